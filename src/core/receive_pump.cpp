@@ -1,0 +1,57 @@
+#include "core/receive_pump.h"
+
+#include "core/terminal.h"
+#include "graphics/gfx_filter.h"
+#include "serial/serial_port.h"
+#include "terminal/esc_filter.h"
+#include "terminal/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint32_t kBudgetMs = 30;
+constexpr uint8_t kEnq = 0x05;
+constexpr uint8_t kAck = 0x06;
+
+void PassOn(Terminal& t, const ShortString& e) {
+    ShortString g;
+    for (int i = 0; i < e.len; ++i) {
+        GfxFilter(t, e.data[i], g);
+        for (int j = 0; j < g.len; ++j) {
+            uint8_t b = g.data[j];
+            if (b == kEnq) {
+                ShortString ack;
+                ack.Set(kAck);
+                WritePort(t, ack);
+            } else {
+                OutputChar(t, b);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Timer2Timer(Terminal& t) {
+    TerminalState& s = t.st;
+    if (!s.CommErrorText.Empty()) {
+        std::string text = s.CommErrorText.Take();
+        if (!text.empty()) {
+            t.io.messages->Show(text);
+            return;
+        }
+    }
+    uint32_t start = t.Now();
+    ShortString e;
+    for (;;) {
+        if (t.Elapsed(start) >= kBudgetMs) return;
+        if (s.RxHead == s.RxTail) return;
+        uint8_t b = s.RxRing[s.RxTail];
+        s.RxTail = (s.RxTail + 1) & kRingMask;
+        EscFilter(t, b, e);
+        PassOn(t, e);
+    }
+}
+
+}  // namespace vex

@@ -1,0 +1,165 @@
+#include "terminal/text_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/terminal.h"
+#include "tools/output_log.h"
+
+namespace vex {
+
+void SetUpTextLayer(Terminal& t) {
+    t.text.SetUp(t.Cursor.Font.get(), t.Cursor.Width, t.Cursor.Height, t.Cursor.AutoSize);
+}
+
+GlyphColours CurrentGlyphColours(const Terminal& t) {
+    const TerminalState& s = t.st;
+    int fg, bg;
+    switch (s.DimOption) {
+        case 0:
+            fg = s.CurDim ? s.CurFG : 8 + s.CurFG;
+            bg = s.CurBG;
+            break;
+        case 1:
+            fg = 8 + s.CurFG;
+            bg = s.CurBG;
+            break;
+        default:
+            fg = 8 + s.CurFG;
+            bg = s.CurBG != 0 ? 8 + s.CurBG : 0;
+            break;
+    }
+    if (s.CurReverse) std::swap(fg, bg);
+    return {fg, bg};
+}
+
+void PutGlyph(Terminal& t, int col, int row, uint8_t ch) {
+    GlyphColours c = CurrentGlyphColours(t);
+    CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.st.CurStyle);
+    bool inGrid = col >= 1 && col <= kScreenCols && row >= 1 && row <= kScreenRows;
+    if (!t.text.Deferred()) t.text.PaintGlyph(col, row, ch, attr);
+    if (!inGrid) return;
+    t.st.ScreenText.At(col, row) = ch;
+    t.text.SetGlyph(t.st.ScreenText.Slot(row), col, attr);
+    if (!t.text.Deferred()) t.text.MarkClean(t.st.ScreenText);
+}
+
+void GotoXY(Terminal& t, int col, int row) {
+    if (col != -1) t.st.CurCol = std::clamp(col, 1, kScreenCols);
+    if (row != -1) t.st.CurRow = std::clamp(row, 1, kScreenRows);
+    t.st.CursorTouched = 1;
+}
+
+void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 1);
+    y1 = std::max(y1, 1);
+    x2 = std::min(x2, kScreenCols);
+    y2 = std::min(y2, kScreenRows);
+    if (x1 > x2 || y1 > y2) return;
+    int bg = t.st.CurBG & 7;
+    for (int r = y1; r <= y2; ++r) {
+        std::fill(t.st.ScreenText.Row(r) + (x1 - 1), t.st.ScreenText.Row(r) + x2, uint8_t{' '});
+        t.text.SetFill(t.st.ScreenText.Slot(r), x1, x2, bg);
+    }
+    if (!t.text.Deferred()) {
+        t.text.PaintFill(x1, y1, x2, y2, bg);
+        t.text.MarkClean(t.st.ScreenText);
+    }
+}
+
+void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
+    if (dir != 1 && dir != -1) {
+        t.io.messages->Show("invalid scroll value (+1,-1 required)");
+        return;
+    }
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    // Every caller passes the scroll region; the clip guards the cell arrays.
+    x1 = std::max(x1, 1);
+    y1 = std::max(y1, 1);
+    x2 = std::min(x2, kScreenCols);
+    y2 = std::min(y2, kScreenRows);
+    if (x1 > x2 || y1 > y2) return;
+    int bg = t.st.CurBG & 7;
+    ScreenTextGrid& grid = t.st.ScreenText;
+    if (!t.text.Deferred()) t.text.PaintScroll(x1, y1, x2, y2, dir, bg);
+    if (x1 == 1 && x2 == kScreenCols) {
+        // Whole rows: the row slots rotate, cells and characters together.
+        grid.Rotate(y1, y2, dir);
+    } else if (dir > 0) {
+        for (int r = y1; r < y2; ++r) {
+            std::copy(grid.Row(r + 1) + (x1 - 1), grid.Row(r + 1) + x2, grid.Row(r) + (x1 - 1));
+            t.text.CopyCells(grid.Slot(r + 1), grid.Slot(r), x1, x2);
+        }
+    } else {
+        for (int r = y2; r > y1; --r) {
+            std::copy(grid.Row(r - 1) + (x1 - 1), grid.Row(r - 1) + x2, grid.Row(r) + (x1 - 1));
+            t.text.CopyCells(grid.Slot(r - 1), grid.Slot(r), x1, x2);
+        }
+    }
+    int blank = dir > 0 ? y2 : y1;
+    std::fill(grid.Row(blank) + (x1 - 1), grid.Row(blank) + x2, uint8_t{' '});
+    t.text.SetFill(grid.Slot(blank), x1, x2, bg);
+    if (!t.text.Deferred()) t.text.MarkClean(grid);
+}
+
+namespace {
+
+void LineFeed(Terminal& t) {
+    TerminalState& s = t.st;
+    ++s.CurRow;
+    if (s.CurRow == s.ScrollBottom + 1) {
+        ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
+        s.CurRow = s.ScrollBottom;
+    }
+    if (s.CurRow > kScreenRows) s.CurRow = kScreenRows;
+}
+
+void WrapIfPending(Terminal& t) {
+    if (t.st.CurCol > kScreenCols) {
+        t.st.CurCol = 1;
+        LineFeed(t);
+    }
+}
+
+}  // namespace
+
+void OutputChar(Terminal& t, uint8_t ch) {
+    TerminalState& s = t.st;
+    s.LastChar = ch;
+    if (ch >= 32) {
+        WrapIfPending(t);
+        PutGlyph(t, s.CurCol, s.CurRow, ch);
+        ++s.CurCol;
+    } else {
+        switch (ch) {
+            case 7:
+                t.io.beeper->Beep(440, 250);
+                return;
+            case 8:
+                if (s.CurCol != 1) --s.CurCol;
+                break;
+            case 9:
+                WrapIfPending(t);
+                do {
+                    PutGlyph(t, s.CurCol, s.CurRow, ' ');
+                    ++s.CurCol;
+                } while ((s.CurCol - 1) % 8 != 0);
+                break;
+            case 10:
+                LineFeed(t);
+                break;
+            case 13:
+                s.CurCol = 1;
+                break;
+            default:
+                return;  // other controls, ESC among them, do nothing
+        }
+    }
+    s.CursorTouched = 1;
+    if (s.LogActive) LogChar(t, ch);
+}
+
+}  // namespace vex

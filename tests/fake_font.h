@@ -1,6 +1,6 @@
 // A cell font with glyphs a test can predict: the glyph of byte ch inks the
 // pixels of its top row whose x is below ch % (width + 1), plus its whole left
-// column when ch is odd; bold inks the bottom row too, underline the row above it.
+// column when ch is odd (a space inks nothing); bold inks the bottom row too, underline the row above it.
 #pragma once
 
 #include <vector>
@@ -19,7 +19,7 @@ public:
             for (int ch = 0; ch < 256; ++ch) {
                 auto& m = masks_[style * 256 + ch];
                 m.assign(static_cast<size_t>(w_ * h_), 0);
-                for (int x = 0; x < ch % (w_ + 1) && x < w_; ++x) m[x] = 255;
+                for (int x = 0; ch != ' ' && x < ch % (w_ + 1) && x < w_; ++x) m[x] = 255;
                 if (ch & 1)
                     for (int y = 0; y < h_; ++y) m[y * w_] = 255;
                 if (style & kStyleBold)

@@ -1,0 +1,154 @@
+// The receive pump: the error box, the time budget, ENQ, the ring index wrap,
+// and that any byte stream is conserved and never leaves the interpreter stuck.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "terminal/esc_filter.h"
+#include "terminal_fixture.h"
+
+namespace vex::test {
+namespace {
+
+TEST(ReceivePump, PendingErrorIsShownBeforeAnyByte) {
+    TestTerminal tt;
+    tt.Receive(std::string(65535, 'x'));
+    tt.t.st.CommErrorText.Set("Serial I/O error: ReadFile failed\r(5)  \"Access is denied\"");
+    Timer2Timer(tt.t);
+    ASSERT_EQ(tt.messages.texts.size(), 1u);
+    EXPECT_EQ(tt.messages.texts[0], "Serial I/O error: ReadFile failed\r(5)  \"Access is denied\"");
+    EXPECT_EQ(tt.t.st.RxTail, 0u);
+    EXPECT_TRUE(tt.t.st.CommErrorText.Empty());
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.t.st.RxTail, 65535u);
+    EXPECT_EQ(tt.messages.texts.size(), 1u);
+}
+
+TEST(ReceivePump, BudgetIsTestedBeforeEveryRingByte) {
+    TestTerminal tt;
+    tt.Receive("abcdefgh");
+    // Every tick read moves time by 10 ms: the start read, then one per byte.
+    tt.ticks.SetStepPerRead(10);
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.Text(1), "ab");
+    // A tick that starts just before the counter wraps still stops after 30 ms.
+    tt.ticks.Set(0xFFFFFFF0u);
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.Text(1), "abcd");
+}
+
+TEST(ReceivePump, RejectedSequenceFinishesEvenPastTheBudget) {
+    TestTerminal tt;
+    std::string seq = "\x1b[1;2;3;4;5;6;7;8;9Z";  // 20 bytes, rejected on the last
+    ASSERT_EQ(seq.size(), 20u);
+    tt.Receive(seq.substr(0, 19));
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.Text(1), "");
+    // Only one ring byte fits in this tick, but all it releases is drawn.
+    tt.Receive(seq.substr(19) + "after");
+    tt.ticks.SetStepPerRead(15);
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.Text(1), "[1;2;3;4;5;6;7;8;9Z");
+}
+
+TEST(ReceivePump, EnqIsAnsweredOnlyOnline) {
+    TestTerminal tt;
+    tt.GoOnline();
+    tt.Feed("\x05");
+    EXPECT_EQ(tt.device.sent, "\x06");
+    EXPECT_EQ(tt.t.st.LastChar, 0);
+    EXPECT_EQ(tt.t.st.CurCol, 1);
+    tt.t.st.CommState = kOffline;
+    tt.Feed("\x05");
+    EXPECT_EQ(tt.device.sent, "\x06");
+    EXPECT_TRUE(tt.messages.texts.empty());
+}
+
+TEST(ReceivePump, EnqInsideSequenceFollowsItsFate) {
+    TestTerminal tt;
+    tt.GoOnline();
+    tt.Feed("\x1b[\x05" "5H");  // ENQ is a final byte: rejected, then answered in place
+    EXPECT_EQ(tt.device.sent, "\x06");
+    EXPECT_EQ(tt.Text(1), "[5H");
+}
+
+TEST(ReceivePump, EmptyRingCallsNoFilter) {
+    TestTerminal tt;
+    tt.ticks.SetStepPerRead(1);
+    uint32_t before = tt.ticks.Now();
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.ticks.Now() - before, 2u);  // the start tick and one budget test
+    EXPECT_EQ(tt.t.st.LastChar, 0);
+}
+
+TEST(ReceivePump, TailWrapsAtRingEnd) {
+    TestTerminal tt;
+    tt.t.st.RxHead = tt.t.st.RxTail = 65535;
+    tt.Receive("xy");
+    EXPECT_EQ(tt.t.st.RxHead, 1u);
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.t.st.RxTail, 1u);
+    EXPECT_EQ(tt.Text(1), "xy");
+}
+
+// Every byte either belongs to an accepted sequence (seen in its PASS trace
+// line) or comes out of the filter, in order; nothing stays collected forever.
+void ExpectConserved(const std::string& input) {
+    TestTerminal tt;
+    std::string rebuilt;
+    ShortString out;
+    for (char c : input) {
+        size_t lines = tt.trace.lines.size();
+        EscFilter(tt.t, static_cast<uint8_t>(c), out);
+        if (tt.trace.lines.size() > lines) {
+            ASSERT_EQ(tt.trace.lines.size(), lines + 1) << "one decision per byte";
+            const std::string& line = tt.trace.lines.back();
+            if (line.compare(8, 11, "PASS: <ESC>") == 0) rebuilt += "\x1b" + line.substr(19);
+        }
+        rebuilt.append(out.View());
+        ASSERT_LE(tt.t.st.EscBuf.len, 250);
+    }
+    rebuilt.append(tt.t.st.EscBuf.View());
+    ASSERT_EQ(rebuilt, input);
+}
+
+TEST(EscConservation, AdversarialStreams) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += "\x1b[" + std::string(1, char(b)) + "x";
+    for (int b = 0; b < 256; ++b) all += "\x1b" + std::string(1, char(b)) + "y";
+    ExpectConserved(all);
+    ExpectConserved("\x1b[" + std::string(1000, '9') + "H" + "\x1b[" + std::string(600, ';') + "m");
+    ExpectConserved("\x1b\x1b\x1b[\x1b[1\x1b[?\x1b" "7\x1b" "8\x1b[6n\x1b");
+    std::mt19937 rng(1234);
+    const char alphabet[] = "\x1b[;?0123456789HJKmhlnrABCDf78DEM\r\n\x05\x10 x";
+    for (int round = 0; round < 50; ++round) {
+        std::string s;
+        for (int i = 0; i < 2000; ++i) {
+            s += (rng() % 4 == 0) ? char(rng() % 256) : alphabet[rng() % (sizeof(alphabet) - 1)];
+        }
+        ExpectConserved(s);
+    }
+}
+
+TEST(ReceivePump, RandomStreamsKeepStateInRange) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 20; ++round) {
+        TestTerminal tt;
+        tt.GoOnline();
+        std::string s;
+        for (int i = 0; i < 20000; ++i) s += char(rng() % 256);
+        tt.Feed(s);
+        const auto& st = tt.t.st;
+        EXPECT_EQ(st.RxHead, st.RxTail);
+        EXPECT_GE(st.CurCol, 1);
+        EXPECT_LE(st.CurCol, 81);
+        EXPECT_GE(st.CurRow, 1);
+        EXPECT_LE(st.CurRow, 24);
+        EXPECT_GE(st.ScrollTop, 1);
+        EXPECT_LT(st.ScrollTop, st.ScrollBottom);
+        EXPECT_LE(st.ScrollBottom, 24);
+    }
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -1,0 +1,304 @@
+#include "platform/posix_serial_device.h"
+
+// termios2 and BOTHER come from the kernel's own header, which clashes with
+// the C library's <termios.h>: this file uses only the kernel's definitions
+// and must not include <termios.h>, directly or through another header.
+#include <asm/termbits.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace vex {
+
+namespace {
+
+// Like the system's last-error value: one per thread, so the watcher thread
+// and the GUI thread never read each other's codes.
+thread_local int tLastError = 0;
+
+bool Fail(int code) {
+    tLastError = code;
+    return false;
+}
+
+bool GetTermios(int h, termios2& tio) { return ::ioctl(h, TCGETS2, &tio) == 0 || Fail(errno); }
+bool SetTermios(int h, const termios2& tio) { return ::ioctl(h, TCSETS2, &tio) == 0 || Fail(errno); }
+
+int64_t MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Polls the handle once; 0 = no wait. Returns the events, or -1 with the
+// error set. EINTR is retried: a signal is not a failure of the line.
+int PollOnce(int h, short events, int timeoutMs) {
+    pollfd p{h, events, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, timeoutMs);
+        if (r >= 0) return r == 0 ? 0 : p.revents;
+        if (errno != EINTR) {
+            tLastError = errno;
+            return -1;
+        }
+    }
+}
+
+// A line that has hung up keeps polling readable; report it as the I/O
+// error a read of it would give, so the caller closes the port.
+bool HungUp(int revents) { return revents & (POLLHUP | POLLERR | POLLNVAL); }
+int HangUpCode(int revents) { return (revents & POLLNVAL) ? EBADF : EIO; }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool ParseBaud(const std::string& v, uint32_t& out) {
+    if (v.empty() || v.size() > 10) return false;
+    uint64_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    // Zero would mean "hang up" to the driver, and the connection keeps the
+    // rate in a signed 32-bit field.
+    if (n == 0 || n > 0x7FFFFFFFu) return false;
+    out = static_cast<uint32_t>(n);
+    return true;
+}
+
+}  // namespace
+
+SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        Fail(ENOENT);
+        return kInvalidHandle;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(errno);
+        return kInvalidHandle;
+    }
+    auto refuse = [fd](int code) {
+        ::close(fd);
+        tLastError = code;
+        return kInvalidHandle;
+    };
+    termios2 tio;
+    if (::ioctl(fd, TCGETS2, &tio) != 0) return refuse(errno == EINVAL ? ENOTTY : errno);
+    // TIOCEXCL does not stop a privileged opener, so look at it ourselves.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return refuse(EBUSY);
+    // The lock is what other serial tools (and a second copy of us) check.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+    if (::ioctl(fd, TIOCEXCL) != 0) return refuse(errno);
+    return fd;
+}
+
+bool PosixSerialDevice::SetupComm(Handle h) { return ::fcntl(h, F_GETFL) != -1 || Fail(errno); }
+
+bool PosixSerialDevice::GetCommState(Handle h, LineSettings& dcb) {
+    termios2 tio;
+    if (!GetTermios(h, tio)) return false;
+    dcb.BaudRate = tio.c_ospeed;
+    switch (tio.c_cflag & CSIZE) {
+        case CS5: dcb.ByteSize = 5; break;
+        case CS6: dcb.ByteSize = 6; break;
+        case CS7: dcb.ByteSize = 7; break;
+        default: dcb.ByteSize = 8; break;
+    }
+    if (!(tio.c_cflag & PARENB))
+        dcb.Parity = 'n';
+    else if (tio.c_cflag & CMSPAR)
+        dcb.Parity = (tio.c_cflag & PARODD) ? 'm' : 's';
+    else
+        dcb.Parity = (tio.c_cflag & PARODD) ? 'o' : 'e';
+    dcb.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    return true;
+}
+
+bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb) {
+    LineSettings out = dcb;
+    size_t i = 0;
+    bool any = false;
+    while (i < text.size()) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        std::string token = text.substr(i, end - i);
+        i = end;
+        size_t eq = token.find('=');
+        if (eq == std::string::npos) return Fail(EINVAL);
+        std::string key = Lower(token.substr(0, eq));
+        std::string value = Lower(token.substr(eq + 1));
+        if (key == "baud") {
+            if (!ParseBaud(value, out.BaudRate)) return Fail(EINVAL);
+        } else if (key == "parity") {
+            if (value.size() != 1 || std::string("noems").find(value[0]) == std::string::npos) return Fail(EINVAL);
+            out.Parity = value[0];
+        } else if (key == "data") {
+            if (value.size() != 1 || value[0] < '5' || value[0] > '8') return Fail(EINVAL);
+            out.ByteSize = static_cast<uint8_t>(value[0] - '0');
+        } else if (key == "stop") {
+            if (value == "1")
+                out.StopBits = 1;
+            else if (value == "1.5" || value == "2")
+                out.StopBits = 2;
+            else
+                return Fail(EINVAL);
+        } else {
+            return Fail(EINVAL);
+        }
+        any = true;
+    }
+    if (!any) return Fail(EINVAL);
+    dcb = out;
+    return true;
+}
+
+bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
+    termios2 tio;
+    if (!GetTermios(h, tio)) return false;
+    // Raw bytes both ways: no translation, no echo, no signals, no software
+    // or hardware flow control that could hold a write.
+    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                                           IXANY | IMAXBEL | IUCLC | INPCK);
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD |
+                                          (CBAUD << IBSHIFT));
+    switch (dcb.ByteSize) {
+        case 5: tio.c_cflag |= CS5; break;
+        case 6: tio.c_cflag |= CS6; break;
+        case 7: tio.c_cflag |= CS7; break;
+        default: tio.c_cflag |= CS8; break;
+    }
+    switch (dcb.Parity) {
+        case 'o': tio.c_cflag |= PARENB | PARODD; break;
+        case 'e': tio.c_cflag |= PARENB; break;
+        case 'm': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+        case 's': tio.c_cflag |= PARENB | CMSPAR; break;
+        default: break;
+    }
+    if (dcb.StopBits >= 2) tio.c_cflag |= CSTOPB;
+    // CLOCAL: carrier and the other modem lines neither block nor hang us up.
+    tio.c_cflag |= CREAD | CLOCAL | BOTHER;
+    // Input speed bits left at zero: the input runs at the output's rate.
+    tio.c_ispeed = dcb.BaudRate;
+    tio.c_ospeed = dcb.BaudRate;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (!SetTermios(h, tio)) return false;
+    // Drivers that cannot do a rate fall back to another without saying so;
+    // a rate off by more than a UART tolerates counts as refused.
+    termios2 now;
+    if (!GetTermios(h, now)) return false;
+    int64_t diff = static_cast<int64_t>(now.c_ospeed) - static_cast<int64_t>(dcb.BaudRate);
+    if (diff < 0) diff = -diff;
+    if (diff * 100 > static_cast<int64_t>(dcb.BaudRate) * 3) return Fail(EINVAL);
+    return true;
+}
+
+bool PosixSerialDevice::SetCommTimeouts(Handle h) {
+    termios2 tio;
+    if (!GetTermios(h, tio)) return false;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (!SetTermios(h, tio)) return false;
+    int flags = ::fcntl(h, F_GETFL);
+    if (flags == -1) return Fail(errno);
+    if (!(flags & O_NONBLOCK) && ::fcntl(h, F_SETFL, flags | O_NONBLOCK) == -1) return Fail(errno);
+    return true;
+}
+
+bool PosixSerialDevice::ClearCommError(Handle h, uint32_t& waiting) {
+    waiting = 0;
+    int revents = PollOnce(h, POLLIN, 0);
+    if (revents < 0) return false;
+    if (HungUp(revents)) return Fail(HangUpCode(revents));
+    int n = 0;
+    if (::ioctl(h, FIONREAD, &n) != 0) return Fail(errno);
+    waiting = n > 0 ? static_cast<uint32_t>(n) : 0;
+    return true;
+}
+
+bool PosixSerialDevice::ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) {
+    got = 0;
+    ssize_t k;
+    do k = ::read(h, buf, count);
+    while (k < 0 && errno == EINTR);
+    if (k < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+        return Fail(errno);
+    }
+    if (k == 0 && count > 0) {
+        // Nothing where bytes were announced: either they were flushed
+        // meanwhile, or the line is gone and reads as end of file.
+        int revents = PollOnce(h, POLLIN, 0);
+        if (revents < 0) return false;
+        if (HungUp(revents)) return Fail(HangUpCode(revents));
+        return true;
+    }
+    got = static_cast<uint32_t>(k);
+    return true;
+}
+
+bool PosixSerialDevice::WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) {
+    written = 0;
+    if (count == 0) {
+        // Still asks the driver, so a dead line fails here as well.
+        if (::write(h, bytes, 0) < 0) return Fail(errno);
+        return true;
+    }
+    const int64_t deadline = MonotonicMs() + writeTimeoutMs_;
+    while (written < count) {
+        ssize_t k = ::write(h, bytes + written, count - written);
+        if (k > 0) {
+            written += static_cast<uint32_t>(k);
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
+        // The driver is full: wait for room, but never past the deadline, so
+        // a peer that holds the line cannot hold the window with it.
+        int64_t left = deadline - MonotonicMs();
+        if (left <= 0) return Fail(ETIMEDOUT);
+        int revents = PollOnce(h, POLLOUT, static_cast<int>(left));
+        if (revents < 0) return false;
+        if (HungUp(revents)) return Fail(HangUpCode(revents));
+    }
+    return true;
+}
+
+void PosixSerialDevice::CloseHandle(Handle h) {
+    if (h < 0) return;
+    ::ioctl(h, TIOCNXCL);
+    ::close(h);
+}
+
+int PosixSerialDevice::GetLastError() { return tLastError; }
+
+std::string PosixSerialDevice::FormatMessage(int code) {
+    char buf[256];
+    // The GNU form: returns a pointer to the text, not always into buf.
+    const char* text = ::strerror_r(code, buf, sizeof buf);
+    return text ? std::string(text) : std::string();
+}
+
+bool PosixSerialDevice::SetCommBreak(Handle h) { return ::ioctl(h, TIOCSBRK) == 0 || Fail(errno); }
+
+bool PosixSerialDevice::ClearCommBreak(Handle h) { return ::ioctl(h, TIOCCBRK) == 0 || Fail(errno); }
+
+}  // namespace vex

@@ -1,0 +1,39 @@
+#include "serial/break_signal.h"
+
+#include "core/terminal.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int32_t kBreakEndMs = 200;
+
+void SetBreak(Terminal& t, bool on) {
+    const SerialDevice::Handle h = t.st.CommHandle.load();
+    if (h == SerialDevice::kInvalidHandle || !t.io.device) return;
+    try {
+        if (on)
+            t.io.device->SetCommBreak(h);
+        else
+            t.io.device->ClearCommBreak(h);
+    } catch (...) {
+        // The break is best effort; a line that cannot do it still works.
+    }
+}
+
+}  // namespace
+
+void RequestBreak(Terminal& t) { t.st.BreakTimer = 0; }
+
+void BreakStep(Terminal& t) {
+    int32_t& timer = t.st.BreakTimer;
+    if (timer == -1) return;
+    if (timer == 0) SetBreak(t, true);
+    timer += kTimer1IntervalMs;
+    if (timer > kBreakEndMs) {
+        SetBreak(t, false);
+        timer = -1;
+    }
+}
+
+}  // namespace vex

@@ -1,10 +1,101 @@
 #include "graphics/gfx_filter.h"
 
+#include <cstdio>
+
 #include "core/terminal.h"
+#include "graphics/gfx_command.h"
+#include "graphics/gfx_draw.h"
+#include "serial/serial_port.h"
+#include "terminal/trace.h"
 
 namespace vex {
 
-// No graphics commands are interpreted yet: every byte passes on.
-void GfxFilter(Terminal&, uint8_t ch, ShortString& out) { out.Set(ch); }
+namespace {
+
+constexpr uint8_t kDle = 0x10;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+constexpr int kMaxCommand = 250;  // bytes, DLE and CR included
+
+// The command without its DLE and without its last byte (the CR, or the byte
+// that made it too long).
+std::string_view TraceBody(const ShortString& buf) {
+    if (buf.len < 2) return {};
+    return std::string_view(reinterpret_cast<const char*>(buf.data) + 1, buf.len - 2u);
+}
+
+void SendSizeReport(Terminal& t) {
+    char text[40];
+    int n = std::snprintf(text, sizeof text, "%d, %d\r", GfxWidth(t.gfx), GfxHeight(t.gfx));
+    ShortString report;
+    report.Assign(reinterpret_cast<const uint8_t*>(text), n);
+    WritePort(t, report);
+}
+
+void Execute(Terminal& t, const GfxCommand& c) {
+    GfxLayer& g = t.gfx;
+    const auto& a = c.Args;
+    switch (c.Letter) {
+        case 'C': GfxClear(g, a[0], a[1], a[2], a[3]); break;
+        case 'I': GfxInk(g, a[0], a[1], a[2], a[3]); break;
+        case 'L': GfxLine(g, a[0], a[1], a[2], a[3]); break;
+        case 'P': GfxPlot(g, a[0], a[1]); break;
+        case 'A': GfxArc(g, a[0], a[1], a[2], a[3], static_cast<float>(a[4]), static_cast<float>(a[5])); break;
+        case 'F': GfxFill(g, a[0], a[1]); break;
+        case 'M': GfxMoveTo(g, a[0], a[1]); break;
+        case 'D': GfxDrawTo(g, a[0], a[1]); break;
+        case 'S': GfxScroll(g, a[0], a[1], a[2], a[3], a[4], a[5]); break;
+        case '?': SendSizeReport(t); break;
+    }
+}
+
+}  // namespace
+
+void GfxPass(Terminal& t) {
+    TerminalState& s = t.st;
+    AddTraceLine(t, "PASS: <DLE>", TraceBody(s.GfxBuf));
+    t.gfx.Visible = true;
+    s.GfxBuf.Clear();
+    s.GfxActive = false;
+    s.GfxSkipLF = true;
+}
+
+void GfxFail(Terminal& t, ShortString& out) {
+    TerminalState& s = t.st;
+    AddTraceLine(t, "FAIL: <DLE>", TraceBody(s.GfxBuf));
+    out = s.GfxBuf;
+    s.GfxBuf.Clear();
+    s.GfxActive = false;
+}
+
+void GfxFilter(Terminal& t, uint8_t ch, ShortString& out) {
+    TerminalState& s = t.st;
+    out.Clear();
+    // The first line feed after an accepted command is swallowed, even in
+    // the middle of the next one.
+    if (s.GfxSkipLF && ch == kLf) {
+        s.GfxSkipLF = false;
+        return;
+    }
+    if (ch == kDle) s.GfxActive = true;
+    if (!s.GfxActive) {
+        out.Set(ch);
+        return;
+    }
+    s.GfxBuf.Push(ch);
+    if (s.GfxBuf.len > kMaxCommand) {
+        GfxFail(t, out);
+        return;
+    }
+    if (ch != kCr) return;
+
+    GfxCommand cmd;
+    if (!GfxParseCommand(s.GfxBuf.View(), t.gfx.DecimalPoint, cmd)) {
+        GfxFail(t, out);
+        return;
+    }
+    Execute(t, cmd);
+    GfxPass(t);
+}
 
 }  // namespace vex

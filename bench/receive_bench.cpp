@@ -1,0 +1,128 @@
+// The receive path at 8x12 cells: ring bytes through both filters into
+// OutputChar, with the text layer's pixels brought up to date after every
+// 65535 bytes (the most one pump tick can find in the ring; what the window
+// would paint then). Four generated streams of a few MB each.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "core/receive_pump.h"
+#include "core/terminal.h"
+#include "display/design_font.h"
+#include "fake_serial_device.h"
+#include "terminal/text_screen.h"
+
+namespace vex {
+namespace {
+
+constexpr size_t kStreamBytes = 4 << 20;
+
+std::string PlainText() {
+    std::string s;
+    std::mt19937 rng(1);
+    while (s.size() < kStreamBytes) {
+        for (int i = 0; i < 80; ++i) s += static_cast<char>('!' + rng() % 94);
+        s += "\r\n";
+    }
+    return s;
+}
+
+std::string ShortLines() {
+    std::string s;
+    std::mt19937 rng(2);
+    while (s.size() < kStreamBytes) {
+        for (int i = 0; i < 6; ++i) s += static_cast<char>('a' + rng() % 26);
+        s += "\r\n";
+    }
+    return s;
+}
+
+std::string EscapeHeavy() {
+    std::string s;
+    std::mt19937 rng(3);
+    while (s.size() < kStreamBytes) {
+        s += "\x1b[" + std::to_string(30 + rng() % 8) + ";" + std::to_string(40 + rng() % 8) + "m";
+        for (int i = 0; i < 6; ++i) s += static_cast<char>('A' + rng() % 26);
+        if (rng() % 4 == 0) s += "\x1b[" + std::to_string(1 + rng() % 24) + ";" + std::to_string(1 + rng() % 70) + "H";
+        if (rng() % 16 == 0) s += "\x1b[0m\x1b[K";
+    }
+    return s;
+}
+
+std::string Mixed() {
+    std::string plain = PlainText(), lines = ShortLines(), esc = EscapeHeavy();
+    std::string s;
+    for (size_t at = 0; s.size() < kStreamBytes; at += 4096) {
+        s += plain.substr(at, 4096);
+        s += lines.substr(at, 2048);
+        s += esc.substr(at, 4096);
+    }
+    return s;
+}
+
+class Rig {
+public:
+    Rig() : t(Seams{&ticks, &device, &messages, &trace, &beeper, nullptr}) {
+        t.Cursor.Font = MakeDesignFont(9);
+        t.Cursor.AutoSize = true;
+        t.Cursor.FitToFont();
+        SetUpTextLayer(t);
+        ClearArea(t, 1, 1, 80, 24);
+        GotoXY(t, 1, 1);
+        t.st.CommHandle = 3;
+        t.st.CommState = kOnline;
+    }
+    // One window paint's worth: fill the ring, pump it dry, sync the pixels.
+    void Run(const std::string& stream) {
+        size_t at = 0;
+        while (at < stream.size()) {
+            size_t n = std::min<size_t>(65535, stream.size() - at);
+            for (size_t i = 0; i < n; ++i) {
+                t.st.RxRing[t.st.RxHead] = static_cast<uint8_t>(stream[at + i]);
+                t.st.RxHead = (t.st.RxHead + 1) & kRingMask;
+            }
+            at += n;
+            while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
+            benchmark::DoNotOptimize(t.text.Sync(t.st.ScreenText).constBits());
+            device.sent.clear();
+        }
+    }
+    SystemTickSource ticks;
+    test::FakeSerialDevice device;
+    RecordingMessageBox messages;
+    HiddenTrace trace;
+    SilentBeeper beeper;
+    Terminal t;
+};
+
+void RunStream(benchmark::State& state, const std::string& stream) {
+    Rig rig;
+    for (auto _ : state) rig.Run(stream);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+}
+
+void BM_PlainText(benchmark::State& state) {
+    static const std::string s = PlainText();
+    RunStream(state, s);
+}
+void BM_ShortScrollingLines(benchmark::State& state) {
+    static const std::string s = ShortLines();
+    RunStream(state, s);
+}
+void BM_EscapeHeavy(benchmark::State& state) {
+    static const std::string s = EscapeHeavy();
+    RunStream(state, s);
+}
+void BM_Mixed(benchmark::State& state) {
+    static const std::string s = Mixed();
+    RunStream(state, s);
+}
+
+BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortScrollingLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EscapeHeavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mixed)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vex

@@ -62,6 +62,26 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The rates that have a speed constant of their own: set that way, tools
+// that read the speed the old way (cfgetospeed, stty) see it too.
+tcflag_t SpeedCode(uint32_t baud) {
+    struct Row {
+        uint32_t baud;
+        tcflag_t code;
+    };
+    static constexpr Row kCodes[] = {
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+        {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+        {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+        {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+        {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+    };
+    for (const Row& r : kCodes)
+        if (r.baud == baud) return r.code;
+    return BOTHER;
+}
+
 bool ParseBaud(const std::string& v, uint32_t& out) {
     if (v.empty() || v.size() > 10) return false;
     uint64_t n = 0;
@@ -194,7 +214,7 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     }
     if (dcb.StopBits >= 2) tio.c_cflag |= CSTOPB;
     // CLOCAL: carrier and the other modem lines neither block nor hang us up.
-    tio.c_cflag |= CREAD | CLOCAL | BOTHER;
+    tio.c_cflag |= CREAD | CLOCAL | SpeedCode(dcb.BaudRate);
     // Input speed bits left at zero: the input runs at the output's rate.
     tio.c_ispeed = dcb.BaudRate;
     tio.c_ospeed = dcb.BaudRate;

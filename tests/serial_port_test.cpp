@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "serial/port_polling.h"
+#include "serial/rx_ring.h"
+#include "serial/serial_port.h"
+#include "serial_pty.h"
+
+namespace vex::test {
+namespace {
+
+ShortString Str(std::string_view s) {
+    ShortString out;
+    out.Assign(s);
+    return out;
+}
+
+// Expects the failure state: closed, offline, guards clear, one text.
+void ExpectFailed(PtyTerminal& p, const std::string& text) {
+    EXPECT_EQ(p.st().CommState.load(), kOffline);
+    EXPECT_EQ(p.st().CommHandle.load(), -1);
+    EXPECT_FALSE(p.st().ReadBusy);
+    EXPECT_FALSE(p.st().WriteBusy);
+    EXPECT_EQ(p.st().CommErrorText.Peek(), text);
+}
+
+TEST(SerialFailureText, TemplateAndTrimming) {
+    struct Row {
+        const char* step;
+        uint32_t code;
+        const char* system;
+        const char* expected;
+    } rows[] = {
+        {"CreateFile", 2, "No such file or directory", "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\""},
+        {"ReadFile", 5, "Access is denied.\r\n", "Serial I/O error: ReadFile failed\r(5)  \"Access is denied\""},
+        {"WriteFile", 4294967295u, "Odd . . \t ", "Serial I/O error: WriteFile failed\r(4294967295)  \"Odd\""},
+        {"SetCommState", 0, "", "Serial I/O error: SetCommState failed\r(0)  \"\""},
+        {"GetCommState", 22, "e.g. inner stops stay", "Serial I/O error: GetCommState failed\r(22)  \"e.g. inner stops stay\""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SerialFailureText(r.step, r.code, r.system), r.expected) << r.system;
+}
+
+TEST(DevicePath, PrefixAndCut) {
+    EXPECT_EQ(DevicePath("ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(DevicePath("/dev/pts/7"), "/dev/pts/7");
+    EXPECT_EQ(DevicePath("serial/by-id/x"), "/dev/serial/by-id/x");
+    EXPECT_EQ(DevicePath(""), "/dev/");
+    std::string longName(100, 'a');
+    EXPECT_EQ(DevicePath(longName), "/dev/" + std::string(75, 'a'));
+    std::string longPath = "/" + std::string(99, 'b');
+    EXPECT_EQ(DevicePath(longPath), longPath.substr(0, 80));
+}
+
+// Every kind of bad port name fails at its step with the system's text,
+// leaves the port closed and the last connection's values alone, and leaks
+// no descriptor.
+TEST(OpenPort, BadPortNamesFailCleanly) {
+    char file[] = "/tmp/vexlume-serial-XXXXXX";
+    int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string enoent = "CreateFile failed\r(2)  \"No such file or directory\"";
+    const std::string eisdir = "CreateFile failed\r(21)  \"Is a directory\"";
+    const std::string enotty = "CreateFile failed\r(25)  \"Inappropriate ioctl for device\"";
+    struct Row {
+        std::string name;
+        std::string text;
+    } rows[] = {
+        {"vexlume-no-such-port", enoent},
+        {"", eisdir},
+        {std::string(300, 'x'), enoent},
+        {"/tmp", eisdir},
+        {file, enotty},
+        {std::string("..") + file, enotty},
+        {"../../../../tmp/../dev/null", enotty},
+        {"/dev/null", enotty},
+        {std::string("/dev/pts/0") + '\0' + "x", enoent},
+    };
+    PtyTerminal p;
+    p.st().CommPortName = "earlier";
+    p.st().CommBaud = 9600;
+    p.st().LastRxTick = 7;
+    const int before = OpenFdCount();
+    for (const Row& r : rows) {
+        OpenPort(p.tt.t, r.name, kLineSettings);
+        ExpectFailed(p, "Serial I/O error: " + r.text);
+        EXPECT_EQ(OpenFdCount(), before) << r.name;
+    }
+    EXPECT_EQ(p.st().CommPortName, "earlier");
+    EXPECT_EQ(p.st().CommBaud, 9600);
+    EXPECT_EQ(p.st().LastRxTick, 7u);
+    unlink(file);
+}
+
+TEST(OpenPort, OpensRawAndSetsTheConnection) {
+    PtyTerminal p;
+    p.tt.ticks.Set(5000);
+    p.Open("baud=115200 parity=n data=8 stop=1");
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_EQ(p.st().CommPortName, p.pty.name);
+    EXPECT_EQ(p.st().CommBaud, 115200);
+    EXPECT_EQ(p.st().LastRxTick, 5000u);
+    EXPECT_EQ(p.st().LastTxTick, 5000u);
+    EXPECT_EQ(p.st().LastEscTick, 5000u);
+
+    termios tio;
+    ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | ISTRIP), 0u);
+    EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CREAD | CLOCAL), unsigned(CS8 | CREAD | CLOCAL));
+    EXPECT_EQ(cfgetospeed(&tio), B115200);
+
+    // Bytes pass unchanged both ways: no CR/LF translation, no echo.
+    ASSERT_TRUE(p.pty.Send("a\rb\n\x03\x11"));
+    ShortString buf;
+    ASSERT_TRUE(ReadPort(p.tt.t, buf));
+    EXPECT_EQ(buf.View(), "a\rb\n\x03\x11");
+    ASSERT_TRUE(WritePort(p.tt.t, Str("x\ny\r")));
+    EXPECT_EQ(p.pty.Received(), "x\ny\r");
+}
+
+// The settings text as the platform's parser takes it: keys in any order,
+// any case, each optional (a key left out keeps the port's value).
+TEST(BuildCommDCB, ParsesKeysInAnyOrder) {
+    struct Row {
+        const char* text;
+        LineSettings expected;
+    } rows[] = {
+        {"baud=38400 parity=n data=8 stop=1", {38400, 8, 'n', 1}},
+        {"stop=2 data=7 parity=e baud=2400", {2400, 7, 'e', 2}},
+        {"  BAUD=14400   Parity=O  ", {14400, 5, 'o', 1}},
+        {"parity=m stop=1.5", {1200, 5, 'm', 2}},
+        {"baud=921600 parity=s data=6", {921600, 6, 's', 1}},
+    };
+    PosixSerialDevice dev;
+    for (const Row& r : rows) {
+        LineSettings dcb{1200, 5, 'n', 1};
+        ASSERT_TRUE(dev.BuildCommDCB(r.text, dcb)) << r.text;
+        EXPECT_EQ(dcb.BaudRate, r.expected.BaudRate) << r.text;
+        EXPECT_EQ(dcb.ByteSize, r.expected.ByteSize) << r.text;
+        EXPECT_EQ(dcb.Parity, r.expected.Parity) << r.text;
+        EXPECT_EQ(dcb.StopBits, r.expected.StopBits) << r.text;
+    }
+}
+
+TEST(OpenPort, KeysInAnyOrderReachTheLine) {
+    PtyTerminal p;
+    p.Open("stop=2 data=8 parity=n baud=2400");
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_EQ(p.st().CommBaud, 2400);
+    LineSettings dcb;
+    ASSERT_TRUE(p.dev.GetCommState(p.st().CommHandle, dcb));
+    EXPECT_EQ(dcb.BaudRate, 2400u);
+    EXPECT_EQ(dcb.StopBits, 2);
+}
+
+TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
+    const uint32_t rates[] = {110,   300,   600,    1200,   2400,   4800,   9600,  14400,
+                              19200, 38400, 57600, 115200, 230400, 460800, 921600,
+                              // not in the dialog, typed by hand
+                              31250, 250000, 1000000};
+    PtyTerminal p;
+    for (uint32_t rate : rates) {
+        OpenPort(p.tt.t, p.pty.name, "baud=" + std::to_string(rate) + " parity=n data=8 stop=1");
+        ASSERT_EQ(p.st().CommState.load(), kOnline) << rate << " " << p.st().CommErrorText.Peek();
+        EXPECT_EQ(p.st().CommBaud, static_cast<int32_t>(rate));
+        LineSettings dcb;
+        ASSERT_TRUE(p.dev.GetCommState(p.st().CommHandle, dcb));
+        EXPECT_EQ(dcb.BaudRate, rate);
+    }
+}
+
+TEST(OpenPort, ReopeningClosesThePreviousHandle) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    const int open = OpenFdCount();
+    // Our own earlier handle must not count as "in use elsewhere".
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_EQ(OpenFdCount(), open);
+    ClosePort(p.tt.t);
+    EXPECT_EQ(OpenFdCount(), open - 1);
+    ClosePort(p.tt.t);  // already closed: nothing happens
+    EXPECT_EQ(p.st().CommState.load(), kOffline);
+    EXPECT_TRUE(p.st().CommErrorText.Empty());
+}
+
+TEST(OpenPort, BadSettingsFailAtBuildCommDCBAndClose) {
+    PtyTerminal p;
+    const int before = OpenFdCount();
+    for (const char* settings : {"baud=fast parity=n data=8 stop=1", "baud= parity=n data=8 stop=1",
+                                 "baud=0 parity=n data=8 stop=1", "baud=99999999999 parity=n data=8 stop=1",
+                                 "baud=9600 parity=x data=8 stop=1", "baud=9600 parity=n data=9 stop=1",
+                                 "baud=9600 parity=n data=8 stop=3", "baud=9600 speed=fast", "9600,n,8,1", ""}) {
+        p.Open(settings);
+        ExpectFailed(p, "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+        EXPECT_EQ(OpenFdCount(), before) << settings;
+    }
+    // Closed for real: the lock is gone, so the port opens again.
+    p.Open();
+    EXPECT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+}
+
+TEST(OpenPort, PortInUseElsewhereFailsAtCreateFile) {
+    const std::string busy = "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"";
+    PtyTerminal a;
+    a.Open();
+    ASSERT_EQ(a.st().CommState.load(), kOnline);
+
+    // A second copy of the program.
+    PtyTerminal b;
+    OpenPort(b.tt.t, a.pty.name, kLineSettings);
+    ExpectFailed(b, busy);
+
+    ClosePort(a.tt.t);
+    OpenPort(b.tt.t, a.pty.name, kLineSettings);
+    EXPECT_EQ(b.st().CommState.load(), kOnline) << b.st().CommErrorText.Peek();
+    ClosePort(b.tt.t);
+
+    // Another serial tool holding the port's lock, or its exclusive mode.
+    int other = open(a.pty.name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    OpenPort(b.tt.t, a.pty.name, kLineSettings);
+    ExpectFailed(b, busy);
+    flock(other, LOCK_UN);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    OpenPort(b.tt.t, a.pty.name, kLineSettings);
+    ExpectFailed(b, busy);
+    ioctl(other, TIOCNXCL);
+    close(other);
+    OpenPort(b.tt.t, a.pty.name, kLineSettings);
+    EXPECT_EQ(b.st().CommState.load(), kOnline) << b.st().CommErrorText.Peek();
+}
+
+TEST(ReadPort, ReadsWhatWaitsInChunksOf255) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ShortString buf;
+    p.tt.ticks.Set(2000);
+    EXPECT_FALSE(ReadPort(p.tt.t, buf));  // nothing waiting
+    EXPECT_EQ(p.st().LastRxTick, 1000u);
+
+    std::string data;
+    for (int i = 0; i < 1000; ++i) data += static_cast<char>(i * 7);
+    ASSERT_TRUE(p.pty.Send(data));
+    std::string got;
+    for (int expected : {255, 255, 255, 235}) {
+        p.tt.ticks.Advance(15);
+        ASSERT_TRUE(ReadPort(p.tt.t, buf));
+        EXPECT_EQ(buf.len, expected);
+        EXPECT_EQ(p.st().LastRxTick, p.tt.ticks.Now());
+        got.append(buf.View());
+    }
+    const uint32_t last = p.st().LastRxTick;
+    p.tt.ticks.Advance(15);
+    EXPECT_FALSE(ReadPort(p.tt.t, buf));
+    EXPECT_EQ(p.st().LastRxTick, last);
+    EXPECT_EQ(got, data);
+    EXPECT_FALSE(p.st().ReadBusy);
+    EXPECT_EQ(p.st().CommState.load(), kOnline);
+}
+
+TEST(ReadPort, DoesNothingWhileVerifyingOrBusy) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_TRUE(p.pty.Send("abc"));
+    ShortString buf;
+    p.st().CommState = kVerifying;
+    EXPECT_FALSE(ReadPort(p.tt.t, buf));
+    p.st().CommState = kOnline;
+    p.st().ReadBusy = true;
+    EXPECT_FALSE(ReadPort(p.tt.t, buf));
+    p.st().ReadBusy = false;
+    ASSERT_TRUE(ReadPort(p.tt.t, buf));
+    EXPECT_EQ(buf.View(), "abc");
+}
+
+TEST(WritePort, WritesOnlyWhileOnline) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    p.tt.ticks.Set(3000);
+    EXPECT_TRUE(WritePort(p.tt.t, Str("")));
+    EXPECT_EQ(p.st().LastTxTick, 3000u);
+    std::string all(255, 'z');
+    p.tt.ticks.Set(3100);
+    EXPECT_TRUE(WritePort(p.tt.t, Str(all)));
+    EXPECT_EQ(p.st().LastTxTick, 3100u);
+    EXPECT_EQ(p.pty.Received(), all);
+
+    for (int32_t state : {kVerifying, kOffline}) {
+        p.st().CommState = state;
+        p.tt.ticks.Advance(50);
+        EXPECT_FALSE(WritePort(p.tt.t, Str("no")));
+        EXPECT_EQ(p.st().LastTxTick, 3100u);
+        EXPECT_TRUE(p.st().CommErrorText.Empty());
+    }
+    EXPECT_EQ(p.pty.Received(), "");
+    EXPECT_NE(p.st().CommHandle.load(), -1);  // only a failure closes
+}
+
+TEST(WritePort, EnqIsAnsweredOnTheLine) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_TRUE(p.pty.Send("A\x05" "B"));
+    PollPort(p.tt.t);
+    Timer2Timer(p.tt.t);
+    EXPECT_EQ(p.pty.Received(), "\x06");
+    EXPECT_EQ(p.tt.Text(1), "AB");
+}
+
+// A peer that never takes the bytes: the write gives up within its bound and
+// counts as failed, so the window is not held.
+TEST(WritePort, HeldWriteFailsWithinTheBound) {
+    PtyTerminal p(50);
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(tcflow(p.st().CommHandle, TCOOFF), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WritePort(p.tt.t, Str(std::string(255, 'q'))));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ExpectFailed(p, "Serial I/O error: WriteFile failed\r(110)  \"Connection timed out\"");
+    EXPECT_EQ(p.pty.Received(), "");
+
+    // The failed ENQ answer is one message too, and the pump goes on.
+    p.st().CommErrorText.Take();
+    p.Open();
+    ASSERT_EQ(tcflow(p.st().CommHandle, TCOOFF), 0);
+    p.tt.Feed("x\x05y");
+    EXPECT_EQ(p.tt.Text(1), "xy");
+    EXPECT_EQ(p.st().CommState.load(), kOffline);
+    Timer2Timer(p.tt.t);
+    Timer2Timer(p.tt.t);
+    ASSERT_EQ(p.tt.messages.texts.size(), 1u);
+    EXPECT_EQ(p.tt.messages.texts[0], "Serial I/O error: WriteFile failed\r(110)  \"Connection timed out\"");
+}
+
+// The other end goes away (an adapter pulled, a pty master closed): the next
+// poll fails once, the port closes, and what was received is still shown.
+TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
+    PtyTerminal p;
+    p.Open("baud=57600 parity=n data=8 stop=1");
+    ASSERT_TRUE(p.pty.Send("hello"));
+    PollPort(p.tt.t);
+    ASSERT_EQ(RingCount(p.st()), 5u);
+    const int open = OpenFdCount();
+
+    p.pty.CloseMaster();
+    for (int tick = 0; tick < 5; ++tick) PollPort(p.tt.t);
+    ExpectFailed(p, "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
+    EXPECT_EQ(OpenFdCount(), open - 2);  // the master and our handle
+    EXPECT_EQ(p.st().CommPortName, p.pty.name);
+    EXPECT_EQ(p.st().CommBaud, 57600);
+
+    EXPECT_FALSE(WritePort(p.tt.t, Str("late")));
+    for (int tick = 0; tick < 4; ++tick) {
+        PollPort(p.tt.t);
+        Timer2Timer(p.tt.t);
+    }
+    ASSERT_EQ(p.tt.messages.texts.size(), 1u);
+    EXPECT_EQ(p.tt.messages.texts[0], "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
+    EXPECT_EQ(p.tt.Text(1), "hello");
+}
+
+TEST(OpenPort, OnlyTheNewestFailureIsShown) {
+    PtyTerminal p;
+    OpenPort(p.tt.t, "vexlume-no-such-port", kLineSettings);
+    OpenPort(p.tt.t, "/tmp", kLineSettings);
+    Timer2Timer(p.tt.t);
+    Timer2Timer(p.tt.t);
+    ASSERT_EQ(p.tt.messages.texts.size(), 1u);
+    EXPECT_EQ(p.tt.messages.texts[0], "Serial I/O error: CreateFile failed\r(21)  \"Is a directory\"");
+}
+
+// A platform call that throws ends like a failure, with the exception text
+// naming the step reached.
+TEST(SerialPort, ExceptionsCloseThePort) {
+    for (const char* step : {"CreateFile", "SetupComm", "GetCommState", "BuildCommDCB", "SetCommState",
+                             "SetCommTimeouts"}) {
+        TestTerminal tt;
+        tt.device.throwIn = step;
+        OpenPort(tt.t, "ttyS0", kLineSettings);
+        EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+        EXPECT_EQ(tt.t.st.CommHandle.load(), -1);
+        EXPECT_EQ(tt.t.st.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
+        EXPECT_EQ(tt.device.closes, std::string(step) == "CreateFile" ? 0 : 1) << step;
+    }
+    for (const char* step : {"ClearCommError", "ReadFile", "WriteFile"}) {
+        TestTerminal tt;
+        OpenPort(tt.t, "ttyS0", kLineSettings);
+        ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+        tt.device.inbox = "data";
+        tt.device.throwIn = step;
+        ShortString buf;
+        EXPECT_FALSE(std::string(step) == "WriteFile" ? WritePort(tt.t, Str("x")) : ReadPort(tt.t, buf));
+        EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+        EXPECT_EQ(tt.device.closes, 1) << step;
+        EXPECT_FALSE(tt.t.st.ReadBusy);
+        EXPECT_FALSE(tt.t.st.WriteBusy);
+        EXPECT_EQ(tt.t.st.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
+    }
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -1,0 +1,107 @@
+// A pseudo-terminal pair standing in for a serial line: the terminal opens
+// the slave by its path like any port, the test plays the remote device on
+// the master. PtyTerminal is a TestTerminal whose device is the real one.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/posix_serial_device.h"
+#include "serial/serial_port.h"
+#include "terminal_fixture.h"
+
+namespace vex::test {
+
+inline constexpr char kLineSettings[] = "baud=38400 parity=n data=8 stop=1";
+
+// Entries in /proc/self/fd: the same before and after shows nothing leaked.
+inline int OpenFdCount() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// Waits (bounded) until fd has at least n bytes to read: bytes written on
+// one side of a pty reach the other through a kernel work queue.
+inline int WaitForWaiting(int fd, int n) {
+    int waiting = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (ioctl(fd, FIONREAD, &waiting) != 0) return -1;
+        if (waiting >= n) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return waiting;
+}
+
+struct Pty {
+    Pty() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+            name = ttyname(slave);
+            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    ~Pty() {
+        CloseMaster();
+        if (slave >= 0) close(slave);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    void CloseMaster() {
+        if (master >= 0) close(master);
+        master = -1;
+    }
+    // The remote device sends; waits until the port side can read it all.
+    bool Send(std::string_view bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t k = write(master, bytes.data() + done, bytes.size() - done);
+            if (k <= 0) return false;
+            done += static_cast<size_t>(k);
+        }
+        return WaitForWaiting(slave, static_cast<int>(bytes.size())) >= static_cast<int>(bytes.size());
+    }
+    // What the port has sent so far.
+    std::string Received() {
+        std::string out;
+        char buf[4096];
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+            ssize_t k = read(master, buf, sizeof buf);
+            if (k <= 0) break;
+            out.append(buf, static_cast<size_t>(k));
+        }
+        return out;
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string name;
+};
+
+struct PtyTerminal {
+    // A short write bound keeps the held-write tests fast.
+    explicit PtyTerminal(int writeTimeoutMs = 50) : dev(writeTimeoutMs) { tt.t.io.device = &dev; }
+    ~PtyTerminal() { ClosePort(tt.t); }
+
+    void Open(const std::string& settings = kLineSettings) { OpenPort(tt.t, pty.name, settings); }
+    TerminalState& st() { return tt.t.st; }
+
+    TestTerminal tt;
+    PosixSerialDevice dev;
+    Pty pty;
+};
+
+}  // namespace vex::test

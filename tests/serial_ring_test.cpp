@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "serial/port_polling.h"
+#include "serial/rx_ring.h"
+#include "serial_pty.h"
+
+namespace vex::test {
+namespace {
+
+void SetRing(TerminalState& s, uint32_t tail, uint32_t count) {
+    s.RxTail = tail;
+    s.RxHead = (tail + count) & kRingMask;
+}
+
+TEST(RxRing, FillPercent) {
+    struct Row {
+        uint32_t count;
+        int percent;
+    } rows[] = {{0, 0}, {1, 0}, {655, 0}, {656, 1}, {32768, 50}, {65535, 99}};
+    TestTerminal tt;
+    for (uint32_t tail : {0u, 40000u, 65535u}) {
+        for (const Row& r : rows) {
+            SetRing(tt.t.st, tail, r.count);
+            EXPECT_EQ(RingCount(tt.t.st), r.count);
+            EXPECT_EQ(RingFillPercent(tt.t), r.percent) << "tail " << tail << " count " << r.count;
+        }
+    }
+}
+
+TEST(RxRing, PutWrapsAndKeepsOneSlotEmpty) {
+    TestTerminal tt;
+    TerminalState& s = tt.t.st;
+    s.RxHead = 65535;
+    s.RxTail = 100;
+    EXPECT_TRUE(RingPut(s, 'a'));
+    EXPECT_EQ(s.RxRing[65535], 'a');
+    EXPECT_EQ(s.RxHead, 0u);
+
+    SetRing(s, 5, 65534);
+    EXPECT_TRUE(RingPut(s, 'b'));  // the 65535th byte still fits
+    EXPECT_EQ(RingCount(s), 65535u);
+    const uint32_t head = s.RxHead;
+    EXPECT_FALSE(RingPut(s, 'c'));
+    EXPECT_EQ(s.RxHead, head);
+    EXPECT_NE(s.RxRing[head], 'c');
+}
+
+TEST(PollPort, DrainsTheDriverInOneTick) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    p.st().RxHead = p.st().RxTail = 65000;  // the copy crosses the wrap
+    std::string data;
+    for (int i = 0; i < 3000; ++i) data += static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(p.pty.Send(data));
+    PollPort(p.tt.t);
+    ASSERT_EQ(RingCount(p.st()), 3000u);
+    std::string ring;
+    for (uint32_t i = 0; i < 3000; ++i) ring += static_cast<char>(p.st().RxRing[(65000 + i) & kRingMask]);
+    EXPECT_EQ(ring, data);
+    uint32_t waiting = 1;
+    ASSERT_TRUE(p.dev.ClearCommError(p.st().CommHandle, waiting));
+    EXPECT_EQ(waiting, 0u);
+}
+
+TEST(PollPort, FullRingDropsButStillReads) {
+    PtyTerminal p;
+    p.Open();
+    TerminalState& s = p.st();
+    SetRing(s, 5, 65535);
+    s.RxRing[4] = 'k';
+    ASSERT_TRUE(p.pty.Send("0123456789"));
+    p.tt.ticks.Advance(15);
+    PollPort(p.tt.t);
+    EXPECT_EQ(s.RxHead, 4u);
+    EXPECT_EQ(s.RxTail, 5u);
+    EXPECT_EQ(s.RxRing[4], 'k');
+    EXPECT_EQ(s.LastRxTick, p.tt.ticks.Now());
+    uint32_t waiting = 1;
+    ASSERT_TRUE(p.dev.ClearCommError(s.CommHandle, waiting));
+    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(s.CommState.load(), kOnline);
+    EXPECT_TRUE(s.CommErrorText.Empty());
+}
+
+TEST(PollPort, ReadsNothingUnlessOnline) {
+    PtyTerminal p;
+    p.Open();
+    ASSERT_TRUE(p.pty.Send("abc"));
+    p.st().CommState = kVerifying;
+    PollPort(p.tt.t);
+    EXPECT_EQ(RingCount(p.st()), 0u);
+    p.st().CommState = kOnline;
+    PollPort(p.tt.t);
+    EXPECT_EQ(RingCount(p.st()), 3u);
+}
+
+TEST(RingClear, DiscardsWhatWaits) {
+    TestTerminal tt;
+    TerminalState& s = tt.t.st;
+    SetRing(s, 300, 0);
+    tt.Receive(std::string(1000, 'x'));
+    RingClear(tt.t);
+    EXPECT_EQ(s.RxHead, 300u);
+    EXPECT_EQ(s.RxTail, 300u);
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.Text(1), "");
+    RingPut(s, 'y');
+    EXPECT_EQ(s.RxRing[300], 'y');
+}
+
+}  // namespace
+}  // namespace vex::test

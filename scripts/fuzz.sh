@@ -6,6 +6,9 @@
 #   FUZZ_BUILD_DIR=...  build directory          (default <repo>/fuzz-build)
 #   FUZZ_ARTIFACTS=...  where crash inputs go    (default <build>/artifacts)
 #   FUZZ_JOBS=N         parallel fuzzing workers (default 1)
+#   FUZZ_CORPUS=dir     keep the grown corpus there across runs (default: a
+#                       temporary copy of the seeds, removed afterwards)
+#   FUZZ_TIMEOUT=s      one input taking longer counts as a hang (default 25)
 #   extra arguments are passed to the fuzzer, e.g. a crash file to replay it.
 #
 # Exits non-zero when the fuzzer finds a crash, a leak or a failed check.
@@ -24,8 +27,13 @@ cmake -S "$repo" -B "$build" -G Ninja \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
 ninja -C "$build" receive_fuzz
 
-corpus="$(mktemp -d "${TMPDIR:-/tmp}/vexlume-corpus.XXXXXX")"
-trap 'rm -rf "$corpus"' EXIT
+if [ -n "${FUZZ_CORPUS:-}" ]; then
+    corpus="$FUZZ_CORPUS"
+    mkdir -p "$corpus"
+else
+    corpus="$(mktemp -d "${TMPDIR:-/tmp}/vexlume-corpus.XXXXXX")"
+    trap 'rm -rf "$corpus"' EXIT
+fi
 cp "$repo"/fuzz/corpus/* "$corpus"/
 mkdir -p "$artifacts"
 
@@ -33,7 +41,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-args=(-max_total_time="$seconds" -dict="$repo/fuzz/receive_fuzz.dict"
+args=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-25}" -dict="$repo/fuzz/receive_fuzz.dict"
       -artifact_prefix="$artifacts/" -print_final_stats=1)
 if [ "$jobs" -gt 1 ]; then
     args+=(-fork="$jobs")

@@ -192,8 +192,10 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     termios2 tio;
     if (!GetTermios(h, tio)) return false;
     // Raw bytes both ways: no translation, no echo, no signals, no software
-    // or hardware flow control that could hold a write.
-    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+    // or hardware flow control that could hold a write. A received break is
+    // a line condition, not a byte: it is ignored rather than read as NUL.
+    tio.c_iflag |= IGNBRK;
+    tio.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                                            IXANY | IMAXBEL | IUCLC | INPCK);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);

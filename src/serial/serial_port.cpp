@@ -39,6 +39,18 @@ void FailIoException(Terminal& t, std::string_view step) {
     t.st.CommErrorText.Set(ExceptionText(step));
 }
 
+// Sets a re-entry guard for the scope; cleared on every way out.
+class BusyGuard {
+public:
+    explicit BusyGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyGuard() { flag_ = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 std::string DevicePath(const std::string& portName) {
@@ -118,7 +130,7 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
 bool ReadPort(Terminal& t, ShortString& buf) {
     TerminalState& s = t.st;
     if (s.ReadBusy || s.CommState.load() < kOnline || !t.io.device) return false;
-    s.ReadBusy = true;
+    BusyGuard busy(s.ReadBusy);
     const char* step = "ClearCommError";
     bool result = false;
     try {
@@ -142,14 +154,13 @@ bool ReadPort(Terminal& t, ShortString& buf) {
         FailIoException(t, step);
         result = false;
     }
-    s.ReadBusy = false;
     return result;
 }
 
 bool WritePort(Terminal& t, ShortString str) {
     TerminalState& s = t.st;
     if (s.WriteBusy || s.CommState.load() < kOnline || !t.io.device) return false;
-    s.WriteBusy = true;
+    BusyGuard busy(s.WriteBusy);
     bool result = false;
     try {
         uint32_t written = 0;
@@ -163,7 +174,6 @@ bool WritePort(Terminal& t, ShortString str) {
         FailIoException(t, "WriteFile");
         result = false;
     }
-    s.WriteBusy = false;
     return result;
 }
 

@@ -32,7 +32,8 @@ bool WritePort(Terminal& t, ShortString s);
 void ClosePort(Terminal& t);
 
 // Closes CommHandle, if any, leaving CommState alone; for closers that
-// order the moves themselves (the port-loss watcher).
+// order the moves themselves (the port-loss watcher, from its own thread:
+// the handle is taken out atomically, so it is closed once whoever races).
 void CloseCommHandle(Terminal& t);
 
 // The device path for a port name: an absolute path as given, any other

@@ -24,6 +24,7 @@ public:
         full_ = c == 0 && Dot(s, e) > 0;
         narrow_ = c > 0;
     }
+    bool Full() const { return full_; }
     bool Contains(Vec v) const {
         if (full_) return true;
         if (narrow_) return Cross(s_, v) >= 0 && Cross(v, e_) >= 0;
@@ -50,6 +51,15 @@ public:
         double px = std::floor(x + 0.5), py = std::floor(y + 0.5);
         if (px < 0 || py < 0 || px >= g_.Width() || py >= g_.Height()) return;
         PlotPixel(static_cast<int>(px), static_cast<int>(py));
+    }
+    // Pixels x1..x2 of row y, all on the bitmap, where they are in the sector.
+    void PlotRun(int x1, int x2, int y) {
+        uint32_t* row = g_.Row(y);
+        if (s_.Full()) {
+            std::fill(row + x1, row + x2 + 1, g_.PenColor);
+            return;
+        }
+        for (int x = x1; x <= x2; ++x) PlotPixel(x, y);
     }
     void PlotPixel(int x, int y) {
         Vec v{x - e_.rayX, e_.rayY - y};
@@ -104,7 +114,7 @@ void WideEllipse(GfxLayer& g, const Ellipse& e, double r, ArcPainter& p) {
     auto run = [&](double lo, double hi, int y) {
         lo = std::max(0.0, std::ceil(lo));
         hi = std::min(right, std::floor(hi));
-        for (double x = lo; x <= hi; x += 1.0) p.PlotPixel(static_cast<int>(x), y);
+        if (lo <= hi) p.PlotRun(static_cast<int>(lo), static_cast<int>(hi), y);
     };
     for (double y = top; y <= bottom; y += 1.0) {
         const double dy = y - e.cy;

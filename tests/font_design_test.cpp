@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "core/terminal_state.h"
@@ -120,7 +121,20 @@ TEST_P(DesignFontSizes, EveryOemByteHasItsOwnPicture) {
         EXPECT_GT(InkCount(*oem, uint8_t(ch)), 0);
         EXPECT_NE(Pixels(*oem, uint8_t(ch)), fallback);
     }
-    EXPECT_NE(Pixels(*oem, 0x10), Pixels(*oem, 0x11)) << "► and ◄";
+}
+
+// Look-alike mappings in a console font (║ drawn as │, ▲ as ↑) would make two
+// bytes show the same picture. (In the 6 x 12 face the ring of å merges into
+// the letter and it matches â: that is the face's own design.)
+TEST_P(DesignFontSizes, NoTwoOemBytesLookAlike) {
+    auto f = MakeDesignFont(GetParam());
+    std::map<std::vector<uint8_t>, int> seen;
+    for (int ch = 1; ch < 256; ++ch) {
+        if (ch == 0x20 || ch == 0xFF) continue;
+        if (ch == 0x86 && GetParam() == 9) continue;
+        auto [it, fresh] = seen.emplace(Pixels(*f, uint8_t(ch)), ch);
+        EXPECT_TRUE(fresh) << std::hex << "0x" << ch << " looks like 0x" << it->second;
+    }
 }
 
 TEST_P(DesignFontSizes, AnsiCharsetReadsWindows1252) {

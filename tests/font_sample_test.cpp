@@ -91,5 +91,29 @@ TEST(FontSample, DISABLED_WritePngs) {
     }
 }
 
+// The same grid for the stand-in used when the console fonts are missing:
+// /tmp/font_fallback_9.png and so on.
+TEST(FontSample, DISABLED_WriteFallbackPngs) {
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char* argv[] = {const_cast<char*>("vexlume_tests"), nullptr};
+        static QGuiApplication app(argc, argv);
+    }
+    for (int pt : {9, 12, 14}) {
+        auto f = MakeDesignFontFrom("/nonexistent-font-dir", pt, kCharsetOem);
+        const int w = f->TextWidth('A', 0), h = f->Height();
+        QImage grid(2 * 16 * w + 8, 16 * h, QImage::Format_RGB32);
+        grid.fill(Qt::black);
+        for (int style = 0; style < 2; ++style)
+            for (int ch = 0; ch < 256; ++ch)
+                DrawCell(grid, *f, style * (16 * w + 8) + (ch % 16) * w, (ch / 16) * h, uint8_t(ch),
+                         uint8_t(style), ((ch % 16 + ch / 16) % 2) ? 40 : 0);
+        const int scale = pt == 9 ? 3 : 2;
+        ASSERT_TRUE(grid.scaled(grid.width() * scale, grid.height() * scale, Qt::IgnoreAspectRatio,
+                                Qt::FastTransformation)
+                        .save(QStringLiteral("/tmp/font_fallback_%1.png").arg(pt)));
+    }
+}
+
 }  // namespace
 }  // namespace vex

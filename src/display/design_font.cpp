@@ -237,6 +237,7 @@ QFont FittedSystemFont(CellSize cell) {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
+    font.setHintingPreference(QFont::PreferFullHinting);
     for (int px = cell.Height; px >= 4; --px) {
         font.setPixelSize(px);
         QFontMetrics fm(font);
@@ -292,9 +293,12 @@ std::shared_ptr<CellFont> MakeDesignFontFrom(const std::string& fontDir, int poi
         QFontMetrics fm(f);
         if (u > 0xFFFF || !fm.inFontUcs4(u)) return false;
         const QString text{QChar(char16_t(u))};
+        // Drawn over the full cell height: the face puts its low line just
+        // below its own height.
         out.Width = std::max(fm.horizontalAdvance(text), 1);
-        out.Height = fm.height();
-        out.Px = QtCellFont::DrawCoverage(f, text, out.Width, out.Height, fm.ascent());
+        out.Height = cell.Height;
+        out.Px = QtCellFont::DrawCoverage(f, text, out.Width, out.Height,
+                                          fm.ascent() + (cell.Height - fm.height()) / 2);
         out.Bold = wantBold;
         return true;
     });

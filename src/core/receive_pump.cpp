@@ -49,6 +49,13 @@ void Timer2Timer(Terminal& t) {
         if (s.RxHead == s.RxTail) return;
         uint8_t b = s.RxRing[s.RxTail];
         s.RxTail = (s.RxTail + 1) & kRingMask;
+        // With neither interpreter collecting, both would hand this byte on
+        // unchanged (it is no introducer, no ENQ, no swallowed line feed):
+        // skip the calls for the bulk of plain text.
+        if (!s.EscActive && !s.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !s.GfxSkipLF))) {
+            OutputChar(t, b);
+            continue;
+        }
         EscFilter(t, b, e);
         PassOn(t, e);
     }

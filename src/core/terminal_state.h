@@ -90,6 +90,7 @@ public:
     uint8_t* Row(int row) { return rows_[map_[row - 1]].data(); }
     // The physical slot behind a screen row; the text layer keys its cells by it.
     int Slot(int row) const { return map_[row - 1]; }
+    uint8_t* SlotRow(int slot) { return rows_[slot].data(); }
     // Rotates the slots of rows top..bottom by one: dir +1 moves every row up
     // (the top slot comes out at the bottom), -1 moves them down.
     void Rotate(int top, int bottom, int dir) {

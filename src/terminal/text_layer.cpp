@@ -32,7 +32,7 @@ TextLayer::TextLayer() : blockIndex_(kKeys, -1) {
     shownSlot_.fill(-1);
 }
 
-void TextLayer::SetUp(CellFont* font, int cellWidth, int cellHeight, bool autoSize) {
+void TextLayer::SetUp(CellFont* font, int cellWidth, int cellHeight, bool autoSize, bool paintAtOnce) {
     font_ = font;
     w_ = std::max(1, cellWidth);
     h_ = std::max(1, cellHeight);
@@ -41,7 +41,7 @@ void TextLayer::SetUp(CellFont* font, int cellWidth, int cellHeight, bool autoSi
     image_.fill(0xFFFFFFFFu);  // a new bitmap is white until it is cleared
     std::fill(blockIndex_.begin(), blockIndex_.end(), -1);
     blocks_.clear();
-    deferred_ = AllGlyphsFit();
+    deferred_ = !paintAtOnce && AllGlyphsFit();
     dirty_.fill(1);
     shownSlot_.fill(-1);
 }
@@ -110,23 +110,40 @@ const uint32_t* TextLayer::Block(uint8_t ch, CellAttr attr) {
     return blocks_.data() + at;
 }
 
-void TextLayer::BlitCell(int col, int row, const uint32_t* block) {
-    int x = w_ * (col - 1);
-    int y = h_ * (row - 1);
-    for (int dy = 0; dy < h_; ++dy) {
-        auto* line = reinterpret_cast<uint32_t*>(image_.scanLine(y + dy)) + x;
-        std::memcpy(line, block + dy * w_, static_cast<size_t>(w_) * 4);
+namespace {
+
+// A block row of a width known at compile time copies without a call.
+template <int W>
+void CopyRows(uint8_t* at, qsizetype stride, const uint32_t* block, int h) {
+    for (int dy = 0; dy < h; ++dy, at += stride) std::memcpy(at, block + dy * W, W * 4);
+}
+
+}  // namespace
+
+void TextLayer::BlitCell(uint8_t* bits, qsizetype stride, int col, int row, const uint32_t* block) {
+    uint8_t* at = bits + stride * (h_ * (row - 1)) + static_cast<qsizetype>(w_ * (col - 1)) * 4;
+    switch (w_) {
+        case 8: CopyRows<8>(at, stride, block, h_); return;
+        case 10: CopyRows<10>(at, stride, block, h_); return;
+        case 12: CopyRows<12>(at, stride, block, h_); return;
+        default: {
+            size_t bytes = static_cast<size_t>(w_) * 4;
+            for (int dy = 0; dy < h_; ++dy, at += stride) std::memcpy(at, block + dy * w_, bytes);
+        }
     }
 }
 
 const QImage& TextLayer::Sync(const ScreenTextGrid& grid) {
     if (!deferred_) return image_;
+    // One detach check for the whole repaint; scanLine() would pay it per line.
+    uint8_t* bits = image_.bits();
+    qsizetype stride = image_.bytesPerLine();
     for (int r = 1; r <= kScreenRows; ++r) {
         int slot = grid.Slot(r);
         if (shownSlot_[r - 1] == slot && !dirty_[slot]) continue;
         const uint8_t* chars = grid.Row(r);
         const auto& attrs = attr_[slot];
-        for (int c = 1; c <= kScreenCols; ++c) BlitCell(c, r, Block(chars[c - 1], attrs[c - 1]));
+        for (int c = 1; c <= kScreenCols; ++c) BlitCell(bits, stride, c, r, Block(chars[c - 1], attrs[c - 1]));
         shownSlot_[r - 1] = static_cast<int8_t>(slot);
     }
     // A slot is clean only once it stands painted in its current row.

@@ -35,7 +35,9 @@ public:
 
     // A new bitmap of 80 x 24 cells of the given size; everything is redrawn
     // from the cell records at the next Sync (the callers clear it anyway).
-    void SetUp(CellFont* font, int cellWidth, int cellHeight, bool autoSize);
+    // paintAtOnce forces immediate painting even where deferring would be exact
+    // (a reference picture for tests).
+    void SetUp(CellFont* font, int cellWidth, int cellHeight, bool autoSize, bool paintAtOnce = false);
 
     int CellWidth() const { return w_; }
     int CellHeight() const { return h_; }
@@ -65,7 +67,7 @@ public:
 
 private:
     const uint32_t* Block(uint8_t ch, CellAttr attr);
-    void BlitCell(int col, int row, const uint32_t* block);
+    void BlitCell(uint8_t* bits, qsizetype stride, int col, int row, const uint32_t* block);
     void RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr);
     bool AllGlyphsFit() const;
 

@@ -33,16 +33,36 @@ GlyphColours CurrentGlyphColours(const Terminal& t) {
     return {fg, bg};
 }
 
-void PutGlyph(Terminal& t, int col, int row, uint8_t ch) {
+namespace {
+
+// Fonts whose glyphs overhang their cells are painted at once, in drawing order.
+[[gnu::noinline]] void PutGlyphNow(Terminal& t, int col, int row, uint8_t ch, CellAttr attr) {
+    t.text.PaintGlyph(col, row, ch, attr);
+    if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
+    int slot = t.st.ScreenText.Slot(row);
+    t.st.ScreenText.SlotRow(slot)[col - 1] = ch;
+    t.text.SetGlyph(slot, col, attr);
+    t.text.MarkClean(t.st.ScreenText);
+}
+
+}  // namespace
+
+// Inlined into OutputChar: this is the per-byte path of plain text.
+[[gnu::always_inline]] inline void PutGlyphInline(Terminal& t, int col, int row, uint8_t ch) {
     GlyphColours c = CurrentGlyphColours(t);
     CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.st.CurStyle);
-    bool inGrid = col >= 1 && col <= kScreenCols && row >= 1 && row <= kScreenRows;
-    if (!t.text.Deferred()) t.text.PaintGlyph(col, row, ch, attr);
-    if (!inGrid) return;
-    t.st.ScreenText.At(col, row) = ch;
-    t.text.SetGlyph(t.st.ScreenText.Slot(row), col, attr);
-    if (!t.text.Deferred()) t.text.MarkClean(t.st.ScreenText);
+    if (!t.text.Deferred()) {
+        PutGlyphNow(t, col, row, ch, attr);
+        return;
+    }
+    // Cells outside the grid are clipped away by the bitmap and never stored.
+    if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} || static_cast<unsigned>(row - 1) >= unsigned{kScreenRows}) return;
+    int slot = t.st.ScreenText.Slot(row);
+    t.st.ScreenText.SlotRow(slot)[col - 1] = ch;
+    t.text.SetGlyph(slot, col, attr);
 }
+
+void PutGlyph(Terminal& t, int col, int row, uint8_t ch) { PutGlyphInline(t, col, row, ch); }
 
 void GotoXY(Terminal& t, int col, int row) {
     if (col != -1) t.st.CurCol = std::clamp(col, 1, kScreenCols);
@@ -131,7 +151,7 @@ void OutputChar(Terminal& t, uint8_t ch) {
     s.LastChar = ch;
     if (ch >= 32) {
         WrapIfPending(t);
-        PutGlyph(t, s.CurCol, s.CurRow, ch);
+        PutGlyphInline(t, s.CurCol, s.CurRow, ch);
         ++s.CurCol;
     } else {
         switch (ch) {

@@ -99,7 +99,7 @@ const Hostile kHostile[] = {
     {"ArcMaxWidthFilledOverLayer", [](GfxLayer& g) { GfxInk(g, 255, 0, 0, 2147483647); },
      [](GfxLayer& g) { GfxArc(g, 0, 0, 2000000000, 2000000000, 0, 0); }},
     {"ArcMaxWidthPartOverLayer", [](GfxLayer& g) { GfxInk(g, 255, 0, 0, 2147483647); },
-     [](GfxLayer& g) { GfxArc(g, 0, 0, 2000000000, 2000000000, 314.99999f, 315.00001f); }},
+     [](GfxLayer& g) { GfxArc(g, 0, 0, 2000000000, 2000000000, 300, 330); }},
     {"ArcLayerSizedWide", [](GfxLayer& g) { GfxInk(g, 255, 0, 0, 50); },
      [](GfxLayer& g) { GfxArc(g, 0, 0, 959, 383, 0, 0); }},
     {"FillWholeLayer", [](GfxLayer& g) { GfxClear(g, 0, 0, 960, 384); },

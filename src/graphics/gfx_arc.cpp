@@ -25,11 +25,15 @@ public:
         narrow_ = c > 0;
     }
     bool Full() const { return full_; }
+    bool Narrow() const { return narrow_; }
+    Vec Start() const { return s_; }
+    Vec End() const { return e_; }
+    // Up to a half turn: on the inner side of both rays. More: everything
+    // but the open sector from e back to s.
     bool Contains(Vec v) const {
         if (full_) return true;
-        if (narrow_) return Cross(s_, v) >= 0 && Cross(v, e_) >= 0;
-        // More than a half turn: everything but the open sector from e to s.
-        return !(Cross(e_, v) > 0 && Cross(v, s_) > 0);
+        const int64_t c1 = Cross(s_, v), c2 = Cross(v, e_);
+        return narrow_ ? (c1 >= 0 && c2 >= 0) : (c1 >= 0 || c2 >= 0);
     }
 
 private:
@@ -53,13 +57,20 @@ public:
         PlotPixel(static_cast<int>(px), static_cast<int>(py));
     }
     // Pixels x1..x2 of row y, all on the bitmap, where they are in the sector.
+    // Along a row both cross products change by a constant per pixel.
     void PlotRun(int x1, int x2, int y) {
         uint32_t* row = g_.Row(y);
+        const uint32_t colour = g_.PenColor;
         if (s_.Full()) {
-            std::fill(row + x1, row + x2 + 1, g_.PenColor);
+            std::fill(row + x1, row + x2 + 1, colour);
             return;
         }
-        for (int x = x1; x <= x2; ++x) PlotPixel(x, y);
+        const Vec v{x1 - e_.rayX, e_.rayY - y};
+        int64_t c1 = Cross(s_.Start(), v), c2 = Cross(v, s_.End());
+        const int64_t d1 = -s_.Start().y, d2 = s_.End().y;
+        const bool narrow = s_.Narrow();
+        for (int x = x1; x <= x2; ++x, c1 += d1, c2 += d2)
+            if (narrow ? (c1 >= 0 && c2 >= 0) : (c1 >= 0 || c2 >= 0)) row[x] = colour;
     }
     void PlotPixel(int x, int y) {
         Vec v{x - e_.rayX, e_.rayY - y};

@@ -81,7 +81,9 @@ TEST(GfxCompose, ScenePicture) {
         for (int y = 0; y < 12; ++y) textPixels += shot.pixel(x, y) == text.pixel(x, y) && text.pixel(x, y) != 0xFF000000u;
     EXPECT_GT(textPixels, 100);
 
-    if (const char* path = std::getenv("GFX_SHOT_PNG")) EXPECT_TRUE(shot.save(path)) << path;
+    if (const char* path = std::getenv("GFX_SHOT_PNG")) {
+        EXPECT_TRUE(shot.save(path)) << path;
+    }
 }
 
 }  // namespace

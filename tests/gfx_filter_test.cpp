@@ -89,7 +89,9 @@ TEST_P(GfxNumber, Converts) {
     const NumberCase& c = GetParam();
     int32_t v = 12345;
     ASSERT_EQ(GfxParseNumber(c.text, '.', v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(v, c.value) << c.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -227,13 +227,20 @@ TEST_F(GfxDraw, ArcRunsClockwiseFromFirstToSecondDirection) {
     EXPECT_EQ(g.PenX, 0) << "an arc leaves the pen where it was";
 }
 
-TEST_F(GfxDraw, EllipseOutlineHoldsAFill) {
-    GfxArc(g, 3, 3, 60, 30, 0, 0);
-    GfxFill(g, 31, 16);
-    EXPECT_EQ(At(31, 16), g.PenColor);
-    EXPECT_EQ(At(1, 1), kGfxBlack);
-    EXPECT_EQ(At(31, 40), kGfxBlack);
-    EXPECT_EQ(At(62, 16), kGfxBlack);
+TEST_F(GfxDraw, EllipseOutlinesHoldAFill) {
+    struct Box {
+        int x1, y1, x2, y2;
+    } boxes[] = {{3, 3, 60, 30}, {20, 20, 26, 26}, {10, 10, 50, 16}, {30, 2, 36, 45}, {7, 3, 40, 30}, {1, 1, 62, 46}};
+    for (const Box& b : boxes) {
+        GfxClear(g, 0, 0, 64, 48);
+        GfxArc(g, b.x1, b.y1, b.x2, b.y2, 0, 0);
+        const int cx = (b.x1 + b.x2) / 2, cy = (b.y1 + b.y2) / 2;
+        ASSERT_NE(At(cx, cy), g.PenColor);
+        GfxFill(g, cx, cy);
+        EXPECT_EQ(At(cx, cy), g.PenColor);
+        EXPECT_EQ(At(0, 0), kGfxBlack) << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
+        EXPECT_EQ(At(63, 47), kGfxBlack) << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
+    }
 }
 
 TEST_F(GfxDraw, HugeArcDrawsOnlyItsVisiblePart) {

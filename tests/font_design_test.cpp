@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "gui_app.h"
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -12,12 +14,7 @@
 namespace vex {
 namespace {
 
-void EnsureGuiApp() {
-    if (QGuiApplication::instance()) return;
-    static int argc = 1;
-    static char* argv[] = {const_cast<char*>("vexlume_tests"), nullptr};
-    static QGuiApplication app(argc, argv);
-}
+using test::EnsureGuiApp;
 
 std::vector<uint8_t> Pixels(CellFont& f, uint8_t ch, uint8_t style = 0) {
     const Glyph& g = f.GlyphFor(ch, style);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "gui_app.h"
+
 #include <string>
 
 #include "core/terminal_state.h"
@@ -94,11 +96,7 @@ TEST(FontSample, DISABLED_WritePngs) {
 // The same grid for the stand-in used when the console fonts are missing:
 // /tmp/font_fallback_9.png and so on.
 TEST(FontSample, DISABLED_WriteFallbackPngs) {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char* argv[] = {const_cast<char*>("vexlume_tests"), nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    test::EnsureGuiApp();
     for (int pt : {9, 12, 14}) {
         auto f = MakeDesignFontFrom("/nonexistent-font-dir", pt, kCharsetOem);
         const int w = f->TextWidth('A', 0), h = f->Height();

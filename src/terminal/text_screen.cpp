@@ -70,14 +70,24 @@ void GotoXY(Terminal& t, int col, int row) {
     t.st.CursorTouched = 1;
 }
 
-void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
+namespace {
+
+// Orders the corners of a cell rectangle and clips it to the grid; false
+// when nothing is left. A column of 81 (pending wrap) thus counts as 80.
+bool OrderAndClip(int& x1, int& y1, int& x2, int& y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 1);
     y1 = std::max(y1, 1);
     x2 = std::min(x2, kScreenCols);
     y2 = std::min(y2, kScreenRows);
-    if (x1 > x2 || y1 > y2) return;
+    return x1 <= x2 && y1 <= y2;
+}
+
+}  // namespace
+
+void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
+    if (!OrderAndClip(x1, y1, x2, y2)) return;
     int bg = t.st.CurBG & 7;
     for (int r = y1; r <= y2; ++r) {
         std::fill(t.st.ScreenText.Row(r) + (x1 - 1), t.st.ScreenText.Row(r) + x2, uint8_t{' '});
@@ -94,14 +104,8 @@ void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
         t.io.messages->Show("invalid scroll value (+1,-1 required)");
         return;
     }
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
     // Every caller passes the scroll region; the clip guards the cell arrays.
-    x1 = std::max(x1, 1);
-    y1 = std::max(y1, 1);
-    x2 = std::min(x2, kScreenCols);
-    y2 = std::min(y2, kScreenRows);
-    if (x1 > x2 || y1 > y2) return;
+    if (!OrderAndClip(x1, y1, x2, y2)) return;
     int bg = t.st.CurBG & 7;
     ScreenTextGrid& grid = t.st.ScreenText;
     if (!t.text.Deferred()) t.text.PaintScroll(x1, y1, x2, y2, dir, bg);

@@ -144,8 +144,9 @@ TEST(AudioBeeper, NeverUsedBeeperDestroysAtOnce) {
 
 // The real device, whatever this machine has: with no sound card the open
 // fails at once and the tone is skipped; with one, a short tone is heard.
-// Either way nothing hangs and Beep() returns.
+// Either way Play() comes back, and a beeper with queued tones shuts down.
 TEST(AudioBeeper, SystemPlayerIsSafeWithOrWithoutASoundCard) {
+    MakeSystemTonePlayer()->Play(440, 20);
     AudioBeeper beeper;
     for (int i = 0; i < 100; ++i) beeper.Beep(440, 20);
 }

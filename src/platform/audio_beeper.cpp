@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <system_error>
 #include <vector>
 
@@ -53,7 +54,7 @@ private:
         size_t frames = static_cast<size_t>(kRate) * static_cast<size_t>(durationMs) / 1000;
         size_t fade = std::min(frames / 2, static_cast<size_t>(kRate) * kFadeMs / 1000);
         samples_.resize(frames);
-        const double step = 2.0 * M_PI * frequencyHz / kRate;
+        const double step = 2.0 * std::numbers::pi * frequencyHz / kRate;
         for (size_t i = 0; i < frames; ++i) {
             double gain = 0.3;
             if (i < fade) gain *= static_cast<double>(i) / fade;

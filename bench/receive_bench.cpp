@@ -11,6 +11,7 @@
 #include "core/terminal.h"
 #include "display/design_font.h"
 #include "fake_serial_device.h"
+#include "graphics/gfx_actions.h"
 #include "terminal/text_screen.h"
 
 namespace vex {
@@ -68,6 +69,7 @@ public:
         t.Cursor.AutoSize = true;
         t.Cursor.FitToFont();
         SetUpTextLayer(t);
+        GfxSetUp(t);
         ClearArea(t, 1, 1, 80, 24);
         GotoXY(t, 1, 1);
         t.st.CommHandle = 3;

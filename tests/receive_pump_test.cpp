@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "graphics/gfx_filter.h"
 #include "terminal/esc_filter.h"
 #include "terminal_fixture.h"
 
@@ -127,6 +128,50 @@ TEST(EscConservation, AdversarialStreams) {
             s += (rng() % 4 == 0) ? char(rng() % 256) : alphabet[rng() % (sizeof(alphabet) - 1)];
         }
         ExpectConserved(s);
+    }
+}
+
+// The same through the second stage: what the escape filter passes on is
+// either an accepted graphics command (its PASS line gives it back), a line
+// feed swallowed after one, or reaches OutputChar, in order.
+void ExpectChainConserved(const std::string& input) {
+    TestTerminal tt;
+    std::string stage1, rebuilt;
+    ShortString e, g;
+    for (char c : input) {
+        EscFilter(tt.t, static_cast<uint8_t>(c), e);
+        stage1.append(e.View());
+        for (int i = 0; i < e.len; ++i) {
+            size_t lines = tt.trace.lines.size();
+            bool skipping = tt.t.st.GfxSkipLF;
+            GfxFilter(tt.t, e.data[i], g);
+            if (tt.trace.lines.size() > lines) {
+                const std::string& line = tt.trace.lines.back();
+                if (line.compare(8, 11, "PASS: <DLE>") == 0) rebuilt += "\x10" + line.substr(19) + "\r";
+            }
+            if (skipping && e.data[i] == '\n' && !tt.t.st.GfxSkipLF) {
+                ASSERT_EQ(g.len, 0);
+                rebuilt += '\n';
+            }
+            rebuilt.append(g.View());
+            ASSERT_LE(tt.t.st.GfxBuf.len, 250);
+        }
+    }
+    rebuilt.append(tt.t.st.GfxBuf.View());
+    ASSERT_EQ(rebuilt, stage1);
+}
+
+TEST(ChainConservation, GraphicsAndEscapesMixed) {
+    ExpectChainConserved("\x10LINE 1,2,3,4\r\nab\x10" "CLEAR\r\x1b[2J\n\x10PLOT 1\r\x10?\r\n\n\x10\x1b[1mx\r");
+    ExpectChainConserved("\x10" + std::string(300, '9') + "\r\x10\x10\x10");
+    std::mt19937 rng(4321);
+    const char alphabet[] = "\x10\x1b\r\n\x05 ,;.-+eE0123456789LINEPLOTARCFILLCLEARSCROLLINKMOVETODRAWTO?[m";
+    for (int round = 0; round < 50; ++round) {
+        std::string s;
+        for (int i = 0; i < 3000; ++i) {
+            s += (rng() % 5 == 0) ? char(rng() % 256) : alphabet[rng() % (sizeof(alphabet) - 1)];
+        }
+        ExpectChainConserved(s);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/terminal.h"
 #include "fake_font.h"
 #include "fake_serial_device.h"
+#include "graphics/gfx_actions.h"
 #include "terminal/text_screen.h"
 
 namespace vex::test {
@@ -22,6 +23,7 @@ struct TestTerminal {
         t.Cursor.FitToFont();
         t.Cursor.Width = cellWidth;
         SetUpTextLayer(t);
+        GfxSetUp(t);
         ClearArea(t, 1, 1, 80, 24);
         GotoXY(t, 1, 1);
         t.st.CursorTouched = 0;

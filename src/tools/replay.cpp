@@ -6,6 +6,7 @@
 #include "core/terminal.h"
 #include "display/design_font.h"
 #include "graphics/compose.h"
+#include "graphics/gfx_actions.h"
 #include "platform/recording_serial_device.h"
 #include "terminal/text_screen.h"
 
@@ -31,7 +32,7 @@ ReplayResult Replay(const std::string& bytes, int fontSize) {
     t.Cursor.AutoSize = true;
     t.Cursor.FitToFont();
     SetUpTextLayer(t);
-    t.gfx.SetUp(t.Cursor.Width * kScreenCols, t.Cursor.Height * kScreenRows);
+    GfxSetUp(t);
     ClearArea(t, 1, 1, kScreenCols, kScreenRows);
     GotoXY(t, 1, 1);
     t.st.CommHandle = 3;

@@ -11,6 +11,7 @@
 #include "core/ui/qt_message_box.h"
 #include "display/design_font.h"
 #include "graphics/compose.h"
+#include "graphics/gfx_actions.h"
 #include "platform/audio_beeper.h"
 #include "platform/posix_serial_device.h"
 #include "serial/break_signal.h"
@@ -35,7 +36,7 @@ TForm1::TForm1()
     t.Cursor.AutoSize = true;
     t.Cursor.FitToFont();
     SetUpTextLayer(t);
-    t.gfx.SetUp(t.Cursor.Width * kScreenCols, t.Cursor.Height * kScreenRows);
+    GfxSetUp(t);
     uint32_t now = t.Now();
     t.st.LastRxTick = t.st.LastTxTick = t.st.LastEscTick = now;
     ClearArea(t, 1, 1, kScreenCols, kScreenRows);

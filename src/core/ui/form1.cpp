@@ -62,8 +62,10 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::Timer2Timer() {
+    // Repaint only when the pump took bytes: an idle terminal stays idle.
+    uint32_t tail = term_->st.RxTail;
     vex::Timer2Timer(*term_);
-    update();
+    if (term_->st.RxTail != tail) update();
 }
 
 void TForm1::paintEvent(QPaintEvent*) {

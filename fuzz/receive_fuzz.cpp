@@ -11,6 +11,7 @@
 //   bit 4     trace window shown (trace lines are formatted)
 //   bit 5     the tick counter moves 7 ms per read, so ticks run out of budget
 //   bit 6     the stream starts 3 bytes before the ring index wraps
+//   bit 7     the locale's decimal separator is "," instead of "."
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,7 @@ std::unique_ptr<TestTerminal> MakeTerminal(uint8_t setup) {
             t.Cursor.FitToFont();
             t.Cursor.Width = cellW;
             vex::SetUpTextLayer(t);
+            vex::GfxResize(t);
             vex::ClearArea(t, 1, 1, 80, 24);
             vex::GotoXY(t, 1, 1);
             t.st.CursorTouched = 0;
@@ -68,6 +70,7 @@ std::unique_ptr<TestTerminal> MakeTerminal(uint8_t setup) {
     tt->t.st.DimOption = (setup >> 2) & 3;
     tt->trace.shown = (setup >> 4) & 1;
     if (setup & 0x20) tt->ticks.SetStepPerRead(7);
+    tt->t.gfx.DecimalPoint = (setup & 0x80) ? ',' : '.';
     if (setup & 0x40) tt->t.st.RxHead = tt->t.st.RxTail = vex::kRingSize - 3;
     tt->t.st.LogActive = true;  // the log shows which bytes reached OutputChar
     tt->GoOnline();
@@ -151,5 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QImage& image = tt->t.text.Sync(tt->t.st.ScreenText);
     Check(image.width() == tt->t.text.CellWidth() * vex::kScreenCols);
     Check(image.height() == tt->t.text.CellHeight() * vex::kScreenRows);
+    Check(tt->t.gfx.image.size() == image.size());  // the layers stay in register
+    Check(tt->t.gfx.PenWidth >= 0);
+    Check((tt->t.gfx.PenColor >> 24) == 0xFF && (tt->t.gfx.BrushColor >> 24) == 0xFF);
     return 0;
 }

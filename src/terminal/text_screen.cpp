@@ -12,27 +12,6 @@ void SetUpTextLayer(Terminal& t) {
     t.text.SetUp(t.Cursor.Font.get(), t.Cursor.Width, t.Cursor.Height, t.Cursor.AutoSize);
 }
 
-GlyphColours CurrentGlyphColours(const Terminal& t) {
-    const TerminalState& s = t.st;
-    int fg, bg;
-    switch (s.DimOption) {
-        case 0:
-            fg = s.CurDim ? s.CurFG : 8 + s.CurFG;
-            bg = s.CurBG;
-            break;
-        case 1:
-            fg = 8 + s.CurFG;
-            bg = s.CurBG;
-            break;
-        default:
-            fg = 8 + s.CurFG;
-            bg = s.CurBG != 0 ? 8 + s.CurBG : 0;
-            break;
-    }
-    if (s.CurReverse) std::swap(fg, bg);
-    return {fg, bg};
-}
-
 namespace {
 
 // Fonts whose glyphs overhang their cells are painted at once, in drawing order.
@@ -49,7 +28,7 @@ namespace {
 
 // Inlined into OutputChar: this is the per-byte path of plain text.
 [[gnu::always_inline]] inline void PutGlyphInline(Terminal& t, int col, int row, uint8_t ch) {
-    GlyphColours c = CurrentGlyphColours(t);
+    GlyphColours c = CurrentGlyphColours(t.st);
     CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.st.CurStyle);
     if (!t.text.Deferred()) {
         PutGlyphNow(t, col, row, ch, attr);

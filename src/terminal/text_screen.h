@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/terminal_state.h"
+
 namespace vex {
 
 class Terminal;
@@ -18,11 +20,27 @@ void ClearArea(Terminal& t, int x1, int y1, int x2, int y2);
 void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir);
 void OutputChar(Terminal& t, uint8_t ch);
 
-// The font and brush colour indices a glyph is drawn with now.
+// The font and brush colour indices a glyph is drawn with now. Inline: it
+// runs for every printable byte.
 struct GlyphColours {
     int font;
     int brush;
 };
-GlyphColours CurrentGlyphColours(const Terminal& t);
+inline GlyphColours CurrentGlyphColours(const TerminalState& s) {
+    int fg = 8 + s.CurFG;
+    int bg = s.CurBG;
+    switch (s.DimOption) {
+        case 0:
+            if (s.CurDim) fg = s.CurFG;
+            break;
+        case 1:
+            break;
+        default:
+            if (s.CurBG != 0) bg = 8 + s.CurBG;
+            break;
+    }
+    if (s.CurReverse) return {bg, fg};
+    return {fg, bg};
+}
 
 }  // namespace vex

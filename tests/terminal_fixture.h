@@ -29,6 +29,14 @@ struct TestTerminal {
         t.st.CursorTouched = 0;
     }
 
+    // A manual cell of the given width around the fixture's font; the layer
+    // is rebuilt and cleared as a font change does.
+    void UseCellWidth(int width) {
+        t.Cursor.Width = width;
+        SetUpTextLayer(t);
+        ClearArea(t, 1, 1, 80, 24);
+    }
+
     void GoOnline() {
         t.st.CommHandle = 3;
         t.st.CommState = kOnline;

@@ -50,11 +50,8 @@ TEST(TextLayer, DeferredPaintingMatchesImmediatePainting) {
 TEST(TextLayer, ManualCellDeferredMatchesImmediate) {
     std::mt19937 rng(11);
     TestTerminal deferred(6, 12, false), reference(6, 12, false);
-    for (TestTerminal* tt : {&deferred, &reference}) {
-        tt->t.Cursor.Width = 9;
-        SetUpTextLayer(tt->t);
-        ClearArea(tt->t, 1, 1, 80, 24);
-    }
+    deferred.UseCellWidth(9);
+    reference.UseCellWidth(9);
     PaintAtOnce(reference);
     ASSERT_TRUE(deferred.t.text.Deferred());
     for (int round = 0; round < 20; ++round) {

@@ -200,9 +200,7 @@ TEST(TextScreen, FailedLogWriteClosesTheLog) {
 // one overhangs its neighbours and the picture follows drawing order.
 TEST(TextScreen, ManualCellCentresNarrowGlyph) {
     TestTerminal tt(5, 12, false);
-    tt.t.Cursor.Width = 8;
-    SetUpTextLayer(tt.t);
-    ClearArea(tt.t, 1, 1, 80, 24);
+    tt.UseCellWidth(8);
     ASSERT_TRUE(tt.t.text.Deferred());
     tt.Feed("\x1b[44m" "E");  // 'E' = 69: odd, left column inked; 69 % 6 = 3 top pixels
     // (8 - 5) / 2 = 1: the glyph starts at x 1.
@@ -215,9 +213,7 @@ TEST(TextScreen, ManualCellCentresNarrowGlyph) {
 
 TEST(TextScreen, ManualCellOverhangFollowsDrawingOrder) {
     TestTerminal tt(12, 12, false);
-    tt.t.Cursor.Width = 8;
-    SetUpTextLayer(tt.t);
-    ClearArea(tt.t, 1, 1, 80, 24);
+    tt.UseCellWidth(8);
     ASSERT_FALSE(tt.t.text.Deferred());
     // A 12-pixel glyph in an 8-pixel cell starts 2 pixels left of its cell.
     tt.Feed("\x1b[2;1H" "\x1b[41m" "\x1b[2;2HA");
@@ -232,9 +228,7 @@ TEST(TextScreen, ManualCellOverhangFollowsDrawingOrder) {
 
 TEST(TextScreen, ImmediateModeScrollMatchesText) {
     TestTerminal tt(12, 12, false);
-    tt.t.Cursor.Width = 8;
-    SetUpTextLayer(tt.t);
-    ClearArea(tt.t, 1, 1, 80, 24);
+    tt.UseCellWidth(8);
     tt.Feed("\x1b[2;2HA\x1b[24;1H\n");
     EXPECT_EQ(tt.Text(1), " A");
     EXPECT_EQ(tt.Pixel(6, 5), Colour(15));

@@ -7,12 +7,14 @@
 #include <random>
 #include <string>
 
-#include "core/receive_pump.h"
-#include "core/terminal.h"
-#include "display/design_font.h"
-#include "fake_serial_device.h"
-#include "graphics/gfx_actions.h"
-#include "terminal/text_screen.h"
+#include "session/receive_pump.h"
+#include "model/terminal.h"
+#include "fonts/terminal_font.h"
+#include "doubles/fake_serial_device.h"
+#include "platform/system_tick_source.h"
+#include "serial/rx_ring.h"
+#include "session/bring_up.h"
+#include "text/text_screen.h"
 
 namespace vex {
 namespace {
@@ -64,14 +66,8 @@ std::string Mixed() {
 
 class Rig {
 public:
-    Rig() : t(Seams{&ticks, &device, &messages, &trace, &beeper, nullptr}) {
-        t.Cursor.Font = MakeDesignFont(9);
-        t.Cursor.AutoSize = true;
-        t.Cursor.FitToFont();
-        SetUpTextLayer(t);
-        GfxSetUp(t);
-        ClearArea(t, 1, 1, 80, 24);
-        GotoXY(t, 1, 1);
+    Rig() : t(Seams{.ticks = &ticks, .device = &device}) {
+        BringUp(t, CellChoice{.font = MakeTerminalFont(9)});
         t.st.CommHandle = 3;
         t.st.CommState = kOnline;
     }
@@ -79,12 +75,7 @@ public:
     void Run(const std::string& stream) {
         size_t at = 0;
         while (at < stream.size()) {
-            size_t n = std::min<size_t>(65535, stream.size() - at);
-            for (size_t i = 0; i < n; ++i) {
-                t.st.RxRing[t.st.RxHead] = static_cast<uint8_t>(stream[at + i]);
-                t.st.RxHead = (t.st.RxHead + 1) & kRingMask;
-            }
-            at += n;
+            at += RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(stream.data()) + at, stream.size() - at);
             while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
             benchmark::DoNotOptimize(t.text.Sync(t.st.ScreenText).constBits());
             device.sent.clear();
@@ -92,9 +83,6 @@ public:
     }
     SystemTickSource ticks;
     test::FakeSerialDevice device;
-    RecordingMessageBox messages;
-    HiddenTrace trace;
-    SilentBeeper beeper;
     Terminal t;
 };
 

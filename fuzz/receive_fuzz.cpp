@@ -54,14 +54,7 @@ std::unique_ptr<TestTerminal> MakeTerminal(uint8_t setup) {
             int h = wider ? 14 : 12;
             tt = std::make_unique<TestTerminal>(8, 12, true);
             vex::Terminal& t = tt->t;
-            t.Cursor.Font = std::make_shared<FakeCellFont>(fontW, h);
-            t.Cursor.AutoSize = false;
-            t.Cursor.FitToFont();
-            t.Cursor.Width = cellW;
-            vex::SetUpTextLayer(t);
-            vex::GfxResize(t);
-            vex::ClearArea(t, 1, 1, 80, 24);
-            vex::GotoXY(t, 1, 1);
+            vex::ChangeCells(t, vex::CellChoice{.font = std::make_shared<FakeCellFont>(fontW, h), .autoSize = false, .manualWidth = cellW});
             t.st.CursorTouched = 0;
             Check(t.text.Deferred() == !wider);
             break;

@@ -1,10 +1,10 @@
-#include "platform/code_pages.h"
+#include "base/code_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "display/cell_font.h"
+#include "model/cell_font.h"
 
 namespace vex {
 namespace {

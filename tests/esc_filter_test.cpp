@@ -2,7 +2,7 @@
 // Every row is fed whole and again split in two halves across pump ticks.
 #include <gtest/gtest.h>
 
-#include "terminal/esc_filter.h"
+#include "text/esc_filter.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

@@ -1,4 +1,4 @@
-#include "display/psf_font.h"
+#include "fonts/psf_font.h"
 
 #include <gtest/gtest.h>
 

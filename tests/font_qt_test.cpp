@@ -1,4 +1,4 @@
-#include "display/qt_cell_font.h"
+#include "fonts/qt_cell_font.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/terminal_state.h"
+#include "base/terminal_state.h"
 
 namespace vex {
 namespace {

@@ -1,4 +1,4 @@
-// Draws every glyph of the design font at each size into a PNG for a person to
+// Draws every glyph of the built-in terminal font at each size into a PNG for a person to
 // look at: /tmp/font_9.png, /tmp/font_12.png, /tmp/font_14.png (all bytes)
 // and /tmp/font_*_text.png (running text, frames and styles). Disabled by
 // default; run with --gtest_also_run_disabled_tests --gtest_filter='*FontSample*'.
@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "core/terminal_state.h"
-#include "display/design_font.h"
-#include "platform/code_pages.h"
+#include "base/terminal_state.h"
+#include "fonts/terminal_font.h"
+#include "base/code_pages.h"
 
 namespace vex {
 namespace {
@@ -48,7 +48,7 @@ TEST(FontSample, DISABLED_WritePngs) {
         QStringLiteral("╚═══╩═══╝ └───┴───┘ ╙───╨───╜ ╘═══╧═══╛ ◙♂♀♪♫☼►◄↕"),
     };
     for (int pt : {9, 12, 14}) {
-        auto f = MakeDesignFont(pt);
+        auto f = MakeTerminalFont(pt);
         const int w = f->TextWidth('A', 0), h = f->Height();
         const int scale = pt == 9 ? 3 : 2;
         auto save = [&](const QImage& img, const QString& name) {
@@ -98,7 +98,7 @@ TEST(FontSample, DISABLED_WritePngs) {
 TEST(FontSample, DISABLED_WriteFallbackPngs) {
     test::EnsureGuiApp();
     for (int pt : {9, 12, 14}) {
-        auto f = MakeDesignFontFrom("/nonexistent-font-dir", pt, kCharsetOem);
+        auto f = MakeTerminalFontFrom("/nonexistent-font-dir", pt, kCharsetOem);
         const int w = f->TextWidth('A', 0), h = f->Height();
         QImage grid(2 * 16 * w + 8, 16 * h, QImage::Format_RGB32);
         grid.fill(Qt::black);

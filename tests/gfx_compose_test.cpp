@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "display/design_font.h"
+#include "fonts/terminal_font.h"
 #include "graphics/compose.h"
 #include "graphics/gfx_actions.h"
 #include "terminal_fixture.h"
@@ -34,12 +34,7 @@ TEST(GfxCompose, GraphicsCoverTextExceptWhereBlack) {
 TEST(GfxCompose, ScenePicture) {
     TestTerminal tt;
     Terminal& t = tt.t;
-    t.Cursor.Font = MakeDesignFont(9);
-    t.Cursor.FitToFont();
-    SetUpTextLayer(t);
-    ClearArea(t, 1, 1, 80, 24);
-    GotoXY(t, 1, 1);
-    GfxSetUp(t);
+    ChangeCells(t, CellChoice{.font = MakeTerminalFont(9)});
     ASSERT_EQ(t.gfx.Width(), 640);
 
     tt.Feed("Vexlume graphics layer: lines, arcs, fills and scrolls over the text.\r\n");

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "graphics/gfx_filter.h"
-#include "terminal/esc_filter.h"
+#include "text/esc_filter.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

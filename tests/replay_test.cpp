@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_app.h"
-#include "tools/replay.h"
+#include "app/replay.h"
 
 namespace vex::test {
 namespace {

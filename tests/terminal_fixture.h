@@ -6,52 +6,55 @@
 #include <string>
 #include <string_view>
 
-#include "core/receive_pump.h"
-#include "core/terminal.h"
-#include "fake_font.h"
-#include "fake_serial_device.h"
-#include "graphics/gfx_actions.h"
-#include "terminal/text_screen.h"
+#include "doubles/fake_font.h"
+#include "doubles/fake_serial_device.h"
+#include "doubles/recording_seams.h"
+#include "model/terminal.h"
+#include "platform/manual_tick_source.h"
+#include "serial/rx_ring.h"
+#include "session/bring_up.h"
+#include "session/receive_pump.h"
+#include "text/text_screen.h"
 
 namespace vex::test {
 
 struct TestTerminal {
     explicit TestTerminal(int cellWidth = 8, int cellHeight = 12, bool autoSize = true)
-        : t(Seams{&ticks, &device, &messages, &trace, &beeper, &log}) {
-        t.Cursor.Font = std::make_shared<FakeCellFont>(cellWidth, cellHeight);
-        t.Cursor.AutoSize = autoSize;
-        t.Cursor.FitToFont();
-        t.Cursor.Width = cellWidth;
-        SetUpTextLayer(t);
-        GfxSetUp(t);
-        ClearArea(t, 1, 1, 80, 24);
-        GotoXY(t, 1, 1);
-        t.st.CursorTouched = 0;
+        : t(Seams{.ticks = &ticks,
+                  .device = &device,
+                  .messages = &messages,
+                  .trace = &trace,
+                  .beeper = &beeper,
+                  .log = &log,
+                  .clipboard = &clipboard,
+                  .settings = &settings,
+                  .devices = &devices}) {
+        BringUp(t, CellChoice{.font = std::make_shared<FakeCellFont>(cellWidth, cellHeight),
+                              .autoSize = autoSize,
+                              .manualWidth = cellWidth});
     }
 
-    // A manual cell of the given width around the fixture's font; the layer
-    // is rebuilt and cleared as a font change does.
+    // A manual cell of the given width around the fixture's font; the layers
+    // are rebuilt and cleared as a font change does.
     void UseCellWidth(int width) {
-        t.Cursor.Width = width;
-        SetUpTextLayer(t);
-        ClearArea(t, 1, 1, 80, 24);
+        ChangeCells(t, CellChoice{.font = t.Cursor.Font, .autoSize = false, .manualWidth = width});
     }
 
     void GoOnline() {
         t.st.CommHandle = 3;
         t.st.CommState = kOnline;
     }
-    // Puts bytes into the ring as the port polling would.
-    void Receive(std::string_view bytes) {
-        for (char c : bytes) {
-            t.st.RxRing[t.st.RxHead] = static_cast<uint8_t>(c);
-            t.st.RxHead = (t.st.RxHead + 1) & kRingMask;
-        }
+    // Puts bytes into the ring as the port polling would; returns how many
+    // found room (the ring holds 65,535).
+    size_t Receive(std::string_view bytes) {
+        return RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-    // Receives and pumps until the ring is empty.
+    // Receives and pumps until every byte is taken, a ring at a time.
     void Feed(std::string_view bytes) {
-        Receive(bytes);
-        while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
+        while (!bytes.empty()) {
+            bytes.remove_prefix(Receive(bytes));
+            while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
+        }
     }
     std::string Row(int row) const {
         return std::string(reinterpret_cast<const char*>(t.st.ScreenText.Row(row)), kScreenCols);
@@ -70,6 +73,9 @@ struct TestTerminal {
     RecordingTrace trace;
     RecordingBeeper beeper;
     RecordingLog log;
+    FakeClipboard clipboard;
+    MemorySettings settings;
+    FakeDeviceNotifier devices;
     Terminal t;
 };
 

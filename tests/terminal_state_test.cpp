@@ -1,8 +1,8 @@
 // The state a terminal starts in, and the tick arithmetic every timer uses.
 #include <gtest/gtest.h>
 
-#include "core/terminal_state.h"
-#include "platform/tick_source.h"
+#include "base/terminal_state.h"
+#include "seams/tick_source.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

@@ -11,13 +11,13 @@ namespace {
 
 void PaintAtOnce(TestTerminal& tt) {
     auto& c = tt.t.Cursor;
-    tt.t.text.SetUp(c.Font.get(), c.Width, c.Height, c.AutoSize, true);
+    tt.t.text.SetUp(c.Font, c.Width, c.Height, c.AutoSize, true);
     ClearArea(tt.t, 1, 1, 80, 24);
 }
 
 std::string RandomStream(std::mt19937& rng, size_t n) {
     static const char* pieces[] = {"\x1b[31;44m", "\x1b[0m",  "\x1b[1;4m", "\x1b[7m",   "\x1b[2m",   "\x1b[5;12r",
-                                   "\x1b[r",      "\x1b[2J",  "\x1b[K",    "\x1b[1J",   "\x1bM",     "\x1bD",
+                                   "\x1b[r",      "\x1b[2J",  "\x1b[K",    "\x1b[1J",   "\x1b" "M",   "\x1b" "D",
                                    "\x1b" "E",    "\x1b[H",   "\x1b[3;70H", "\r\n",     "\n\n\n",    "\t",
                                    "\b",          "\x1b[20B", "\x1b[1K",   "\x1b[47;30m", "\xb3\xc4\xdb", "\x1b[12"};
     std::string s;

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "graphics/gfx_layer.h"
+#include "model/gfx_layer.h"
 
 namespace vex {
 

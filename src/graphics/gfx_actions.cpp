@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "core/terminal.h"
+#include "model/terminal.h"
 #include "graphics/gfx_draw.h"
 
 namespace vex {

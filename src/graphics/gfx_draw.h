@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "graphics/gfx_layer.h"
+#include "model/gfx_layer.h"
 
 namespace vex {
 

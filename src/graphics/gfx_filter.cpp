@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include "core/terminal.h"
+#include "model/terminal.h"
 #include "graphics/gfx_command.h"
 #include "graphics/gfx_draw.h"
-#include "serial/serial_port.h"
-#include "terminal/trace.h"
+#include "model/trace_line.h"
 
 namespace vex {
 
@@ -29,7 +28,7 @@ void SendSizeReport(Terminal& t) {
     int n = std::snprintf(text, sizeof text, "%d, %d\r", GfxWidth(t.gfx), GfxHeight(t.gfx));
     ShortString report;
     report.Assign(reinterpret_cast<const uint8_t*>(text), n);
-    WritePort(t, report);
+    t.Reply(report);
 }
 
 void Execute(Terminal& t, const GfxCommand& c) {

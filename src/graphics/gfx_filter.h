@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/short_string.h"
+#include "base/short_string.h"
 
 namespace vex {
 

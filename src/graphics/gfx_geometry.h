@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/gfx_layer.h"
+#include "model/gfx_layer.h"
 
 namespace vex {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/beep.h"
+#include "seams/beeper.h"
 
 namespace vex {
 

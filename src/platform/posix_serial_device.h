@@ -7,7 +7,7 @@
 // per-port state, and the last error is kept per thread, so that is safe.
 #pragma once
 
-#include "platform/serial_device.h"
+#include "seams/serial_device.h"
 
 namespace vex {
 

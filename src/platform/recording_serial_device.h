@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/serial_device.h"
+#include "seams/serial_device.h"
 
 namespace vex {
 

@@ -1,6 +1,6 @@
 #include "serial/break_signal.h"
 
-#include "core/terminal.h"
+#include "model/terminal.h"
 
 namespace vex {
 
@@ -10,7 +10,7 @@ constexpr int32_t kBreakEndMs = 200;
 
 void SetBreak(Terminal& t, bool on) {
     const SerialDevice::Handle h = t.st.CommHandle.load();
-    if (h == SerialDevice::kInvalidHandle || !t.io.device) return;
+    if (h == SerialDevice::kInvalidHandle) return;
     try {
         if (on)
             t.io.device->SetCommBreak(h);

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "base/timings.h"
+
 namespace vex {
 
 class Terminal;
-
-constexpr int32_t kTimer1IntervalMs = 15;
 
 // Asks for a break; one already on starts over and so lasts longer.
 void RequestBreak(Terminal& t);

@@ -1,6 +1,6 @@
 #include "serial/port_polling.h"
 
-#include "core/terminal.h"
+#include "model/terminal.h"
 #include "serial/rx_ring.h"
 #include "serial/serial_port.h"
 
@@ -19,7 +19,7 @@ void PollPort(Terminal& t) {
     TerminalState& s = t.st;
     ShortString chunk;
     for (int i = 0; i < kMaxChunksPerTick && s.CommState.load() == kOnline && ReadPort(t, chunk); ++i)
-        for (int j = 0; j < chunk.len; ++j) RingPut(s, chunk.data[j]);
+        RingPutBytes(s, chunk.data, chunk.len);
 }
 
 }  // namespace vex

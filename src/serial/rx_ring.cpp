@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/terminal.h"
+#include "model/terminal.h"
 
 namespace vex {
 

@@ -3,9 +3,10 @@
 // No count is kept: RxHead and RxTail say everything.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "core/terminal_state.h"
+#include "base/terminal_state.h"
 
 namespace vex {
 
@@ -18,6 +19,14 @@ inline bool RingPut(TerminalState& s, uint8_t b) {
     s.RxRing[s.RxHead] = b;
     s.RxHead = next;
     return true;
+}
+
+// Stores as many of the n bytes as the ring has room for, in order, and
+// returns how many that was; the rest are the caller's to keep or drop.
+inline size_t RingPutBytes(TerminalState& s, const uint8_t* bytes, size_t n) {
+    size_t i = 0;
+    while (i < n && RingPut(s, bytes[i])) ++i;
+    return i;
 }
 
 // Bytes received and not yet interpreted: 0..65535.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/terminal.h"
+#include "model/terminal.h"
 
 namespace vex {
 
@@ -77,7 +77,7 @@ std::string SerialFailureText(std::string_view step, uint32_t code, std::string_
 
 void CloseCommHandle(Terminal& t) {
     int h = t.st.CommHandle.exchange(SerialDevice::kInvalidHandle);
-    if (h == SerialDevice::kInvalidHandle || !t.io.device) return;
+    if (h == SerialDevice::kInvalidHandle) return;
     try {
         t.io.device->CloseHandle(h);
     } catch (...) {
@@ -96,7 +96,6 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
     CloseCommHandle(t);
     const char* step = "CreateFile";
     try {
-        if (!t.io.device) throw std::logic_error("no serial device");
         SerialDevice& dev = *t.io.device;
         const SerialDevice::Handle h = dev.CreateFile(DevicePath(portName));
         if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step);
@@ -129,7 +128,7 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
 
 bool ReadPort(Terminal& t, ShortString& buf) {
     TerminalState& s = t.st;
-    if (s.ReadBusy || s.CommState.load() < kOnline || !t.io.device) return false;
+    if (s.ReadBusy || s.CommState.load() < kOnline) return false;
     BusyGuard busy(s.ReadBusy);
     const char* step = "ClearCommError";
     bool result = false;
@@ -159,7 +158,7 @@ bool ReadPort(Terminal& t, ShortString& buf) {
 
 bool WritePort(Terminal& t, ShortString str) {
     TerminalState& s = t.st;
-    if (s.WriteBusy || s.CommState.load() < kOnline || !t.io.device) return false;
+    if (s.WriteBusy || s.CommState.load() < kOnline) return false;
     BusyGuard busy(s.WriteBusy);
     bool result = false;
     try {

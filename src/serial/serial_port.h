@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/short_string.h"
+#include "base/short_string.h"
 
 namespace vex {
 

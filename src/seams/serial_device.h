@@ -1,0 +1,78 @@
+// The operating system's serial calls, one method per step of opening,
+// configuring, reading, writing and breaking a port. OpenPort, ReadPort and
+// WritePort are our own code above this seam, so their failure rules can be
+// tested against a fake; the real one (posix_serial_device) speaks termios.
+//
+// Called on the GUI thread; the port-loss watcher thread also calls
+// ClearCommError on the open handle while the GUI thread leaves the port alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vex {
+
+// What stands for the device control block: the line settings of a port.
+struct LineSettings {
+    uint32_t BaudRate = 9600;
+    uint8_t ByteSize = 8;
+    char Parity = 'n';   // n, o, e, m, s
+    uint8_t StopBits = 1;  // 1 or 2 (1.5 is taken as 2)
+};
+
+class SerialDevice {
+public:
+    using Handle = int;
+    static constexpr Handle kInvalidHandle = -1;
+
+    virtual ~SerialDevice() = default;
+    virtual Handle CreateFile(const std::string& path) = 0;
+    virtual bool SetupComm(Handle h) = 0;
+    virtual bool GetCommState(Handle h, LineSettings& dcb) = 0;
+    virtual bool BuildCommDCB(const std::string& text, LineSettings& dcb) = 0;
+    virtual bool SetCommState(Handle h, const LineSettings& dcb) = 0;
+    virtual bool SetCommTimeouts(Handle h) = 0;
+    // Bytes waiting in the driver; false when the line has failed or hung up.
+    virtual bool ClearCommError(Handle h, uint32_t& waiting) = 0;
+    virtual bool ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) = 0;
+    // Writes all bytes or fails; never waits without bound.
+    virtual bool WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
+    virtual void CloseHandle(Handle h) = 0;
+    // The error code of the call that failed last, read at once after it.
+    virtual int GetLastError() = 0;
+    // The system's text for an error code; empty if it has none.
+    virtual std::string FormatMessage(int code) = 0;
+    virtual bool SetCommBreak(Handle h) = 0;
+    virtual bool ClearCommBreak(Handle h) = 0;
+};
+
+// No ports at all: opening fails with "No such device" (ENODEV), so a
+// terminal without a line stays offline.
+class NoSerialDevice final : public SerialDevice {
+public:
+    Handle CreateFile(const std::string&) override { return kInvalidHandle; }
+    bool SetupComm(Handle) override { return false; }
+    bool GetCommState(Handle, LineSettings&) override { return false; }
+    bool BuildCommDCB(const std::string&, LineSettings&) override { return false; }
+    bool SetCommState(Handle, const LineSettings&) override { return false; }
+    bool SetCommTimeouts(Handle) override { return false; }
+    bool ClearCommError(Handle, uint32_t& waiting) override {
+        waiting = 0;
+        return false;
+    }
+    bool ReadFile(Handle, uint8_t*, uint32_t, uint32_t& got) override {
+        got = 0;
+        return false;
+    }
+    bool WriteFile(Handle, const uint8_t*, uint32_t, uint32_t& written) override {
+        written = 0;
+        return false;
+    }
+    void CloseHandle(Handle) override {}
+    int GetLastError() override { return 19; }
+    std::string FormatMessage(int) override { return "No such device"; }
+    bool SetCommBreak(Handle) override { return false; }
+    bool ClearCommBreak(Handle) override { return false; }
+};
+
+}  // namespace vex

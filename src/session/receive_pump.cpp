@@ -1,0 +1,63 @@
+#include "session/receive_pump.h"
+
+#include "base/timings.h"
+#include "model/terminal.h"
+#include "graphics/gfx_filter.h"
+#include "text/esc_filter.h"
+#include "text/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint8_t kEnq = 0x05;
+constexpr uint8_t kAck = 0x06;
+
+void PassOn(Terminal& t, const ShortString& e) {
+    ShortString g;
+    for (int i = 0; i < e.len; ++i) {
+        GfxFilter(t, e.data[i], g);
+        for (int j = 0; j < g.len; ++j) {
+            uint8_t b = g.data[j];
+            if (b == kEnq) {
+                ShortString ack;
+                ack.Set(kAck);
+                t.Reply(ack);
+            } else {
+                OutputChar(t, b);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Timer2Timer(Terminal& t) {
+    TerminalState& s = t.st;
+    if (!s.CommErrorText.Empty()) {
+        std::string text = s.CommErrorText.Take();
+        if (!text.empty()) {
+            t.io.messages->Show(text);
+            return;
+        }
+    }
+    uint32_t start = t.Now();
+    ShortString e;
+    for (;;) {
+        if (t.Elapsed(start) >= kPumpBudgetMs) return;
+        if (s.RxHead == s.RxTail) return;
+        uint8_t b = s.RxRing[s.RxTail];
+        s.RxTail = (s.RxTail + 1) & kRingMask;
+        // With neither interpreter collecting, both would hand this byte on
+        // unchanged (it is no introducer, no ENQ, no swallowed line feed):
+        // skip the calls for the bulk of plain text.
+        if (!s.EscActive && !s.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !s.GfxSkipLF))) {
+            OutputChar(t, b);
+            continue;
+        }
+        EscFilter(t, b, e);
+        PassOn(t, e);
+    }
+}
+
+}  // namespace vex

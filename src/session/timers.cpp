@@ -1,0 +1,14 @@
+#include "session/timers.h"
+
+#include "model/terminal.h"
+#include "serial/break_signal.h"
+#include "serial/port_polling.h"
+
+namespace vex {
+
+void Timer1Timer(Terminal& t) {
+    PollPort(t);
+    BreakStep(t);
+}
+
+}  // namespace vex

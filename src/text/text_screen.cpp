@@ -1,0 +1,168 @@
+#include "text/text_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/terminal.h"
+#include "text/output_log.h"
+
+namespace vex {
+
+void SetUpTextLayer(Terminal& t) {
+    t.text.SetUp(t.Cursor.Font, t.Cursor.Width, t.Cursor.Height, t.Cursor.AutoSize);
+}
+
+namespace {
+
+// Fonts whose glyphs overhang their cells are painted at once, in drawing order.
+[[gnu::noinline]] void PutGlyphNow(Terminal& t, int col, int row, uint8_t ch, CellAttr attr) {
+    t.text.PaintGlyph(col, row, ch, attr);
+    if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
+    int slot = t.st.ScreenText.Slot(row);
+    t.st.ScreenText.SlotRow(slot)[col - 1] = ch;
+    t.text.SetGlyph(slot, col, attr);
+    t.text.MarkClean(t.st.ScreenText);
+}
+
+}  // namespace
+
+// Inlined into OutputChar: this is the per-byte path of plain text.
+[[gnu::always_inline]] inline void PutGlyphInline(Terminal& t, int col, int row, uint8_t ch) {
+    GlyphColours c = CurrentGlyphColours(t.st);
+    CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.st.CurStyle);
+    if (!t.text.Deferred()) {
+        PutGlyphNow(t, col, row, ch, attr);
+        return;
+    }
+    // Cells outside the grid are clipped away by the bitmap and never stored.
+    if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} || static_cast<unsigned>(row - 1) >= unsigned{kScreenRows}) return;
+    int slot = t.st.ScreenText.Slot(row);
+    t.st.ScreenText.SlotRow(slot)[col - 1] = ch;
+    t.text.SetGlyph(slot, col, attr);
+}
+
+void PutGlyph(Terminal& t, int col, int row, uint8_t ch) { PutGlyphInline(t, col, row, ch); }
+
+void GotoXY(Terminal& t, int col, int row) {
+    if (col != -1) t.st.CurCol = std::clamp(col, 1, kScreenCols);
+    if (row != -1) t.st.CurRow = std::clamp(row, 1, kScreenRows);
+    t.st.CursorTouched = 1;
+}
+
+namespace {
+
+// Orders the corners of a cell rectangle and clips it to the grid; false
+// when nothing is left. A column of 81 (pending wrap) thus counts as 80.
+bool OrderAndClip(int& x1, int& y1, int& x2, int& y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 1);
+    y1 = std::max(y1, 1);
+    x2 = std::min(x2, kScreenCols);
+    y2 = std::min(y2, kScreenRows);
+    return x1 <= x2 && y1 <= y2;
+}
+
+}  // namespace
+
+void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
+    if (!OrderAndClip(x1, y1, x2, y2)) return;
+    int bg = t.st.CurBG & 7;
+    for (int r = y1; r <= y2; ++r) {
+        std::fill(t.st.ScreenText.Row(r) + (x1 - 1), t.st.ScreenText.Row(r) + x2, uint8_t{' '});
+        t.text.SetFill(t.st.ScreenText.Slot(r), x1, x2, bg);
+    }
+    if (!t.text.Deferred()) {
+        t.text.PaintFill(x1, y1, x2, y2, bg);
+        t.text.MarkClean(t.st.ScreenText);
+    }
+}
+
+void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
+    if (dir != 1 && dir != -1) {
+        t.io.messages->Show("invalid scroll value (+1,-1 required)");
+        return;
+    }
+    // Every caller passes the scroll region; the clip guards the cell arrays.
+    if (!OrderAndClip(x1, y1, x2, y2)) return;
+    int bg = t.st.CurBG & 7;
+    ScreenTextGrid& grid = t.st.ScreenText;
+    if (!t.text.Deferred()) t.text.PaintScroll(x1, y1, x2, y2, dir, bg);
+    if (x1 == 1 && x2 == kScreenCols) {
+        // Whole rows: the row slots rotate, cells and characters together.
+        grid.Rotate(y1, y2, dir);
+    } else if (dir > 0) {
+        for (int r = y1; r < y2; ++r) {
+            std::copy(grid.Row(r + 1) + (x1 - 1), grid.Row(r + 1) + x2, grid.Row(r) + (x1 - 1));
+            t.text.CopyCells(grid.Slot(r + 1), grid.Slot(r), x1, x2);
+        }
+    } else {
+        for (int r = y2; r > y1; --r) {
+            std::copy(grid.Row(r - 1) + (x1 - 1), grid.Row(r - 1) + x2, grid.Row(r) + (x1 - 1));
+            t.text.CopyCells(grid.Slot(r - 1), grid.Slot(r), x1, x2);
+        }
+    }
+    int blank = dir > 0 ? y2 : y1;
+    std::fill(grid.Row(blank) + (x1 - 1), grid.Row(blank) + x2, uint8_t{' '});
+    t.text.SetFill(grid.Slot(blank), x1, x2, bg);
+    if (!t.text.Deferred()) t.text.MarkClean(grid);
+}
+
+namespace {
+
+void LineFeed(Terminal& t) {
+    TerminalState& s = t.st;
+    ++s.CurRow;
+    if (s.CurRow == s.ScrollBottom + 1) {
+        ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
+        s.CurRow = s.ScrollBottom;
+    }
+    if (s.CurRow > kScreenRows) s.CurRow = kScreenRows;
+}
+
+void WrapIfPending(Terminal& t) {
+    if (t.st.CurCol > kScreenCols) {
+        t.st.CurCol = 1;
+        LineFeed(t);
+    }
+}
+
+}  // namespace
+
+void OutputChar(Terminal& t, uint8_t ch) {
+    TerminalState& s = t.st;
+    s.LastChar = ch;
+    if (ch >= 32) {
+        WrapIfPending(t);
+        PutGlyphInline(t, s.CurCol, s.CurRow, ch);
+        ++s.CurCol;
+    } else {
+        switch (ch) {
+            case 7:
+                t.io.beeper->Beep(440, 250);
+                return;
+            case 8:
+                if (s.CurCol != 1) --s.CurCol;
+                break;
+            case 9:
+                WrapIfPending(t);
+                do {
+                    PutGlyph(t, s.CurCol, s.CurRow, ' ');
+                    ++s.CurCol;
+                } while ((s.CurCol - 1) % 8 != 0);
+                break;
+            case 10:
+                LineFeed(t);
+                break;
+            case 13:
+                s.CurCol = 1;
+                break;
+            default:
+                return;  // other controls, ESC among them, do nothing
+        }
+    }
+    s.CursorTouched = 1;
+    if (s.LogActive) LogChar(t, ch);
+}
+
+}  // namespace vex

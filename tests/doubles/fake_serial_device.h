@@ -1,0 +1,75 @@
+// A serial device that records what is written and can be told to fail: a
+// failed write (failWrites), bytes waiting to be read (inbox), an exception
+// from one named call (throwIn, e.g. "ReadFile"), and a log of break calls
+// ('S' set, 'C' clear).
+#pragma once
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "seams/serial_device.h"
+
+namespace vex::test {
+
+class FakeSerialDevice final : public SerialDevice {
+public:
+    Handle CreateFile(const std::string&) override {
+        Throw("CreateFile");
+        return 3;
+    }
+    bool SetupComm(Handle) override { return Throw("SetupComm"); }
+    bool GetCommState(Handle, LineSettings&) override { return Throw("GetCommState"); }
+    bool BuildCommDCB(const std::string&, LineSettings&) override { return Throw("BuildCommDCB"); }
+    bool SetCommState(Handle, const LineSettings&) override { return Throw("SetCommState"); }
+    bool SetCommTimeouts(Handle) override { return Throw("SetCommTimeouts"); }
+    bool ClearCommError(Handle, uint32_t& waiting) override {
+        Throw("ClearCommError");
+        waiting = static_cast<uint32_t>(inbox.size());
+        return true;
+    }
+    bool ReadFile(Handle, uint8_t* buf, uint32_t count, uint32_t& got) override {
+        Throw("ReadFile");
+        got = std::min<uint32_t>(count, static_cast<uint32_t>(inbox.size()));
+        std::copy_n(inbox.begin(), got, buf);
+        inbox.erase(0, got);
+        return true;
+    }
+    bool WriteFile(Handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override {
+        Throw("WriteFile");
+        if (failWrites) {
+            written = 0;
+            return false;
+        }
+        sent.append(reinterpret_cast<const char*>(bytes), count);
+        written = count;
+        return true;
+    }
+    void CloseHandle(Handle) override { ++closes; }
+    int GetLastError() override { return lastError; }
+    std::string FormatMessage(int) override { return "fake failure"; }
+    bool SetCommBreak(Handle) override {
+        breaks += 'S';
+        return Throw("SetCommBreak");
+    }
+    bool ClearCommBreak(Handle) override {
+        breaks += 'C';
+        return Throw("ClearCommBreak");
+    }
+
+    std::string sent;
+    bool failWrites = false;
+    int lastError = 5;
+    int closes = 0;
+    std::string inbox;
+    std::string throwIn;
+    std::string breaks;
+
+private:
+    bool Throw(const char* call) {
+        if (throwIn == call) throw std::runtime_error(call);
+        return true;
+    }
+};
+
+}  // namespace vex::test

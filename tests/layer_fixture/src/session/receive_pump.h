@@ -1,0 +1,2 @@
+// The session may include the ground floor.
+#pragma once

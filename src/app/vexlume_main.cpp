@@ -1,11 +1,94 @@
 // Vexlume: a serial terminal with a text screen and a graphics layer.
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/ui/form1.h"
 
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char b = 1;
+    // Nothing else is safe here; the GUI thread does the closing.
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &b, 1);
+}
+
+// SIGINT and SIGTERM close the window as the user would, so the port and the
+// log are closed before the program exits.
+void CloseOnSignals(QWidget& window) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char b;
+        [[maybe_unused]] ssize_t n = read(signalPipe[0], &b, 1);
+        window.close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+// Without a display Qt aborts with a page of advice; one line says it.
+[[noreturn]] void NoDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "vexlume: cannot open the display%s%s%s; start it in a graphical session\n",
+                 display ? " (DISPLAY=" : " (DISPLAY is not set", display ? display : "", ")");
+    std::_Exit(1);
+}
+
+bool DisplayNamed() {
+    if (std::getenv("QT_QPA_PLATFORM")) return true;
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const vex::CommandLine cl = vex::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (cl.action) {
+        case vex::CommandLine::Action::Help:
+            std::fputs(vex::UsageText().c_str(), stdout);
+            return 0;
+        case vex::CommandLine::Action::Version:
+            std::fputs(vex::VersionText().c_str(), stdout);
+            return 0;
+        case vex::CommandLine::Action::Error:
+            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), vex::UsageText().c_str());
+            return 2;
+        case vex::CommandLine::Action::Run:
+            break;
+    }
+    if (!DisplayNamed()) NoDisplay();
+    // A platform plugin that cannot reach its display ends in a fatal message.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtFatalMsg) NoDisplay();
+        if (type >= QtWarningMsg && !msg.startsWith(QLatin1String("qt.qpa.xcb: could not connect")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+    QApplication::setApplicationName(QStringLiteral("vexlume"));
+    QApplication::setApplicationVersion(QStringLiteral(VEXLUME_VERSION));
+
     vex::TForm1 Form1;
     Form1.show();
+    CloseOnSignals(Form1);
+    if (!cl.connect.empty()) Form1.ConnectTo(cl.connect);
     return app.exec();
 }

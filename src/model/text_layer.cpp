@@ -44,6 +44,13 @@ void TextLayer::SetUp(std::shared_ptr<CellFont> font, int cellWidth, int cellHei
     deferred_ = !paintAtOnce && AllGlyphsFit();
     dirty_.fill(1);
     shownSlot_.fill(-1);
+    changedRows_ = ~0u;
+}
+
+void TextLayer::MarkRowsChanged(int row1, int row2) {
+    row1 = std::max(row1, 1);
+    row2 = std::min(row2, kScreenRows);
+    for (int r = row1; r <= row2; ++r) changedRows_ |= 1u << (r - 1);
 }
 
 bool TextLayer::AllGlyphsFit() const {
@@ -145,6 +152,7 @@ const QImage& TextLayer::Sync(const ScreenTextGrid& grid) {
         const auto& attrs = attr_[slot];
         for (int c = 1; c <= kScreenCols; ++c) BlitCell(bits, stride, c, r, Block(chars[c - 1], attrs[c - 1]));
         shownSlot_[r - 1] = static_cast<int8_t>(slot);
+        changedRows_ |= 1u << (r - 1);
     }
     // A slot is clean only once it stands painted in its current row.
     for (int r = 1; r <= kScreenRows; ++r) dirty_[grid.Slot(r)] = 0;
@@ -152,6 +160,7 @@ const QImage& TextLayer::Sync(const ScreenTextGrid& grid) {
 }
 
 void TextLayer::PaintGlyph(int col, int row, uint8_t ch, CellAttr attr) {
+    MarkRowsChanged(row, row);
     Rgb bg = kPalette[(attr >> 4) & 15];
     Rgb fg = kPalette[attr & 15];
     const Glyph& g = font_->GlyphFor(ch, static_cast<uint8_t>((attr >> 8) & 3));
@@ -178,6 +187,7 @@ void TextLayer::PaintGlyph(int col, int row, uint8_t ch, CellAttr attr) {
 }
 
 void TextLayer::PaintFill(int x1, int y1, int x2, int y2, int bgIndex) {
+    MarkRowsChanged(y1, y2);
     uint32_t colour = kPalette[bgIndex & 15].Argb();
     int px1 = w_ * (x1 - 1), px2 = w_ * x2;
     for (int py = h_ * (y1 - 1); py < h_ * y2; ++py) {
@@ -187,6 +197,7 @@ void TextLayer::PaintFill(int x1, int y1, int x2, int y2, int bgIndex) {
 }
 
 void TextLayer::PaintScroll(int x1, int y1, int x2, int y2, int dir, int bgIndex) {
+    MarkRowsChanged(y1, y2);
     int px = w_ * (x1 - 1);
     size_t bytes = static_cast<size_t>(w_ * (x2 - x1 + 1)) * 4;
     int lines = h_ * (y2 - y1);  // pixel rows that move

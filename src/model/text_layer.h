@@ -68,12 +68,20 @@ public:
     const QImage& Sync(const ScreenTextGrid& grid);
     // The bitmap as it stands, without syncing.
     const QImage& Image() const { return image_; }
+    // Screen rows (bit r-1 for row r) whose pixels changed since the last
+    // call, so a window repaints only those.
+    uint32_t TakeChangedRows() {
+        uint32_t rows = changedRows_;
+        changedRows_ = 0;
+        return rows;
+    }
 
 private:
     const uint32_t* Block(uint8_t ch, CellAttr attr);
     void BlitCell(uint8_t* bits, qsizetype stride, int col, int row, const uint32_t* block);
     void RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr);
     bool AllGlyphsFit() const;
+    void MarkRowsChanged(int row1, int row2);
 
     std::shared_ptr<CellFont> font_;
     int w_ = 8, h_ = 12;
@@ -84,6 +92,7 @@ private:
     std::array<std::array<CellAttr, kScreenCols>, kScreenRows> attr_{};
     std::array<uint8_t, kScreenRows> dirty_{};
     std::array<int8_t, kScreenRows> shownSlot_{};  // slot whose pixels stand in each screen row
+    uint32_t changedRows_ = ~0u;
 
     // Coloured blocks of w x h pixels, made once per byte, style and colours.
     static constexpr int kKeys = 256 * 4 * 16 * 16 + 16;

@@ -6,11 +6,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QThread>
+#include <algorithm>
 
+#include "app/ui/layer_views.h"
 #include "app/ui/qt_message_box.h"
 #include "base/timings.h"
 #include "fonts/terminal_font.h"
-#include "graphics/compose.h"
 #include "platform/audio_beeper.h"
 #include "platform/posix_serial_device.h"
 #include "platform/system_tick_source.h"
@@ -22,6 +24,16 @@
 
 namespace vex {
 
+namespace {
+
+// The status row's labels are 14 pixels high; the screen starts 2 below.
+constexpr int kStatusRowHeight = 14;
+constexpr int kScreenTop = kStatusRowHeight + 2;
+// The status row ends at Label8's right edge.
+constexpr int kStatusRowWidth = 574 + 49;
+
+}  // namespace
+
 TForm1::TForm1()
     : ticks_(std::make_unique<SystemTickSource>()),
       device_(std::make_unique<PosixSerialDevice>()),
@@ -31,38 +43,91 @@ TForm1::TForm1()
                                              .device = device_.get(),
                                              .messages = messages_.get(),
                                              .beeper = beeper_.get()});
-    setWindowTitle(QStringLiteral("Vexlume"));
-    BringUp(*term_, CellChoice{.font = MakeTerminalFont(9)});
-    FitToLayers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    Terminal& t = *term_;
+    setWindowTitle(QStringLiteral("Tessarine"));
+    setWindowIconText(QStringLiteral("Vexlume"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFocusPolicy(Qt::StrongFocus);
+
+    BringUp(t, CellChoice{.font = MakeTerminalFont(9)});
+
+    Image1 = new TextLayerView(t, this);
+    Image2 = new GfxLayerView(t, this);
+    Cursor = new CursorBlock(this);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setFrameStyle(QFrame::NoFrame);
+    Memo1->setReadOnly(true);
+    Memo1->setToolTip(QStringLiteral(
+        "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
+        "When finished, press ENTER to exit this view."));
+    Memo1->setEnabled(false);
+    Memo1->hide();
+    Memo1->lower();
+    Image1->raise();
+    Image2->raise();
+    Cursor->raise();
+    Image2->hide();
+    FitToLayers();
 
     Timer1.setInterval(kTimer1IntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2.setInterval(kTimer2IntervalMs);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer3.setInterval(kTimer3IdleIntervalMs);
+    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    Timer4.setInterval(kTimer4IntervalMs);
+    connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     Timer1.start();
     Timer2.start();
+    Timer3.start();
 }
 
-TForm1::~TForm1() = default;
+void TForm1::FitToLayers() {
+    const QSize layer = term_->text.Image().size();
+    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1)})
+        w->setGeometry(0, kScreenTop, layer.width(), layer.height());
+    Cursor->resize(term_->Cursor.Width, term_->Cursor.Height);
+    setFixedSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
+    RefreshLayers();
+    PlaceCursor();
+}
 
-void TForm1::FitToLayers() { setFixedSize(term_->text.Image().size()); }
+void TForm1::RefreshLayers() {
+    Image1->Refresh();
+    Image2->Refresh();
+}
 
-void TForm1::Timer1Timer() { vex::Timer1Timer(*term_); }
+void TForm1::PlaceCursor() {
+    const Terminal& t = *term_;
+    const int col = std::clamp(t.st.CurCol, 1, kScreenCols);
+    const int row = std::clamp(t.st.CurRow, 1, kScreenRows);
+    Cursor->move(Image1->x() + (col - 1) * t.Cursor.Width, Image1->y() + (row - 1) * t.Cursor.Height);
+}
+
+void TForm1::Timer1Timer() {
+    vex::Timer1Timer(*term_);
+    PlaceCursor();
+}
 
 void TForm1::Timer2Timer() {
-    // Repaint only when the pump took bytes: an idle terminal stays idle.
-    uint32_t tail = term_->st.RxTail;
     vex::Timer2Timer(*term_);
-    if (term_->st.RxTail != tail) update();
+    RefreshLayers();
 }
 
+void TForm1::Timer3Timer() {}
+
+void TForm1::Timer4Timer() { Timer4.stop(); }
+
 void TForm1::paintEvent(QPaintEvent*) {
-    Terminal& t = *term_;
     QPainter p(this);
-    p.drawImage(0, 0, ComposeLayers(t.text.Sync(t.st.ScreenText), t.gfx));
-    int col = std::min(t.st.CurCol, kScreenCols);
-    p.fillRect((col - 1) * t.Cursor.Width, (t.st.CurRow - 1) * t.Cursor.Height, t.Cursor.Width, t.Cursor.Height, Qt::red);
+    p.fillRect(rect(), palette().button());
 }
 
 void TForm1::FormKeyPress(uint8_t ch) {
@@ -74,38 +139,79 @@ void TForm1::FormKeyPress(uint8_t ch) {
         WritePort(t, s);
     } else {
         OutputChar(t, ch);
+        RefreshLayers();
     }
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
     QByteArray text = e->text().toLatin1();
     for (char c : text) FormKeyPress(static_cast<uint8_t>(c));
-    update();
 }
 
-void TForm1::ToggleConnection() {
+void TForm1::ConnectTo(const std::string& portAndBaud) {
+    const size_t colon = portAndBaud.rfind(':');
+    const std::string port = colon == std::string::npos ? portAndBaud : portAndBaud.substr(0, colon);
+    const std::string baud = colon == std::string::npos ? "38400" : portAndBaud.substr(colon + 1);
+    OpenPort(*term_, port, "baud=" + baud + " parity=n data=8 stop=1");
+    if (term_->st.CommState.load() == kOnline) {
+        term_->st.CommPortName = port;
+        term_->st.CommBaud = std::atoi(baud.c_str());
+    }
+}
+
+void TForm1::Item1Click() {
     Terminal& t = *term_;
-    if (t.st.CommState.load() == kOnline) {
+    if (t.st.CommState.load() > kOffline) {
         ClosePort(t);
         return;
     }
     bool ok = false;
-    QString text = QInputDialog::getText(this, QStringLiteral("connect"), QStringLiteral("port:baud"), QLineEdit::Normal,
-                                         QString::fromStdString(t.st.CommPortName.empty() ? "ttyUSB0:115200" : t.st.CommPortName), &ok);
-    int colon = text.indexOf(QLatin1Char(':'));
-    if (!ok || colon < 0) return;
-    OpenPort(t, text.left(colon).toStdString(), "baud=" + text.mid(colon + 1).toStdString() + " parity=n data=8 stop=1");
+    QString text = QInputDialog::getText(this, QStringLiteral("CONNECT"), QStringLiteral("enter <port>:<baud>"),
+                                         QLineEdit::Normal, QStringLiteral("ttyUSB0:115200"), &ok);
+    if (ok) ConnectTo(text.toStdString());
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
-    bool online = term_->st.CommState.load() == kOnline;
-    menu.addAction(online ? QStringLiteral("disconnect") : QStringLiteral("connect"), this, &TForm1::ToggleConnection);
+    const int32_t state = term_->st.CommState.load();
+    if (state == kOffline) {
+        menu.addAction(QStringLiteral("CONNECT"), this, &TForm1::Item1Click);
+    } else {
+        QAction* a = menu.addAction(QStringLiteral("DISCONNECT"), this, &TForm1::Item1Click);
+        a->setEnabled(state != kVerifying);
+    }
     menu.exec(e->globalPos());
 }
 
+void TForm1::FormClose() {
+    Terminal& t = *term_;
+    if (t.st.CommState.load() > kOffline) {
+        try {
+            ClosePort(t);
+        } catch (...) {
+            // A close that fails must not keep the window open.
+        }
+    }
+    if (t.st.LogActive) {
+        t.st.LogActive = false;
+        try {
+            t.io.log->Close();
+        } catch (...) {
+        }
+    }
+    // Gives the port-loss watcher time to see the port gone.
+    QThread::msleep(200);
+}
+
 void TForm1::closeEvent(QCloseEvent* e) {
-    ClosePort(*term_);
+    if (!closed_) {
+        closed_ = true;
+        Timer1.stop();
+        Timer2.stop();
+        Timer3.stop();
+        Timer4.stop();
+        FormClose();
+    }
     e->accept();
 }
 

@@ -1,15 +1,21 @@
-// The main window: the text layer with the graphics layer over it and the
-// cursor block, driven by its timers. A thin layer: every handler translates
-// the event and calls the terminal core.
+// The main window: the status row, the text layer with the graphics layer
+// over it and the cursor block, driven by its four timers. A thin layer:
+// every handler translates the event and calls the terminal core. GUI thread.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "model/terminal.h"
 
 namespace vex {
+
+class CursorBlock;
+class GfxLayerView;
+class TextLayerView;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -19,6 +25,13 @@ public:
 
     Terminal& Term() { return *term_; }
 
+    // Connects as if the text had been confirmed in the connect query; a
+    // failure leaves its message pending and the window offline.
+    void ConnectTo(const std::string& portAndBaud);
+
+    // Layer sizes follow the cell size: after a font change, or at start-up.
+    void FitToLayers();
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -26,19 +39,32 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void FormCreate();
+    void FormClose();
     void Timer1Timer();
     void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
     void FormKeyPress(uint8_t ch);
-    void ToggleConnection();
-    void FitToLayers();
+    void Item1Click();
+    void PlaceCursor();
+    void RefreshLayers();
 
     std::unique_ptr<TickSource> ticks_;
     std::unique_ptr<SerialDevice> device_;
     std::unique_ptr<MessageBox> messages_;
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<Terminal> term_;
+
+    TextLayerView* Image1 = nullptr;
+    GfxLayerView* Image2 = nullptr;
+    CursorBlock* Cursor = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
     QTimer Timer1;
     QTimer Timer2;
+    QTimer Timer3;
+    QTimer Timer4;
+    bool closed_ = false;
 };
 
 }  // namespace vex

@@ -1,0 +1,25 @@
+// The window program's command line, read before any window exists:
+//
+//     vexlume [--trace] [PORT[:BAUD]]
+//     vexlume --help | --version
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vex {
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    std::string connect;  // "PORT[:BAUD]" to connect to at start-up; empty: start offline
+    bool trace = false;   // open the trace window at start-up
+    std::string error;    // what was wrong, for Action::Error
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace vex

@@ -1,0 +1,48 @@
+// The three controls of the screen area, bottom to top: the text layer
+// (Image1), the graphics layer drawn over it with black transparent (Image2)
+// and the cursor block (Cursor). They paint the terminal's own bitmaps and
+// take no mouse input, so presses reach the main window. GUI thread.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+namespace vex {
+
+class Terminal;
+
+class TextLayerView final : public QWidget {
+public:
+    TextLayerView(Terminal& t, QWidget* parent);
+    // Brings the text layer's pixels up to date and repaints the rows that
+    // changed; sizes itself to the bitmap.
+    void Refresh();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Terminal& t_;
+};
+
+class GfxLayerView final : public QWidget {
+public:
+    GfxLayerView(Terminal& t, QWidget* parent);
+    // Follows the layer's visibility and repaints when its pixels changed.
+    void Refresh();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Terminal& t_;
+    int64_t shownKey_ = 0;
+};
+
+// A solid red block one cell in size.
+class CursorBlock final : public QWidget {
+public:
+    explicit CursorBlock(QWidget* parent);
+};
+
+}  // namespace vex

@@ -10,7 +10,7 @@ packages=(
   console-setup-linux fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth socat xdotool imagemagick
 )
 
 missing=()

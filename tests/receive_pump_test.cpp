@@ -5,6 +5,7 @@
 #include <random>
 
 #include "graphics/gfx_filter.h"
+#include "serial/rx_ring.h"
 #include "text/esc_filter.h"
 #include "terminal_fixture.h"
 
@@ -25,17 +26,18 @@ TEST(ReceivePump, PendingErrorIsShownBeforeAnyByte) {
     EXPECT_EQ(tt.messages.texts.size(), 1u);
 }
 
-TEST(ReceivePump, BudgetIsTestedBeforeEveryRingByte) {
+TEST(ReceivePump, BudgetIsTestedBeforeEveryRunOfBytes) {
     TestTerminal tt;
-    tt.Receive("abcdefgh");
-    // Every tick read moves time by 10 ms: the start read, then one per byte.
+    tt.Receive(std::string(300, 'x'));
+    // Every tick read moves time by 10 ms: the start read, then one per run
+    // of 64 bytes; the third check finds the 30 ms spent.
     tt.ticks.SetStepPerRead(10);
     Timer2Timer(tt.t);
-    EXPECT_EQ(tt.Text(1), "ab");
+    EXPECT_EQ(RingCount(tt.t.st), 300u - 128u);
     // A tick that starts just before the counter wraps still stops after 30 ms.
     tt.ticks.Set(0xFFFFFFF0u);
     Timer2Timer(tt.t);
-    EXPECT_EQ(tt.Text(1), "abcd");
+    EXPECT_EQ(RingCount(tt.t.st), 300u - 256u);
 }
 
 TEST(ReceivePump, RejectedSequenceFinishesEvenPastTheBudget) {
@@ -45,11 +47,29 @@ TEST(ReceivePump, RejectedSequenceFinishesEvenPastTheBudget) {
     tt.Receive(seq.substr(0, 19));
     Timer2Timer(tt.t);
     EXPECT_EQ(tt.Text(1), "");
-    // Only one ring byte fits in this tick, but all it releases is drawn.
+    // One run fits in this tick; all the rejection releases is drawn in it.
     tt.Receive(seq.substr(19) + "after");
-    tt.ticks.SetStepPerRead(15);
+    tt.ticks.SetStepPerRead(20);
     Timer2Timer(tt.t);
-    EXPECT_EQ(tt.Text(1), "[1;2;3;4;5;6;7;8;9Z");
+    EXPECT_EQ(tt.Text(1), "[1;2;3;4;5;6;7;8;9Zafter");
+}
+
+TEST(ReceivePump, EmptiedRingIsRefilledFromThePortWithinTheBudget) {
+    TestTerminal tt;
+    tt.GoOnline();
+    std::string flood;
+    for (int i = 0; i < 200000; ++i) flood += static_cast<char>('a' + i % 26);
+    tt.device.inbox = flood + "\x05";
+    // Time stands still: one tick takes everything the driver holds.
+    Timer2Timer(tt.t);
+    EXPECT_TRUE(tt.device.inbox.empty());
+    EXPECT_EQ(RingCount(tt.t.st), 0u);
+    EXPECT_EQ(tt.device.sent, "\x06");
+    // Offline the pump leaves the driver alone.
+    tt.t.st.CommState = kOffline;
+    tt.device.inbox = "late";
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.device.inbox, "late");
 }
 
 TEST(ReceivePump, EnqIsAnsweredOnlyOnline) {

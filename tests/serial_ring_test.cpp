@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "serial/port_polling.h"
 #include "serial/rx_ring.h"
 #include "serial_pty.h"
@@ -63,24 +65,71 @@ TEST(PollPort, DrainsTheDriverInOneTick) {
     EXPECT_EQ(waiting, 0u);
 }
 
-TEST(PollPort, FullRingDropsButStillReads) {
+TEST(PollPort, FullRingLeavesBytesWithTheDriver) {
     PtyTerminal p;
     p.Open();
     TerminalState& s = p.st();
     SetRing(s, 5, 65535);
     s.RxRing[4] = 'k';
     ASSERT_TRUE(p.pty.Send("0123456789"));
+    const uint32_t before = s.LastRxTick;
     p.tt.ticks.Advance(15);
     PollPort(p.tt.t);
     EXPECT_EQ(s.RxHead, 4u);
-    EXPECT_EQ(s.RxTail, 5u);
     EXPECT_EQ(s.RxRing[4], 'k');
-    EXPECT_EQ(s.LastRxTick, p.tt.ticks.Now());
-    uint32_t waiting = 1;
+    EXPECT_EQ(s.LastRxTick, before);
+    uint32_t waiting = 0;
     ASSERT_TRUE(p.dev.ClearCommError(s.CommHandle, waiting));
-    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(waiting, 10u);
+    // Room made by the pump takes them in order.
+    s.RxTail = (s.RxTail + 65535) & kRingMask;
+    PollPort(p.tt.t);
+    std::string got;
+    for (uint32_t i = s.RxTail; i != s.RxHead; i = (i + 1) & kRingMask) got += static_cast<char>(s.RxRing[i]);
+    EXPECT_EQ(got, "0123456789");
     EXPECT_EQ(s.CommState.load(), kOnline);
     EXPECT_TRUE(s.CommErrorText.Empty());
+}
+
+// A peer sending far more than the ring holds while the pump is held back:
+// every byte arrives afterwards, in order.
+TEST(PollPort, HeldPumpLosesNothing) {
+    PtyTerminal p;
+    p.Open();
+    std::string data(1 << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('!' + (i * 7) % 90);
+    int master = p.pty.master;
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) & ~O_NONBLOCK);
+    std::thread peer([&] {
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t k = write(master, data.data() + done, data.size() - done);
+            if (k <= 0) break;
+            done += static_cast<size_t>(k);
+        }
+    });
+    TerminalState& s = p.st();
+    // Held: polls only, until the ring is full and the peer is blocked.
+    for (int i = 0; i < 200 && RingCount(s) < 65535; ++i) {
+        PollPort(p.tt.t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(RingCount(s), 65535u);
+    std::string got;
+    for (int idle = 0; got.size() < data.size() && idle < 2000;) {
+        PollPort(p.tt.t);
+        if (RingCount(s) == 0) {
+            ++idle;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        while (s.RxTail != s.RxHead) {
+            got += static_cast<char>(s.RxRing[s.RxTail]);
+            s.RxTail = (s.RxTail + 1) & kRingMask;
+        }
+    }
+    peer.join();
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
 }
 
 TEST(PollPort, ReadsNothingUnlessOnline) {

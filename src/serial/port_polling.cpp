@@ -1,5 +1,7 @@
 #include "serial/port_polling.h"
 
+#include <algorithm>
+
 #include "model/terminal.h"
 #include "serial/rx_ring.h"
 #include "serial/serial_port.h"
@@ -8,18 +10,23 @@ namespace vex {
 
 namespace {
 
-// A real line cannot refill the driver this fast (4096 chunks are 1 MB per
-// 15 ms tick); the cap only keeps a runaway local peer from holding the
-// GUI thread in this loop for good.
-constexpr int kMaxChunksPerTick = 4096;
+// The free space is at most two runs (before and after the wrap); a few more
+// reads catch bytes that arrived meanwhile, and the bound keeps a peer that
+// refills as fast as we read from holding the GUI thread here.
+constexpr int kMaxReadsPerPoll = 4;
 
 }  // namespace
 
 void PollPort(Terminal& t) {
     TerminalState& s = t.st;
-    ShortString chunk;
-    for (int i = 0; i < kMaxChunksPerTick && s.CommState.load() == kOnline && ReadPort(t, chunk); ++i)
-        RingPutBytes(s, chunk.data, chunk.len);
+    for (int i = 0; i < kMaxReadsPerPoll && s.CommState.load() == kOnline; ++i) {
+        const uint32_t room = kRingMask - RingCount(s);
+        const uint32_t run = std::min(room, kRingSize - s.RxHead);
+        if (run == 0) return;
+        const uint32_t got = ReadPortInto(t, &s.RxRing[s.RxHead], run);
+        s.RxHead = (s.RxHead + got) & kRingMask;
+        if (got < run) return;
+    }
 }
 
 }  // namespace vex

@@ -1,15 +1,17 @@
-// The port polling of the 15 ms timer: moves everything the driver holds
-// into the receive ring. GUI thread; the window's Timer1Timer calls it after
-// the status labels and before the break step.
+// The port polling: moves what the driver holds into the receive ring. GUI
+// thread; Timer1Timer calls it after the status line and before the break
+// step, and the receive pump calls it when it has emptied the ring.
 #pragma once
 
 namespace vex {
 
 class Terminal;
 
-// Reads 255-byte chunks while online until the driver is empty; bytes that
-// find the ring full are dropped silently. A read failure closes the port
-// (message pending for the pump) and ends the loop.
+// While online, reads straight into the ring's free space, in as few reads
+// as the driver allows, until the driver is empty or the ring is full. A
+// full ring leaves the rest with the driver, which on a pseudo-terminal or
+// a USB line holds the sender back: nothing received is dropped here. A
+// read failure closes the port (message pending for the pump).
 void PollPort(Terminal& t);
 
 }  // namespace vex

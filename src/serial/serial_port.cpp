@@ -126,34 +126,40 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
     }
 }
 
-bool ReadPort(Terminal& t, ShortString& buf) {
+uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {
     TerminalState& s = t.st;
-    if (s.ReadBusy || s.CommState.load() < kOnline) return false;
+    if (s.ReadBusy || s.CommState.load() < kOnline || max == 0) return 0;
     BusyGuard busy(s.ReadBusy);
     const char* step = "ClearCommError";
-    bool result = false;
+    uint32_t result = 0;
     try {
         SerialDevice& dev = *t.io.device;
         const SerialDevice::Handle h = s.CommHandle.load();
         uint32_t waiting = 0;
         if (!dev.ClearCommError(h, waiting)) {
             FailIo(t, step);
-        } else if (const uint32_t n = std::min<uint32_t>(ShortString::kLimit, waiting); n > 0) {
+        } else if (const uint32_t n = std::min(max, waiting); n > 0) {
             step = "ReadFile";
             uint32_t got = 0;
-            if (!dev.ReadFile(h, buf.data, n, got)) {
+            if (!dev.ReadFile(h, dst, n, got)) {
                 FailIo(t, step);
             } else if (got > 0) {
-                buf.len = static_cast<uint8_t>(std::min(got, n));
+                result = std::min(got, n);
                 s.LastRxTick = t.Now();
-                result = true;
             }
         }
     } catch (...) {
         FailIoException(t, step);
-        result = false;
+        result = 0;
     }
     return result;
+}
+
+bool ReadPort(Terminal& t, ShortString& buf) {
+    const uint32_t got = ReadPortInto(t, buf.data, ShortString::kLimit);
+    if (got == 0) return false;
+    buf.len = static_cast<uint8_t>(got);
+    return true;
 }
 
 bool WritePort(Terminal& t, ShortString str) {

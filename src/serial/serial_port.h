@@ -24,6 +24,10 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
 // read (nothing waiting, not online, or a failure that closed the port).
 bool ReadPort(Terminal& t, ShortString& buf);
 
+// The same into dst, up to max bytes in one read of what the driver holds;
+// the number of bytes read, 0 as ReadPort's false.
+uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max);
+
 // True when the driver took every byte; does nothing unless online.
 bool WritePort(Terminal& t, ShortString s);
 

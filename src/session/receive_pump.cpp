@@ -2,6 +2,7 @@
 
 #include "base/timings.h"
 #include "model/terminal.h"
+#include "serial/port_polling.h"
 #include "graphics/gfx_filter.h"
 #include "text/esc_filter.h"
 #include "text/text_screen.h"
@@ -9,6 +10,8 @@
 namespace vex {
 
 namespace {
+
+constexpr int kBytesPerClockRead = 64;
 
 constexpr uint8_t kEnq = 0x05;
 constexpr uint8_t kAck = 0x06;
@@ -41,22 +44,32 @@ void Timer2Timer(Terminal& t) {
             return;
         }
     }
-    uint32_t start = t.Now();
+    const uint32_t start = t.Now();
     ShortString e;
     for (;;) {
+        // The clock is read once per run of bytes, not per byte: at the
+        // pump's speed a run takes about a microsecond.
         if (t.Elapsed(start) >= kPumpBudgetMs) return;
-        if (s.RxHead == s.RxTail) return;
-        uint8_t b = s.RxRing[s.RxTail];
-        s.RxTail = (s.RxTail + 1) & kRingMask;
-        // With neither interpreter collecting, both would hand this byte on
-        // unchanged (it is no introducer, no ENQ, no swallowed line feed):
-        // skip the calls for the bulk of plain text.
-        if (!s.EscActive && !s.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !s.GfxSkipLF))) {
-            OutputChar(t, b);
-            continue;
+        // An empty ring is refilled from the port while the budget lasts, so
+        // a fast line is not held to one ring per tick.
+        if (s.RxHead == s.RxTail) {
+            if (s.CommState.load() != kOnline) return;
+            PollPort(t);
+            if (s.RxHead == s.RxTail) return;
         }
-        EscFilter(t, b, e);
-        PassOn(t, e);
+        for (int n = 0; n < kBytesPerClockRead && s.RxHead != s.RxTail; ++n) {
+            uint8_t b = s.RxRing[s.RxTail];
+            s.RxTail = (s.RxTail + 1) & kRingMask;
+            // With neither interpreter collecting, both would hand this byte
+            // on unchanged (it is no introducer, no ENQ, no swallowed line
+            // feed): skip the calls for the bulk of plain text.
+            if (!s.EscActive && !s.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !s.GfxSkipLF))) {
+                OutputChar(t, b);
+                continue;
+            }
+            EscFilter(t, b, e);
+            PassOn(t, e);
+        }
     }
 }
 

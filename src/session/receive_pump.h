@@ -1,6 +1,8 @@
 // The receive pump: the one place where received bytes are interpreted and
 // where serial errors reach the user. Timer2Timer runs every 45 ms on the GUI
-// thread and spends at most about 30 ms per tick taking bytes from the ring.
+// thread and spends at most about 30 ms per tick taking bytes from the ring;
+// while online it refills an emptied ring from the port within that budget,
+// so the pump keeps up with a line faster than one ring per tick.
 #pragma once
 
 namespace vex {

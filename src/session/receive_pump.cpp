@@ -35,7 +35,9 @@ void PassOn(Terminal& t, const ShortString& e) {
 
 }  // namespace
 
-void Timer2Timer(Terminal& t) {
+void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
+
+void Timer2Timer(Terminal& t, uint32_t budgetMs) {
     TerminalState& s = t.st;
     if (!s.CommErrorText.Empty()) {
         std::string text = s.CommErrorText.Take();
@@ -49,7 +51,7 @@ void Timer2Timer(Terminal& t) {
     for (;;) {
         // The clock is read once per run of bytes, not per byte: at the
         // pump's speed a run takes about a microsecond.
-        if (t.Elapsed(start) >= kPumpBudgetMs) return;
+        if (t.Elapsed(start) >= budgetMs) return;
         // An empty ring is refilled from the port while the budget lasts, so
         // a fast line is not held to one ring per tick.
         if (s.RxHead == s.RxTail) {

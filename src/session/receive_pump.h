@@ -5,10 +5,15 @@
 // so the pump keeps up with a line faster than one ring per tick.
 #pragma once
 
+#include <cstdint>
+
 namespace vex {
 
 class Terminal;
 
+
 void Timer2Timer(Terminal& t);
+// The same with a budget of its own, for a slice run between two ticks.
+void Timer2Timer(Terminal& t, uint32_t budgetMs);
 
 }  // namespace vex

@@ -102,6 +102,29 @@ void TForm1::FitToLayers() {
 void TForm1::RefreshLayers() {
     Image1->Refresh();
     Image2->Refresh();
+    sincePaint_.start();
+}
+
+// Bytes arriving between two pump ticks are taken at once, within the
+// frame's budget; the notifier follows the port handle as it opens and closes.
+void TForm1::WatchPort() {
+    const int handle = term_->st.CommHandle.load();
+    if (handle == watchedHandle_) return;
+    portNotifier_.reset();
+    watchedHandle_ = handle;
+    if (handle < 0) return;
+    portNotifier_ = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
+    connect(portNotifier_.get(), &QSocketNotifier::activated, this, &TForm1::PortReadable);
+}
+
+void TForm1::PortReadable() {
+    portNotifier_->setEnabled(false);
+    const bool ran = schedule_.BytesArrived(*term_);
+    WatchPort();
+    // A frame's worth of painting at most: the pump tick repaints anyway.
+    if (ran && (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)) RefreshLayers();
+    // With the budget spent, the next pump tick listens again.
+    if (ran && portNotifier_) portNotifier_->setEnabled(true);
 }
 
 void TForm1::PlaceCursor() {
@@ -113,11 +136,14 @@ void TForm1::PlaceCursor() {
 
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_);
+    WatchPort();
     PlaceCursor();
 }
 
 void TForm1::Timer2Timer() {
-    vex::Timer2Timer(*term_);
+    schedule_.FrameTick(*term_);
+    WatchPort();
+    if (portNotifier_) portNotifier_->setEnabled(true);
     RefreshLayers();
 }
 
@@ -153,6 +179,7 @@ void TForm1::ConnectTo(const std::string& portAndBaud) {
     const std::string port = colon == std::string::npos ? portAndBaud : portAndBaud.substr(0, colon);
     const std::string baud = colon == std::string::npos ? "38400" : portAndBaud.substr(colon + 1);
     OpenPort(*term_, port, "baud=" + baud + " parity=n data=8 stop=1");
+    WatchPort();
     if (term_->st.CommState.load() == kOnline) {
         term_->st.CommPortName = port;
         term_->st.CommBaud = std::atoi(baud.c_str());
@@ -163,6 +190,7 @@ void TForm1::Item1Click() {
     Terminal& t = *term_;
     if (t.st.CommState.load() > kOffline) {
         ClosePort(t);
+        WatchPort();
         return;
     }
     bool ok = false;
@@ -206,6 +234,7 @@ void TForm1::FormClose() {
 void TForm1::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closed_ = true;
+        portNotifier_.reset();
         Timer1.stop();
         Timer2.stop();
         Timer3.stop();

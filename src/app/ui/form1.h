@@ -3,13 +3,16 @@
 // every handler translates the event and calls the terminal core. GUI thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 #include "model/terminal.h"
+#include "session/receive_schedule.h"
 
 namespace vex {
 
@@ -49,6 +52,8 @@ private:
     void Item1Click();
     void PlaceCursor();
     void RefreshLayers();
+    void WatchPort();
+    void PortReadable();
 
     std::unique_ptr<TickSource> ticks_;
     std::unique_ptr<SerialDevice> device_;
@@ -64,6 +69,10 @@ private:
     QTimer Timer2;
     QTimer Timer3;
     QTimer Timer4;
+    ReceiveSchedule schedule_;
+    std::unique_ptr<QSocketNotifier> portNotifier_;
+    int watchedHandle_ = -1;
+    QElapsedTimer sincePaint_;
     bool closed_ = false;
 };
 

@@ -21,9 +21,15 @@ TEST(ReceiveSchedule, SlicesShareTheFrameBudget) {
     EXPECT_GE(slices, 1);
     const size_t left = tt.device.inbox.size() + RingCount(tt.t.st);
     EXPECT_GT(left, 0u);
-    // A new frame takes more.
+    // A new frame takes more: the pump's tick, or a slice once the frame's
+    // 45 ms are over even while the tick sleeps.
     schedule.FrameTick(tt.t);
-    EXPECT_LT(tt.device.inbox.size() + RingCount(tt.t.st), left);
+    const size_t after = tt.device.inbox.size() + RingCount(tt.t.st);
+    EXPECT_LT(after, left);
+    while (schedule.BytesArrived(tt.t)) {
+    }
+    tt.ticks.Advance(45);
+    EXPECT_TRUE(schedule.BytesArrived(tt.t));
 }
 
 TEST(ReceiveSchedule, SliceTakesEverythingWhenTimeStands) {

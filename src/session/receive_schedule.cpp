@@ -8,11 +8,18 @@ namespace vex {
 
 void ReceiveSchedule::FrameTick(Terminal& t) {
     const uint32_t start = t.Now();
+    frameStart_ = start;
     Timer2Timer(t);
     used_ = t.Elapsed(start);
 }
 
 bool ReceiveSchedule::BytesArrived(Terminal& t) {
+    // Frames follow the clock, not the tick: the pump's timer sleeps while
+    // idle, and a slice may be the first work of a new frame.
+    if (t.Elapsed(frameStart_) >= static_cast<uint32_t>(kTimer2IntervalMs)) {
+        frameStart_ = t.Now();
+        used_ = 0;
+    }
     if (used_ >= kPumpBudgetMs) return false;
     const uint32_t start = t.Now();
     Timer2Timer(t, kPumpBudgetMs - used_);

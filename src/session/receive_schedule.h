@@ -22,6 +22,7 @@ public:
     bool BytesArrived(Terminal& t);
 
 private:
+    uint32_t frameStart_ = 0;
     uint32_t used_ = 0;  // pump milliseconds spent in this frame
 };
 

@@ -121,10 +121,14 @@ void TForm1::PortReadable() {
     portNotifier_->setEnabled(false);
     const bool ran = schedule_.BytesArrived(*term_);
     WatchPort();
+    WakePump();
     // A frame's worth of painting at most: the pump tick repaints anyway.
     if (ran && (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)) RefreshLayers();
-    // With the budget spent, the next pump tick listens again.
-    if (ran && portNotifier_) portNotifier_->setEnabled(true);
+    // With the budget spent, the next pump tick takes the bytes and listens again.
+    if (!ran) {
+        if (!Timer2.isActive()) Timer2.start();
+    }
+    else if (portNotifier_) portNotifier_->setEnabled(true);
 }
 
 void TForm1::PlaceCursor() {
@@ -137,7 +141,15 @@ void TForm1::PlaceCursor() {
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_);
     WatchPort();
+    WakePump();
     PlaceCursor();
+}
+
+// The pump ticks while there is work for it (bytes in the ring, a message to
+// show) and sleeps otherwise; arriving bytes and new messages wake it.
+void TForm1::WakePump() {
+    const TerminalState& s = term_->st;
+    if (!Timer2.isActive() && (s.RxHead != s.RxTail || !s.CommErrorText.Empty())) Timer2.start();
 }
 
 void TForm1::Timer2Timer() {
@@ -145,6 +157,8 @@ void TForm1::Timer2Timer() {
     WatchPort();
     if (portNotifier_) portNotifier_->setEnabled(true);
     RefreshLayers();
+    const TerminalState& s = term_->st;
+    if (s.RxHead == s.RxTail && s.CommErrorText.Empty()) Timer2.stop();
 }
 
 void TForm1::Timer3Timer() {}
@@ -180,6 +194,7 @@ void TForm1::ConnectTo(const std::string& portAndBaud) {
     const std::string baud = colon == std::string::npos ? "38400" : portAndBaud.substr(colon + 1);
     OpenPort(*term_, port, "baud=" + baud + " parity=n data=8 stop=1");
     WatchPort();
+    WakePump();
     if (term_->st.CommState.load() == kOnline) {
         term_->st.CommPortName = port;
         term_->st.CommBaud = std::atoi(baud.c_str());

@@ -54,6 +54,7 @@ private:
     void RefreshLayers();
     void WatchPort();
     void PortReadable();
+    void WakePump();
 
     std::unique_ptr<TickSource> ticks_;
     std::unique_ptr<SerialDevice> device_;

@@ -29,4 +29,9 @@ void AddTraceLine(Terminal& t, std::string_view tag, std::string_view body) {
     sink->AddLine(std::string_view(line, n));
 }
 
+void AddTraceSeparator(Terminal& t) {
+    t.io.trace->AddLine("________________________");
+    t.io.trace->AddLine("");
+}
+
 }  // namespace vex

@@ -1,0 +1,61 @@
+#include "session/keyboard.h"
+
+#include "model/terminal.h"
+#include "serial/serial_port.h"
+#include "session/keyboard_commands.h"
+#include "text/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+// The paste engine writes alone: keys would interleave with its lines.
+bool PortTakesKeys(const Terminal& t) { return t.st.CommState.load() == kOnline && t.st.Paste.PastePos == 0; }
+
+void SendKeySequence(Terminal& t, const ShortString& sequence) {
+    if (PortTakesKeys(t) && !sequence.Empty()) WritePort(t, sequence);
+}
+
+}  // namespace
+
+void FormKeyPress(Terminal& t, uint8_t key) {
+    t.st.LastKey = key;
+    if (t.st.Paste.PastePos != 0) return;
+    switch (t.st.CommState.load()) {
+        case kOffline:
+            OutputChar(t, key);
+            break;
+        case kOnline: {
+            ShortString s;
+            s.Set(key);
+            WritePort(t, s);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WMKeyDown(Terminal& t, const KeyEvent& e) {
+    const KeyAction a = MapKey(e);
+    if (a.route == KeyRoute::Sequence) SendKeySequence(t, a.bytes);
+    if (a.route == KeyRoute::Typed)
+        for (int i = 0; i < a.bytes.len; ++i) FormKeyPress(t, a.bytes[i]);
+}
+
+void FormKeyUp(Terminal& t, const KeyEvent& e) {
+    const KeyAction a = MapKey(e);
+    if (a.route == KeyRoute::Command) RunKeyCommand(t, a.command);
+    if (a.route == KeyRoute::Sequence) SendKeySequence(t, a.bytes);
+}
+
+KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
+    if (selectViewOpen) return {.closeSelectView = ClosesSelectView(e)};
+    if (e.release)
+        FormKeyUp(t, e);
+    else
+        WMKeyDown(t, e);
+    return {};
+}
+
+}  // namespace vex

@@ -1,0 +1,91 @@
+#include "session/keyboard_commands.h"
+
+#include "graphics/gfx_actions.h"
+#include "model/terminal.h"
+#include "model/trace_line.h"
+#include "serial/break_signal.h"
+#include "serial/rx_ring.h"
+#include "text/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+void ClearTextLayer(Terminal& t) { ClearArea(t, 1, 1, kScreenCols, kScreenRows); }
+
+void StopPaste(Terminal& t) {
+    PasteRecord& p = t.st.Paste;
+    p.PastePos = 0;
+    p.PasteLen = 0;
+    p.PasteText.clear();
+}
+
+// The paste engine's clipboard paste starts here; until the engine is in
+// place the key does nothing.
+void PasteFromClipboard(Terminal&) {}
+
+// A close that fails still ends the log: nothing could be written after it.
+void CloseLog(Terminal& t) {
+    if (!t.st.LogActive) return;
+    try {
+        t.io.log->Close();
+    } catch (...) {
+    }
+    t.st.LogActive = false;
+}
+
+}  // namespace
+
+void RunKeyCommand(Terminal& t, KeyCommand command) {
+    switch (command) {
+        case KeyCommand::None:
+            break;
+        case KeyCommand::TraceSeparator:
+            AddTraceSeparator(t);
+            break;
+        case KeyCommand::ClearRing:
+            RingClear(t);
+            break;
+        case KeyCommand::Break:
+            RequestBreak(t);
+            break;
+        case KeyCommand::ClearGfx:
+            GfxClearLayer(t);
+            break;
+        case KeyCommand::ClearText:
+            ClearTextLayer(t);
+            break;
+        case KeyCommand::PasteClipboard:
+            PasteFromClipboard(t);
+            break;
+        case KeyCommand::Reset:
+            FullReset(t);
+            break;
+        case KeyCommand::CancelPaste:
+            StopPaste(t);
+            break;
+    }
+}
+
+void FullReset(Terminal& t) {
+    TerminalState& s = t.st;
+    CloseLog(t);
+    RingClear(t);
+    StopPaste(t);
+    // Before the clear: the screen is erased in the default background.
+    s.CurDim = false;
+    s.CurReverse = false;
+    s.CurStyle = 0;
+    s.CurFG = s.DefaultFG;
+    s.CurBG = s.DefaultBG;
+    GfxResetPen(t);
+    s.ScrollTop = 1;
+    s.ScrollBottom = kScreenRows;
+    s.MouseReport = false;
+    s.MouseMode = 0;
+    ClearTextLayer(t);
+    GfxClearLayer(t);
+    GotoXY(t, 1, 1);
+}
+
+}  // namespace vex

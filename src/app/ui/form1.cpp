@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
 #include "app/ui/qt_message_box.h"
 #include "base/timings.h"
@@ -18,6 +19,7 @@
 #include "platform/system_tick_source.h"
 #include "serial/serial_port.h"
 #include "session/bring_up.h"
+#include "session/keyboard.h"
 #include "session/receive_pump.h"
 #include "session/timers.h"
 #include "text/text_screen.h"
@@ -170,22 +172,17 @@ void TForm1::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().button());
 }
 
-void TForm1::FormKeyPress(uint8_t ch) {
-    Terminal& t = *term_;
-    t.st.LastKey = ch;
-    if (t.st.CommState.load() == kOnline) {
-        ShortString s;
-        s.Set(ch);
-        WritePort(t, s);
-    } else {
-        OutputChar(t, ch);
-        RefreshLayers();
-    }
-}
+void TForm1::keyPressEvent(QKeyEvent* e) { OnKey(*e); }
 
-void TForm1::keyPressEvent(QKeyEvent* e) {
-    QByteArray text = e->text().toLatin1();
-    for (char c : text) FormKeyPress(static_cast<uint8_t>(c));
+void TForm1::keyReleaseEvent(QKeyEvent* e) { OnKey(*e); }
+
+void TForm1::OnKey(const QKeyEvent& e) {
+    const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
+    if (outcome.closeSelectView) Memo1->hide();
+    // Local echo, clears and the reset show at once.
+    RefreshLayers();
+    PlaceCursor();
+    WakePump();
 }
 
 void TForm1::ConnectTo(const std::string& portAndBaud) {

@@ -38,6 +38,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    // Tab is a character for the remote side, never a move of the focus.
+    bool focusNextPrevChild(bool) override { return false; }
     void contextMenuEvent(QContextMenuEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -48,7 +51,7 @@ private:
     void Timer2Timer();
     void Timer3Timer();
     void Timer4Timer();
-    void FormKeyPress(uint8_t ch);
+    void OnKey(const QKeyEvent& e);
     void Item1Click();
     void PlaceCursor();
     void RefreshLayers();

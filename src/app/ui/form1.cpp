@@ -15,12 +15,14 @@
 #include "base/timings.h"
 #include "fonts/terminal_font.h"
 #include "platform/audio_beeper.h"
+#include "platform/file_settings_store.h"
 #include "platform/posix_serial_device.h"
 #include "platform/system_tick_source.h"
 #include "serial/serial_port.h"
 #include "session/bring_up.h"
 #include "session/keyboard.h"
 #include "session/receive_pump.h"
+#include "session/settings.h"
 #include "session/timers.h"
 #include "text/text_screen.h"
 
@@ -40,11 +42,13 @@ TForm1::TForm1()
     : ticks_(std::make_unique<SystemTickSource>()),
       device_(std::make_unique<PosixSerialDevice>()),
       messages_(std::make_unique<QtMessageBox>(this)),
-      beeper_(std::make_unique<AudioBeeper>()) {
+      beeper_(std::make_unique<AudioBeeper>()),
+      settings_(std::make_unique<FileSettingsStore>()) {
     term_ = std::make_unique<Terminal>(Seams{.ticks = ticks_.get(),
                                              .device = device_.get(),
                                              .messages = messages_.get(),
-                                             .beeper = beeper_.get()});
+                                             .beeper = beeper_.get(),
+                                             .settings = settings_.get()});
     FormCreate();
 }
 
@@ -58,7 +62,7 @@ void TForm1::FormCreate() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFocusPolicy(Qt::StrongFocus);
 
-    BringUp(t, CellChoice{.font = MakeTerminalFont(9)});
+    BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
 
     Image1 = new TextLayerView(t, this);
     Image2 = new GfxLayerView(t, this);

@@ -63,6 +63,7 @@ private:
     std::unique_ptr<SerialDevice> device_;
     std::unique_ptr<MessageBox> messages_;
     std::unique_ptr<Beeper> beeper_;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Terminal> term_;
 
     TextLayerView* Image1 = nullptr;

@@ -1,0 +1,240 @@
+#include "platform/file_settings_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace vex {
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kKey = "[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]";
+
+// Reads the whole file, or nothing when it is missing, unreadable, not a
+// regular file or too large to be settings.
+bool ReadFileText(const std::string& path, std::string& text) {
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= FileSettingsStore::kMaxFileBytes;
+    char buf[8192];
+    while (ok) {
+        const ssize_t k = ::read(fd, buf, sizeof buf);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) ok = false;
+        if (k <= 0) break;
+        text.append(buf, static_cast<size_t>(k));
+        if (text.size() > FileSettingsStore::kMaxFileBytes) ok = false;
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t k = ::write(fd, text.data() + done, text.size() - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        done += static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool MakeDirs(const std::string& dir) {
+    if (dir.empty()) return true;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string DirOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A quoted .reg string: backslash and quote escaped; the rest as it is.
+bool ParseQuoted(std::string_view s, size_t& at, std::string& out) {
+    if (at >= s.size() || s[at] != '"') return false;
+    out.clear();
+    for (++at; at < s.size(); ++at) {
+        char c = s[at];
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c == '\\') {
+            if (++at >= s.size()) return false;
+            c = s[at];
+        }
+        out += c;
+    }
+    return false;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// The file lock of a writer: held across read, change and rename.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::string FileSettingsStore::DefaultPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.config";
+    } else {
+        base = ".";
+    }
+    return base + "/vexlume/settings.reg";
+}
+
+FileSettingsStore::Values FileSettingsStore::Parse(const std::string& text) {
+    Values values;
+    bool inKey = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            inKey = line == kKey;
+            continue;
+        }
+        if (!inKey) continue;
+        size_t at = 0;
+        std::string name;
+        if (!ParseQuoted(line, at, name) || at >= line.size() || line[at] != '=') continue;
+        ++at;
+        std::string_view rest = line.substr(at);
+        if (rest.substr(0, 6) == "dword:") {
+            std::string_view hex = rest.substr(6);
+            if (hex.empty() || hex.size() > 8) continue;
+            uint32_t v = 0;
+            bool ok = true;
+            for (char c : hex) {
+                int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                if (d < 0) ok = false;
+                v = (v << 4) | static_cast<uint32_t>(d < 0 ? 0 : d);
+            }
+            if (ok) values[name] = static_cast<int32_t>(v);
+        } else {
+            std::string s;
+            size_t pos = 0;
+            if (ParseQuoted(rest, pos, s) && pos == rest.size()) values[name] = s;
+        }
+    }
+    return values;
+}
+
+std::string FileSettingsStore::Format(const Values& values) {
+    std::string out(kHeader);
+    out += "\n\n";
+    out += kKey;
+    out += '\n';
+    for (const auto& [name, value] : values) {
+        out += Quote(name) + '=';
+        if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(*i));
+            out += buf;
+        } else {
+            out += Quote(std::get<std::string>(value));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<int32_t> FileSettingsStore::ReadInteger(const std::string& name) {
+    std::string text;
+    if (!ReadFileText(path_, text)) return std::nullopt;
+    const Values values = Parse(text);
+    auto it = values.find(name);
+    if (it == values.end() || !std::holds_alternative<int32_t>(it->second)) return std::nullopt;
+    return std::get<int32_t>(it->second);
+}
+
+std::optional<std::string> FileSettingsStore::ReadString(const std::string& name) {
+    std::string text;
+    if (!ReadFileText(path_, text)) return std::nullopt;
+    const Values values = Parse(text);
+    auto it = values.find(name);
+    if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+    return std::get<std::string>(it->second);
+}
+
+bool FileSettingsStore::WriteInteger(const std::string& name, int32_t value) { return Write(name, value); }
+
+bool FileSettingsStore::WriteString(const std::string& name, const std::string& value) { return Write(name, value); }
+
+bool FileSettingsStore::Write(const std::string& name, Value value) {
+    const std::string dir = DirOf(path_);
+    if (!MakeDirs(dir)) return false;
+    WriteLock lock(path_);
+    if (!lock.Held()) return false;
+    std::string text;
+    ReadFileText(path_, text);
+    Values values = Parse(text);
+    values[name] = std::move(value);
+    const std::string out = Format(values);
+
+    const std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, out) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(tmp.c_str(), path_.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace vex

@@ -1,0 +1,55 @@
+// The per-user settings in a text file a person can read and edit, in the
+// registry-export layout:
+//
+//     REGEDIT4
+//
+//     [HKEY_CURRENT_USER\Software\Orbanek\Vexlume]
+//     "FontSize"=dword:0000000c
+//     "CommPort"="ttyUSB0:115200"
+//
+// Integers are dword values and strings are quoted, so a reader tells the
+// two apart. Every access opens the file afresh. A write replaces the file
+// atomically (a temporary file beside it, flushed, then renamed) under a
+// lock, so neither a crash, a full disk nor a second copy of the program
+// writing at the same moment leaves a half-written or mixed file or loses
+// the other values. GUI thread.
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+#include "seams/settings_store.h"
+
+namespace vex {
+
+class FileSettingsStore final : public SettingsStore {
+public:
+    // The file of the current user: $XDG_CONFIG_HOME/vexlume/settings.reg,
+    // by default ~/.config/vexlume/settings.reg.
+    static std::string DefaultPath();
+
+    explicit FileSettingsStore(std::string path = DefaultPath()) : path_(std::move(path)) {}
+
+    std::optional<int32_t> ReadInteger(const std::string& name) override;
+    std::optional<std::string> ReadString(const std::string& name) override;
+    bool WriteInteger(const std::string& name, int32_t value) override;
+    bool WriteString(const std::string& name, const std::string& value) override;
+
+    using Value = std::variant<int32_t, std::string>;
+    using Values = std::map<std::string, Value>;
+    // The values of the key in a file's text; lines that are not values of
+    // the key are skipped.
+    static Values Parse(const std::string& text);
+    static std::string Format(const Values& values);
+
+    // Files larger than this are not settings; they read as empty.
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+
+private:
+    bool Write(const std::string& name, Value value);
+
+    std::string path_;
+};
+
+}  // namespace vex

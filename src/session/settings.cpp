@@ -1,0 +1,161 @@
+#include "session/settings.h"
+
+#include <charconv>
+
+#include <memory>
+
+#include "base/terminal_state.h"
+#include "fonts/qt_cell_font.h"
+#include "fonts/terminal_font.h"
+#include "model/cursor_control.h"
+#include "seams/settings_store.h"
+
+namespace vex {
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool ToInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    const char* first = s.data();
+    if (*first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ReadManualFont(SettingsStore& store, SavedFont& font) {
+    const std::optional<std::string> info = store.ReadString("FontInfo");
+    if (!info) return false;
+    const std::vector<std::string> items = SplitCommaText(*info);
+    if (items.size() != 4) return false;
+    int charset = 0, size = 0, width = 0;
+    if (!ToInt(items[1], charset) || !ToInt(items[2], size) || !ToInt(items[3], width)) return false;
+    if (size < 1 || size > kMaxManualPointSize || width < 1 || width > kMaxManualCellWidth) return false;
+    font.manual = true;
+    font.name = items[0];
+    font.charset = static_cast<uint8_t>(charset & 0xFF);
+    font.pointSize = size;
+    font.width = width;
+    return true;
+}
+
+}  // namespace
+
+CellChoice CellChoiceFor(const SavedFont& font) {
+    if (!font.manual) return CellChoice{.font = MakeTerminalFont(font.pointSize)};
+    return CellChoice{.font = std::make_shared<QtCellFont>(QString::fromStdString(font.name), font.pointSize, font.charset),
+                      .autoSize = false,
+                      .manualWidth = font.width};
+}
+
+std::vector<std::string> SplitCommaText(const std::string& text) {
+    std::vector<std::string> items;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && IsBlank(text[i])) ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        std::string item;
+        if (text[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+            // What follows the closing quote up to the separator belongs to it.
+            while (i < n && text[i] != ',' && !IsBlank(text[i])) item += text[i++];
+        } else {
+            while (i < n && text[i] != ',' && !IsBlank(text[i])) item += text[i++];
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (i < n && text[i] == ',') {
+            ++i;
+            skipBlanks();
+            if (i >= n) items.emplace_back();
+        }
+    }
+    return items;
+}
+
+std::string FormatFontInfo(const std::string& name, int charset, int pointSize, int width) {
+    return "\"" + name + "\", " + std::to_string(charset) + ", " + std::to_string(pointSize) + ", " + std::to_string(width);
+}
+
+SavedFont ReadStartupSettings(SettingsStore& store, TerminalState& s) {
+    SavedFont font;
+    try {
+        if (const std::optional<int32_t> size = store.ReadInteger("FontSize")) {
+            if (*size == 9 || *size == 12 || *size == 14) {
+                font.pointSize = *size;
+            } else if (*size < 0) {
+                SavedFont manual;
+                if (ReadManualFont(store, manual)) font = manual;
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        if (const std::optional<int32_t> fg = store.ReadInteger("DefaultFG"); fg && *fg >= 1 && *fg <= 7) {
+            s.DefaultFG = *fg;
+            s.CurFG = *fg;
+        }
+    } catch (...) {
+    }
+    try {
+        if (const std::optional<int32_t> dim = store.ReadInteger("DimOption"); dim && *dim >= 0 && *dim <= 2)
+            s.DimOption = *dim;
+    } catch (...) {
+    }
+    return font;
+}
+
+void SaveFont(SettingsStore& store, const CursorControl& cursor) {
+    try {
+        if (!cursor.AutoSize) {
+            store.WriteInteger("FontSize", -1);
+            const std::string name = cursor.Font ? cursor.Font->Name() : std::string();
+            const int charset = cursor.Font ? cursor.Font->Charset() : 0;
+            const int size = cursor.Font ? cursor.Font->PointSize() : 0;
+            store.WriteString("FontInfo", FormatFontInfo(name, charset, size, cursor.Width));
+        } else {
+            store.WriteInteger("FontSize", cursor.Font ? cursor.Font->PointSize() : 9);
+            store.WriteString("FontInfo", "auto");
+        }
+    } catch (...) {
+    }
+}
+
+void SaveDefaultFG(SettingsStore& store, int32_t defaultFG) {
+    try {
+        store.WriteInteger("DefaultFG", defaultFG);
+    } catch (...) {
+    }
+}
+
+void SaveDimOption(SettingsStore& store, int32_t dimOption) {
+    try {
+        store.WriteInteger("DimOption", dimOption);
+    } catch (...) {
+    }
+}
+
+void SaveCommPort(SettingsStore& store, const std::string& portAndBaud) {
+    try {
+        store.WriteString("CommPort", portAndBaud);
+    } catch (...) {
+    }
+}
+
+}  // namespace vex

@@ -1,0 +1,56 @@
+// The five saved settings as the terminal uses them: read once at start-up
+// (before the layers are built, since the font decides the cell size), each
+// written when the user changes it. Every failure of the store is skipped
+// where it happens; the user only sees that a setting did not stick. GUI
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/bring_up.h"
+
+namespace vex {
+
+class SettingsStore;
+class Terminal;
+struct CursorControl;
+struct TerminalState;
+
+// The font a start-up asks for.
+struct SavedFont {
+    bool manual = false;
+    int pointSize = 9;  // 9, 12 or 14 for the built-in terminal font
+    // A manual font: name, character set, size and the cell width.
+    std::string name;
+    uint8_t charset = 0;
+    int width = 0;
+};
+
+// Reads FontSize/FontInfo, DefaultFG and DimOption: the font comes back,
+// the colour and dim mode go straight into the state. Missing, mistyped
+// and out-of-range values leave the defaults.
+SavedFont ReadStartupSettings(SettingsStore& store, TerminalState& s);
+
+// The cells the saved font gives: the built-in terminal font at its size
+// with an automatic cell, or the manual font with its stored width.
+CellChoice CellChoiceFor(const SavedFont& font);
+
+// Items of a comma text: separated by commas or blanks; an item in double
+// quotes keeps its blanks and commas (a doubled quote stands for one).
+std::vector<std::string> SplitCommaText(const std::string& text);
+// "\"<name>\", <charset>, <size>, <width>"
+std::string FormatFontInfo(const std::string& name, int charset, int pointSize, int width);
+
+// Manual fonts beyond these are not fonts a screen can be built from (a
+// huge size or width would ask for gigabytes of glyphs and pixels).
+constexpr int kMaxManualPointSize = 96;
+constexpr int kMaxManualCellWidth = 128;
+
+void SaveFont(SettingsStore& store, const CursorControl& cursor);
+void SaveDefaultFG(SettingsStore& store, int32_t defaultFG);
+void SaveDimOption(SettingsStore& store, int32_t dimOption);
+void SaveCommPort(SettingsStore& store, const std::string& portAndBaud);
+
+}  // namespace vex

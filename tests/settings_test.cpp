@@ -1,0 +1,194 @@
+// The settings: the file store's format and its safety, and the start-up
+// read's rules for each value.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "base/terminal_state.h"
+#include "doubles/recording_seams.h"
+#include "platform/file_settings_store.h"
+#include "session/settings.h"
+
+namespace vex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/vexlume-settings.XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+    std::string File() const { return path + "/vexlume/settings.reg"; }
+    std::string path;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(FileSettingsStore, ReadingCreatesNothing) {
+    TempDir dir;
+    FileSettingsStore store(dir.File());
+    EXPECT_FALSE(store.ReadInteger("FontSize"));
+    EXPECT_FALSE(store.ReadString("CommPort"));
+    EXPECT_FALSE(fs::exists(dir.path + "/vexlume"));
+}
+
+TEST(FileSettingsStore, TypesAndTextsRoundTrip) {
+    TempDir dir;
+    FileSettingsStore store(dir.File());
+    ASSERT_TRUE(store.WriteInteger("FontSize", -1));
+    ASSERT_TRUE(store.WriteString("FontInfo", "\"Deja Vu, \\Sans\", 0, 11, 9"));
+    ASSERT_TRUE(store.WriteInteger("DimOption", 2));
+    EXPECT_EQ(store.ReadInteger("FontSize"), -1);
+    EXPECT_EQ(store.ReadString("FontInfo"), "\"Deja Vu, \\Sans\", 0, 11, 9");
+    // The reader tells the types apart.
+    EXPECT_FALSE(store.ReadString("FontSize"));
+    EXPECT_FALSE(store.ReadInteger("FontInfo"));
+    // A write replaces a value whatever its type, and keeps the others.
+    ASSERT_TRUE(store.WriteString("DimOption", "two"));
+    EXPECT_EQ(store.ReadString("DimOption"), "two");
+    EXPECT_EQ(store.ReadInteger("FontSize"), -1);
+    std::ifstream in(dir.File());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]"), std::string::npos);
+    EXPECT_NE(text.find("\"FontSize\"=dword:ffffffff"), std::string::npos);
+}
+
+TEST(FileSettingsStore, BadFilesReadAsNothingAndAreRepairedByAWrite) {
+    TempDir dir;
+    FileSettingsStore store(dir.File());
+    const std::string good = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n\"DefaultFG\"=dword:00000003\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {"garbage", std::string("\x00\xff\x10garbage\n\"DefaultFG\"=dword:zz\n", 28), false},
+        {"truncated", good.substr(0, good.size() - 12), false},
+        {"other key", "[HKEY_CURRENT_USER\\Software\\Other]\n\"DefaultFG\"=dword:00000003\n", false},
+        {"unterminated string", good + "\"CommPort\"=\"ttyS0\n", true},
+        {"too large", good + std::string(FileSettingsStore::kMaxFileBytes, ';'), false},
+        {"good, CR LF", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\r\n\"DefaultFG\"=dword:00000003\r\n", true},
+    };
+    for (const Case& c : cases) {
+        WriteText(dir.File(), c.text);
+        EXPECT_EQ(store.ReadInteger("DefaultFG").has_value(), c.readable) << c.what;
+        EXPECT_FALSE(store.ReadString("CommPort")) << c.what;
+        ASSERT_TRUE(store.WriteInteger("DimOption", 1)) << c.what;
+        EXPECT_EQ(store.ReadInteger("DimOption"), 1) << c.what;
+    }
+    // A folder where the file should be: nothing read, nothing written.
+    fs::remove(dir.File());
+    fs::create_directories(dir.File());
+    EXPECT_FALSE(store.ReadInteger("DimOption"));
+    EXPECT_FALSE(store.WriteInteger("DimOption", 1));
+}
+
+TEST(FileSettingsStore, RefusedWritesLeaveTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    FileSettingsStore store(dir.File());
+    ASSERT_TRUE(store.WriteInteger("DefaultFG", 3));
+    fs::permissions(dir.path + "/vexlume", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(store.WriteInteger("DefaultFG", 5));
+    EXPECT_EQ(store.ReadInteger("DefaultFG"), 3);
+}
+
+// Two copies writing at the same moment: every value of both survives.
+TEST(FileSettingsStore, ConcurrentWritersLoseNothing) {
+    TempDir dir;
+    const int kValues = 40;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileSettingsStore store(dir.File());
+        for (int i = 0; i < kValues; ++i) store.WriteInteger("child" + std::to_string(i), i);
+        _exit(0);
+    }
+    FileSettingsStore store(dir.File());
+    for (int i = 0; i < kValues; ++i) store.WriteString("parent" + std::to_string(i), std::to_string(i));
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int i = 0; i < kValues; ++i) {
+        EXPECT_EQ(store.ReadInteger("child" + std::to_string(i)), i);
+        EXPECT_EQ(store.ReadString("parent" + std::to_string(i)), std::to_string(i));
+    }
+}
+
+TEST(CommaText, SplitsLikeTheFontDescriptionNeeds) {
+    struct Row {
+        std::string text;
+        std::vector<std::string> items;
+    } rows[] = {
+        {"\"Courier New\", 0, 10, 9", {"Courier New", "0", "10", "9"}},
+        {"\"A, B \"\"C\"\"\", 255, 12, 8", {"A, B \"C\"", "255", "12", "8"}},
+        {"auto", {"auto"}},
+        {"", {}},
+        {"a b,c", {"a", "b", "c"}},
+        {"\"unterminated, 1, 2", {"unterminated, 1, 2"}},
+        {"x,", {"x", ""}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SplitCommaText(r.text), r.items) << r.text;
+    EXPECT_EQ(FormatFontInfo("Deja Vu, Mono", 0, 11, 9), "\"Deja Vu, Mono\", 0, 11, 9");
+    EXPECT_EQ(SplitCommaText(FormatFontInfo("Deja Vu, Mono", 0, 11, 9)),
+              (std::vector<std::string>{"Deja Vu, Mono", "0", "11", "9"}));
+}
+
+TEST(StartupSettings, EachValueIsCheckedOnItsOwn) {
+    using V = std::variant<int32_t, std::string>;
+    struct Row {
+        const char* what;
+        std::map<std::string, V> values;
+        bool manual;
+        int pointSize;
+        int defaultFG;
+        int dim;
+    } rows[] = {
+        {"nothing saved", {}, false, 9, 7, 0},
+        {"12 pt, FontInfo not read", {{"FontSize", 12}, {"FontInfo", std::string("\"X\", 0, 10, 9")}}, false, 12, 7, 0},
+        {"manual", {{"FontSize", -1}, {"FontInfo", std::string("\"Deja Vu, Mono\", 0, 11, 9")}}, true, 11, 7, 0},
+        {"manual, auto", {{"FontSize", -1}, {"FontInfo", std::string("auto")}}, false, 9, 7, 0},
+        {"manual, three items", {{"FontSize", -1}, {"FontInfo", std::string("\"X\", 0, 10")}}, false, 9, 7, 0},
+        {"manual, bad size", {{"FontSize", -1}, {"FontInfo", std::string("\"X\", 0, ten, 9")}}, false, 9, 7, 0},
+        {"manual, huge size", {{"FontSize", -1}, {"FontInfo", std::string("\"X\", 0, 100000, 9")}}, false, 9, 7, 0},
+        {"manual, huge width", {{"FontSize", -1}, {"FontInfo", std::string("\"X\", 0, 10, 99999999")}}, false, 9, 7, 0},
+        {"size 10", {{"FontSize", 10}}, false, 9, 7, 0},
+        {"size as string", {{"FontSize", std::string("12")}}, false, 9, 7, 0},
+        {"colour 3, dim 2", {{"DefaultFG", 3}, {"DimOption", 2}}, false, 9, 3, 2},
+        {"colour 0", {{"DefaultFG", 0}, {"DimOption", 1}}, false, 9, 7, 1},
+        {"colour 8", {{"DefaultFG", 8}}, false, 9, 7, 0},
+        {"colour as string", {{"DefaultFG", std::string("3")}, {"DimOption", 1}}, false, 9, 7, 1},
+        {"dim 3", {{"DimOption", 3}}, false, 9, 7, 0},
+    };
+    for (const Row& r : rows) {
+        MemorySettings store;
+        store.values = r.values;
+        TerminalState s;
+        const SavedFont f = ReadStartupSettings(store, s);
+        EXPECT_EQ(f.manual, r.manual) << r.what;
+        EXPECT_EQ(f.pointSize, r.pointSize) << r.what;
+        EXPECT_EQ(s.DefaultFG, r.defaultFG) << r.what;
+        EXPECT_EQ(s.CurFG, r.defaultFG) << r.what;
+        EXPECT_EQ(s.DimOption, r.dim) << r.what;
+        if (r.manual) {
+            EXPECT_EQ(f.name, "Deja Vu, Mono");
+            EXPECT_EQ(f.width, 9);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vex::test

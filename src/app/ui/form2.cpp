@@ -16,7 +16,7 @@ namespace {
 constexpr int kClientWidth = 241;
 constexpr int kClientHeight = 153;
 
-QString Shown(std::string_view line) {
+QString Glyphs(std::string_view line) {
     QString s(static_cast<qsizetype>(line.size()), Qt::Uninitialized);
     QChar* out = s.data();
     for (char c : line) *out++ = QChar(TraceGlyph(static_cast<uint8_t>(c)));
@@ -85,33 +85,33 @@ void TForm2::Flush() {
         const std::string_view status = list_.Status();
         Label1.setText(QString::fromLatin1(status.data(), static_cast<qsizetype>(status.size())));
     }
-    if (c.dropFront >= viewLines_ && viewLines_ > 0) {
-        RichEdit1.clear();
+    QTextCursor edit(RichEdit1.document());
+    if (c.dropFront > 0 && c.dropFront >= viewLines_) {
+        // Nothing the view holds survives (a burst): the new lines replace it all.
+        edit.select(QTextCursor::Document);
         viewLines_ = 0;
     } else if (c.dropFront > 0) {
-        QTextCursor cut(RichEdit1.document());
-        cut.movePosition(QTextCursor::Start);
-        cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(c.dropFront));
-        cut.removeSelectedText();
+        edit.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(c.dropFront));
+        edit.removeSelectedText();
         viewLines_ -= c.dropFront;
+        edit.movePosition(QTextCursor::End);
+    } else {
+        edit.movePosition(QTextCursor::End);
     }
-    AppendFrom(c.firstNew);
-    if (c.scroll) RichEdit1.verticalScrollBar()->setValue(RichEdit1.verticalScrollBar()->maximum());
-}
-
-void TForm2::AppendFrom(size_t first) {
     const size_t count = list_.Count();
-    if (first >= count) return;
-    QString text;
-    for (size_t i = first; i < count; ++i) {
-        // A line after one the view already holds starts a new block.
-        if (i > first || viewLines_ > 0) text += QLatin1Char('\n');
-        text += Shown(list_.Line(i));
+    if (c.firstNew < count) {
+        QString text;
+        for (size_t i = c.firstNew; i < count; ++i) {
+            // A line after one the view already holds starts a new block.
+            if (i > c.firstNew || viewLines_ > 0) text += QLatin1Char('\n');
+            text += Glyphs(list_.Line(i));
+        }
+        edit.insertText(text);
+        viewLines_ += count - c.firstNew;
+    } else if (edit.hasSelection()) {
+        edit.removeSelectedText();
     }
-    QTextCursor end(RichEdit1.document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    viewLines_ += count - first;
+    if (c.scroll) RichEdit1.verticalScrollBar()->setValue(RichEdit1.verticalScrollBar()->maximum());
 }
 
 }  // namespace vex

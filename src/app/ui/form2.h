@@ -33,8 +33,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void AppendFrom(size_t first);
-
     TraceLineList& list_;
     size_t viewLines_ = 0;  // lines RichEdit1 holds
     bool placed_ = false;

@@ -8,6 +8,9 @@ namespace {
 
 // Room for the kept lines, the new one and a few separators before growing.
 constexpr size_t kInitialSlots = 1024;
+// The longest line: number, blanks, tag and a short string of body. Each slot
+// holds that much from the start, so storing a line never allocates.
+constexpr size_t kLongestLine = 8 + 32 + 256;
 
 }  // namespace
 
@@ -42,10 +45,19 @@ TraceLineList::Changes TraceLineList::TakeChanges() {
     return c;
 }
 
+void TraceLineList::ForgetCopy() {
+    mirrored_ = 0;
+    dropped_ = 0;
+    added_ = count_;
+    statusChanged_ = !status_.empty();
+    pending_ = count_ > 0 || statusChanged_;
+}
+
 void TraceLineList::Push(std::string_view line) {
     if (count_ == slots_.size()) {
         // Full (separators can outgrow the ring): reopen it in order, twice as large.
         std::vector<std::string> grown(std::max(kInitialSlots, slots_.size() * 2));
+        for (size_t i = count_; i < grown.size(); ++i) grown[i].reserve(kLongestLine);
         for (size_t i = 0; i < count_; ++i) grown[i].swap(slots_[(head_ + i) % slots_.size()]);
         slots_.swap(grown);
         head_ = 0;

@@ -49,14 +49,17 @@ public:
     };
     Changes TakeChanges();
     bool Pending() const { return pending_; }
+    // For a new, empty copy: the next TakeChanges hands over every line and
+    // the status.
+    void ForgetCopy();
 
 private:
     void Push(std::string_view line);
     void PopFront();
     void Changed();
 
-    // A ring of lines whose strings keep their capacity, so a steady trace
-    // allocates nothing once the ring has gone round.
+    // A ring of lines, each string made large enough for any line once, so
+    // a steady trace allocates nothing.
     std::vector<std::string> slots_;
     size_t head_ = 0;
     size_t count_ = 0;

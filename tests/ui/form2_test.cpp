@@ -66,6 +66,20 @@ TEST(TForm2, StartsHiddenAndRecordsNothingUntilShown) {
     EXPECT_EQ(r.Form2.RichEdit1.toPlainText(), QStringLiteral("000001  PASS: <ESC>[2J"));
 }
 
+TEST(TForm2, ShowsWhatTheListHeldBeforeItWasMade) {
+    WidgetApp app;
+    ManualTickSource ticks{1000};
+    TraceLineList list;
+    Terminal t(Seams{.ticks = &ticks, .trace = &list});
+    AddTraceSeparator(t);  // the list comes first, the window after it
+    list.SetStatus("FG=7  BG=0  TM=01  BM=24");
+    list.TakeChanges();    // as if an earlier view had taken them
+    TForm2 form(list);
+    form.show();
+    EXPECT_EQ(form.RichEdit1.toPlainText(), QStringLiteral("________________________\n"));
+    EXPECT_EQ(form.Label1.text(), QStringLiteral("FG=7  BG=0  TM=01  BM=24"));
+}
+
 TEST(TForm2, ShowsTheThousandBeforeTheNewestScrolledToTheEnd) {
     TraceRig r;
     r.Form2.show();

@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include "model/trace_line.h"
@@ -57,6 +56,8 @@ TForm2::TForm2(TraceLineList& list) : Label1(this), RichEdit1(this), list_(list)
     // pump tick becomes one edit of the view when the event loop comes round.
     list_.OnChange([this] { QMetaObject::invokeMethod(this, &TForm2::Flush, Qt::QueuedConnection); });
     list_.SetShown(false);
+    // Whatever the list already holds is this view's to show.
+    list_.ForgetCopy();
 }
 
 TForm2::~TForm2() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/trace_line_list.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -57,6 +58,28 @@ TEST(Allocation, PumpTickOverBusyStreamAllocatesNothing) {
     Timer2Timer(tt.t);
     g_counting = false;
     EXPECT_GT(g_allocations.load(), 0);
+}
+
+TEST(Allocation, ShownTraceListStoresLinesWithoutAllocating) {
+    TestTerminal tt;
+    TraceLineList list;
+    list.SetShown(true);
+    int notices = 0;
+    list.OnChange([&] { ++notices; });
+    tt.t.io.trace = &list;
+    std::string stream;
+    while (stream.size() < 60000) stream += "\x1b[12;34H\x1b[1\x1b\x10PLOT 1,2\r\x10LINE 1,2,300,200\r\x1b[0m";
+    tt.Receive(stream);
+    Timer2Timer(tt.t);  // the ring of lines is made and gone round
+    list.TakeChanges();
+    tt.Receive(stream);
+    g_allocations = 0;
+    g_counting = true;
+    while (tt.t.st.RxHead != tt.t.st.RxTail) Timer2Timer(tt.t);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(list.Count(), 1001u);
+    EXPECT_EQ(notices, 2);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "model/trace_line.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "base/code_pages.h"
 #include "model/terminal.h"
 
 namespace vex {
@@ -10,6 +12,7 @@ void AddTraceLine(Terminal& t, std::string_view tag, std::string_view body) {
     TraceSink* sink = t.io.trace;
     if (!sink->Shown()) return;
     t.st.TraceCount = static_cast<int32_t>(static_cast<uint32_t>(t.st.TraceCount) + 1u);
+    // Read unsigned, so a count past 2^31 still numbers 000000..999999.
     uint32_t number = static_cast<uint32_t>(t.st.TraceCount) % 1000000u;
     // Six digits, two blanks, the tag and at most a short string of body.
     char line[8 + 32 + 256];
@@ -30,8 +33,35 @@ void AddTraceLine(Terminal& t, std::string_view tag, std::string_view body) {
 }
 
 void AddTraceSeparator(Terminal& t) {
-    t.io.trace->AddLine("________________________");
-    t.io.trace->AddLine("");
+    t.io.trace->AddPlainLine("________________________");
+    t.io.trace->AddPlainLine("");
+}
+
+void UpdateTraceStatus(Terminal& t) {
+    TraceSink* sink = t.io.trace;
+    if (!sink->Shown()) return;
+    const TerminalState& s = t.st;
+    const char* suffix = "";
+    if (s.MouseReport) {
+        switch (s.MouseMode) {
+            case 0: suffix = "  X10"; break;
+            case 1: suffix = "  SGR"; break;
+            case 2: suffix = "  URXVT"; break;
+            default: suffix = "  ???"; break;
+        }
+    }
+    // Four 11-character numbers at most, the labels and the suffix.
+    char text[96];
+    int n = std::snprintf(text, sizeof text, "FG=%.1d  BG=%.1d  TM=%.2d  BM=%.2d%s", s.CurFG, s.CurBG, s.ScrollTop,
+                          s.ScrollBottom, suffix);
+    sink->SetStatus(std::string_view(text, static_cast<size_t>(n)));
+}
+
+char16_t TraceGlyph(uint8_t ch) {
+    if (ch < 0x20) return static_cast<char16_t>(0x2400 + ch);
+    if (ch == 0x7F) return u'\u2421';
+    if (ch < 0x80) return static_cast<char16_t>(ch);
+    return Cp437ToUnicode(ch);
 }
 
 }  // namespace vex

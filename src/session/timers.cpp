@@ -1,14 +1,23 @@
 #include "session/timers.h"
 
 #include "model/terminal.h"
+#include "model/trace_line.h"
 #include "serial/break_signal.h"
 #include "serial/port_polling.h"
+#include "session/status_line.h"
 
 namespace vex {
 
-void Timer1Timer(Terminal& t) {
+void Timer1Timer(Terminal& t, StatusView& view) {
+    UpdateStatusLine(t, view);
+    UpdateTraceStatus(t);
     PollPort(t);
     BreakStep(t);
+}
+
+void Timer1Timer(Terminal& t) {
+    StatusView unseen;
+    Timer1Timer(t, unseen);
 }
 
 }  // namespace vex

@@ -6,8 +6,14 @@
 namespace vex {
 
 class Terminal;
+struct StatusView;
 
-// Timer1: the port polling into the ring, then the break timing.
+// Timer1, in this order: the blink, caption and status labels into view
+// (so they show the state before this tick's polling), the trace window's
+// status, the port polling into the ring, then the break timing.
+void Timer1Timer(Terminal& t, StatusView& view);
+
+// The same tick for a driver that shows no status line (the replay tool).
 void Timer1Timer(Terminal& t);
 
 }  // namespace vex

@@ -39,8 +39,15 @@ class RecordingTrace final : public TraceSink {
 public:
     bool Shown() const override { return shown; }
     void AddLine(std::string_view line) override { lines.emplace_back(line); }
+    void AddPlainLine(std::string_view line) override { lines.emplace_back(line); }
+    void SetStatus(std::string_view text) override {
+        status = text;
+        ++statusSets;
+    }
     bool shown = true;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // numbered and plain, in order
+    std::string status;
+    int statusSets = 0;
 };
 
 class RecordingLog final : public LogSink {

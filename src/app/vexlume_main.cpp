@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/ui/form1.h"
+#include "app/ui/form2.h"
 
 namespace {
 
@@ -86,8 +87,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vexlume"));
     QApplication::setApplicationVersion(QStringLiteral(VEXLUME_VERSION));
 
+    // Closing the main window ends the program, whatever else is open.
+    QApplication::setQuitOnLastWindowClosed(false);
     vex::TForm1 Form1;
+    vex::TForm2 Form2(Form1.TraceList());
+    Form1.SetTraceWindow(&Form2);
+    QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     Form1.show();
+    if (cl.trace) Form1.Item9Click();
     CloseOnSignals(Form1);
     if (!cl.connect.empty()) Form1.ConnectTo(cl.connect);
     return app.exec();

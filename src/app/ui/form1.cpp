@@ -11,7 +11,9 @@
 
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
+#include "app/ui/form2.h"
 #include "app/ui/qt_message_box.h"
+#include "app/ui/status_labels.h"
 #include "base/timings.h"
 #include "fonts/terminal_font.h"
 #include "platform/audio_beeper.h"
@@ -30,9 +32,8 @@ namespace vex {
 
 namespace {
 
-// The status row's labels are 14 pixels high; the screen starts 2 below.
-constexpr int kStatusRowHeight = 14;
-constexpr int kScreenTop = kStatusRowHeight + 2;
+// The screen starts 2 pixels below the status row's labels.
+constexpr int kScreenTop = StatusLabels::kHeight + 2;
 // The status row ends at Label8's right edge.
 constexpr int kStatusRowWidth = 574 + 49;
 
@@ -47,6 +48,7 @@ TForm1::TForm1()
     term_ = std::make_unique<Terminal>(Seams{.ticks = ticks_.get(),
                                              .device = device_.get(),
                                              .messages = messages_.get(),
+                                             .trace = &traceList_,
                                              .beeper = beeper_.get(),
                                              .settings = settings_.get()});
     FormCreate();
@@ -64,6 +66,7 @@ void TForm1::FormCreate() {
 
     BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
 
+    status_ = std::make_unique<StatusLabels>(this);
     Image1 = new TextLayerView(t, this);
     Image2 = new GfxLayerView(t, this);
     Cursor = new CursorBlock(this);
@@ -137,18 +140,32 @@ void TForm1::PortReadable() {
     else if (portNotifier_) portNotifier_->setEnabled(true);
 }
 
+// The cursor block follows the text cursor at once after local changes; the
+// blink and the regular placement come from the status line's tick.
 void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
     const int col = std::clamp(t.st.CurCol, 1, kScreenCols);
     const int row = std::clamp(t.st.CurRow, 1, kScreenRows);
-    Cursor->move(Image1->x() + (col - 1) * t.Cursor.Width, Image1->y() + (row - 1) * t.Cursor.Height);
+    Cursor->setGeometry(Image1->x() + (col - 1) * t.Cursor.Width, Image1->y() + (row - 1) * t.Cursor.Height,
+                        t.Cursor.Width, t.Cursor.Height);
 }
 
 void TForm1::Timer1Timer() {
-    vex::Timer1Timer(*term_);
+    vex::Timer1Timer(*term_, statusView_);
+    status_->Apply(statusView_);
+    const LayerRect& c = statusView_.Cursor;
+    const QRect cell(Image1->x() + c.Left, Image1->y() + c.Top, c.Width, c.Height);
+    if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
+    if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
     WakePump();
-    PlaceCursor();
+}
+
+void TForm1::Item9Click() {
+    if (!Form2) return;
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
 }
 
 // The pump ticks while there is work for it (bytes in the ring, a message to
@@ -224,6 +241,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* e) {
         QAction* a = menu.addAction(QStringLiteral("DISCONNECT"), this, &TForm1::Item1Click);
         a->setEnabled(state != kVerifying);
     }
+    menu.addAction(QStringLiteral("command window"), this, &TForm1::Item9Click);
     menu.exec(e->globalPos());
 }
 
@@ -258,6 +276,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
         FormClose();
     }
     e->accept();
+    emit Closed();
 }
 
 }  // namespace vex

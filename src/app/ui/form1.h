@@ -12,12 +12,16 @@
 #include <string>
 
 #include "model/terminal.h"
+#include "model/trace_line_list.h"
+#include "session/status_line.h"
 #include "session/receive_schedule.h"
 
 namespace vex {
 
 class CursorBlock;
 class GfxLayerView;
+class StatusLabels;
+class TForm2;
 class TextLayerView;
 
 class TForm1 : public QWidget {
@@ -27,6 +31,12 @@ public:
     ~TForm1() override;
 
     Terminal& Term() { return *term_; }
+    // The trace window's contents, which exist before the window does.
+    TraceLineList& TraceList() { return traceList_; }
+    // Form2 is made after Form1 and handed over here.
+    void SetTraceWindow(TForm2* form2) { Form2 = form2; }
+    // "command window": the trace window shown and brought to the front.
+    void Item9Click();
 
     // Connects as if the text had been confirmed in the connect query; a
     // failure leaves its message pending and the window offline.
@@ -34,6 +44,10 @@ public:
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
+
+signals:
+    // The window has closed: the port and the log are closed.
+    void Closed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -59,6 +73,7 @@ private:
     void PortReadable();
     void WakePump();
 
+    TraceLineList traceList_;
     std::unique_ptr<TickSource> ticks_;
     std::unique_ptr<SerialDevice> device_;
     std::unique_ptr<MessageBox> messages_;
@@ -66,6 +81,9 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Terminal> term_;
 
+    std::unique_ptr<StatusLabels> status_;
+    StatusView statusView_;
+    TForm2* Form2 = nullptr;
     TextLayerView* Image1 = nullptr;
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;

@@ -1,0 +1,55 @@
+// The context menu, headless: which entries it offers in the current state,
+// and the commands of the font, colour, dim and clear submenus. The window
+// builds the menu from MenuEntries each time it opens and calls these from
+// its click handlers; GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vex {
+
+class CellFont;
+class Terminal;
+
+// What PopupMenu1Popup decides, in its order. A check left empty keeps the
+// entry's last check mark.
+struct MenuEntries {
+    bool connect = true;         // Item1A
+    bool disconnect = false;     // item1B
+    bool disconnectEnabled = true;
+    bool logStart = true;        // Item2A
+    bool logStop = false;        // Item2B
+    bool paste = true;           // Item3A
+    bool cancelPaste = false;    // Item3B
+    std::optional<int> fontCheck;  // 0..2: Item4A..C; -1: none of them
+    bool manualFont = false;     // Item4D
+    std::optional<int> colourCheck;  // 0..6: Item5A..G
+    std::optional<int> dimCheck;     // 0..2: Item6A..C
+};
+
+MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld);
+
+// Item4A..C: the built-in terminal font at 9, 12 or 14 pt, automatic cell.
+void ChooseFixedFont(Terminal& t, int pointSize);
+
+// Item4D after the font dialog: the answer of the cell width box, trimmed
+// and read as a signed decimal (a leading minus asks for the OEM set; 0
+// measures the widest glyph). False, with nothing changed, when the answer
+// is not a number. makeFont builds the dialog's font in a character set.
+using FontMaker = std::function<std::shared_ptr<CellFont>(uint8_t charset)>;
+bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& answer, const FontMaker& makeFont);
+
+// Item5A..G: default foreground 1..7, at once and saved.
+void ChooseDefaultColour(Terminal& t, int index);
+// Item6A..C: dim mode 0..2, saved in every case.
+void ChooseDimOption(Terminal& t, int mode);
+
+// Item7A..C.
+enum class ClearCommand { GfxLayer, TextLayer, RingBuffer };
+void Item7Click(Terminal& t, ClearCommand what);
+
+}  // namespace vex

@@ -1,6 +1,9 @@
 #include "app/ui/form1.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QFontDialog>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -15,6 +18,7 @@
 #include "app/ui/qt_message_box.h"
 #include "app/ui/status_labels.h"
 #include "base/timings.h"
+#include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
 #include "platform/audio_beeper.h"
 #include "platform/file_settings_store.h"
@@ -23,6 +27,7 @@
 #include "serial/serial_port.h"
 #include "session/bring_up.h"
 #include "session/keyboard.h"
+#include "session/menu_commands.h"
 #include "session/receive_pump.h"
 #include "session/settings.h"
 #include "session/timers.h"
@@ -67,6 +72,7 @@ void TForm1::FormCreate() {
     BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
 
     status_ = std::make_unique<StatusLabels>(this);
+    BuildPopupMenu();
     Image1 = new TextLayerView(t, this);
     Image2 = new GfxLayerView(t, this);
     Cursor = new CursorBlock(this);
@@ -232,17 +238,142 @@ void TForm1::Item1Click() {
     if (ok) ConnectTo(text.toStdString());
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu menu(this);
-    const int32_t state = term_->st.CommState.load();
-    if (state == kOffline) {
-        menu.addAction(QStringLiteral("CONNECT"), this, &TForm1::Item1Click);
-    } else {
-        QAction* a = menu.addAction(QStringLiteral("DISCONNECT"), this, &TForm1::Item1Click);
-        a->setEnabled(state != kVerifying);
+void TForm1::BuildPopupMenu() {
+    QMenu& m = PopupMenu1;
+    auto command = [&m](QMenu* into, const char* caption, auto handler, QObject* owner) {
+        QAction* a = (into ? into : &m)->addAction(QString::fromLatin1(caption));
+        QObject::connect(a, &QAction::triggered, owner, handler);
+        return a;
+    };
+    Item1A = command(nullptr, "CONNECT", [this] { Item1Click(); }, this);
+    Item1A->setToolTip(QStringLiteral("connect to remote system"));
+    item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
+    Item2A = m.addAction(QStringLiteral("LOG to file"));
+    Item2B = m.addAction(QStringLiteral("STOP logging"));
+    Item3A = m.addMenu(QStringLiteral("paste"));
+    Item3A1 = Item3A->addAction(QStringLiteral("from clipboard"));
+    Item3A2 = Item3A->addAction(QStringLiteral("from text file"));
+    Item3B = m.addAction(QStringLiteral("CANCEL paste"));
+    m.addSeparator();
+
+    // One radio group per submenu; "manual" never carries a check.
+    QMenu* item4 = m.addMenu(QStringLiteral("font size"));
+    auto* sizes = new QActionGroup(item4);
+    Item4A = item4->addAction(QStringLiteral("  9pt  (640 x 288)"));
+    Item4B = item4->addAction(QStringLiteral("12pt  (960 x 384)"));
+    Item4C = item4->addAction(QStringLiteral("14pt  (800 x 432)"));
+    for (QAction* a : {Item4A, Item4B, Item4C}) {
+        a->setCheckable(true);
+        sizes->addAction(a);
     }
-    menu.addAction(QStringLiteral("command window"), this, &TForm1::Item9Click);
-    menu.exec(e->globalPos());
+    Item4D = item4->addAction(QStringLiteral("manual"));
+    connect(item4, &QMenu::triggered, this, &TForm1::Item4Click);
+
+    QMenu* item5 = m.addMenu(QStringLiteral("font colour"));
+    auto* colours = new QActionGroup(item5);
+    const char* colourNames[7] = {"Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "WHITE"};
+    for (int i = 0; i < 7; ++i) {
+        Item5[i] = item5->addAction(QString::fromLatin1(colourNames[i]));
+        Item5[i]->setCheckable(true);
+        colours->addAction(Item5[i]);
+    }
+    connect(item5, &QMenu::triggered, this, &TForm1::Item5Click);
+
+    QMenu* item6 = m.addMenu(QStringLiteral("dimmable text"));
+    auto* dims = new QActionGroup(item6);
+    const char* dimNames[3] = {"enabled", "bright #1", "bright #2"};
+    for (int i = 0; i < 3; ++i) {
+        Item6[i] = item6->addAction(QString::fromLatin1(dimNames[i]));
+        Item6[i]->setCheckable(true);
+        dims->addAction(Item6[i]);
+    }
+    connect(item6, &QMenu::triggered, this, &TForm1::Item6Click);
+
+    QMenu* item7 = m.addMenu(QStringLiteral("clear"));
+    Item7A = item7->addAction(QStringLiteral("GFX layer"));
+    Item7B = item7->addAction(QStringLiteral("text layer"));
+    Item7C = item7->addAction(QStringLiteral("ring buffer"));
+    connect(item7, &QMenu::triggered, this, &TForm1::Item7Click);
+    m.addSeparator();
+
+    Item8 = m.addAction(QStringLiteral("select and copy"));
+    Item9 = command(nullptr, "command window", [this] { Item9Click(); }, this);
+    m.addSeparator();
+    Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
+    connect(&m, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+}
+
+void TForm1::PopupMenu1Popup() {
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const MenuEntries e = vex::PopupMenu1Popup(*term_, shift);
+    Item1A->setVisible(e.connect);
+    item1B->setVisible(e.disconnect);
+    item1B->setEnabled(e.disconnectEnabled);
+    Item2A->setVisible(e.logStart);
+    Item2B->setVisible(e.logStop);
+    Item3A->menuAction()->setVisible(e.paste);
+    Item3B->setVisible(e.cancelPaste);
+    QAction* sizes[3] = {Item4A, Item4B, Item4C};
+    if (e.fontCheck && *e.fontCheck >= 0) sizes[*e.fontCheck]->setChecked(true);
+    if (e.fontCheck && *e.fontCheck < 0) {
+        // Unchecking every member of an exclusive group needs it non-exclusive.
+        QActionGroup* g = Item4A->actionGroup();
+        g->setExclusive(false);
+        for (QAction* a : sizes) a->setChecked(false);
+        g->setExclusive(true);
+    }
+    Item4D->setVisible(e.manualFont);
+    if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
+    if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1.exec(e->globalPos()); }
+
+void TForm1::CellsChanged() {
+    FitToLayers();
+    adjustSize();
+}
+
+void TForm1::Item4Click(QAction* sender) {
+    Terminal& t = *term_;
+    if (sender == Item4A || sender == Item4B || sender == Item4C) {
+        ChooseFixedFont(t, sender == Item4A ? 9 : sender == Item4B ? 12 : 14);
+        CellsChanged();
+        return;
+    }
+    if (sender != Item4D) return;
+    bool ok = false;
+    QFont initial(t.Cursor.Font ? QString::fromStdString(t.Cursor.Font->Name()) : QString(),
+                  t.Cursor.Font ? t.Cursor.Font->PointSize() : 9);
+    const QFont chosen = QFontDialog::getFont(&ok, initial, this);
+    if (!ok) return;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("CELL WIDTH"), QStringLiteral("enter cell width (0, 8..32)"),
+                                                 QLineEdit::Normal, QString::number(t.Cursor.Width), &ok);
+    if (!ok) return;
+    const bool taken = ChooseManualFont(t, kCharsetAnsi, answer.toStdString(), [&chosen](uint8_t charset) {
+        return std::static_pointer_cast<CellFont>(std::make_shared<QtCellFont>(chosen, charset));
+    });
+    if (taken) CellsChanged();
+}
+
+void TForm1::Item5Click(QAction* sender) {
+    for (int i = 0; i < 7; ++i)
+        if (sender == Item5[i]) ChooseDefaultColour(*term_, i + 1);
+}
+
+void TForm1::Item6Click(QAction* sender) {
+    int mode = -1;
+    for (int i = 0; i < 3; ++i)
+        if (sender == Item6[i]) mode = i;
+    ChooseDimOption(*term_, mode);
+}
+
+void TForm1::Item7Click(QAction* sender) {
+    if (sender == Item7A) vex::Item7Click(*term_, ClearCommand::GfxLayer);
+    else if (sender == Item7B) vex::Item7Click(*term_, ClearCommand::TextLayer);
+    else if (sender == Item7C) vex::Item7Click(*term_, ClearCommand::RingBuffer);
+    else return;
+    RefreshLayers();
 }
 
 void TForm1::FormClose() {

@@ -3,7 +3,9 @@
 // every handler translates the event and calls the terminal core. GUI thread.
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -67,6 +69,14 @@ private:
     void Timer4Timer();
     void OnKey(const QKeyEvent& e);
     void Item1Click();
+    void Item4Click(QAction* sender);
+    void Item5Click(QAction* sender);
+    void Item6Click(QAction* sender);
+    void Item7Click(QAction* sender);
+    void BuildPopupMenu();
+    void PopupMenu1Popup();
+    // After a font change: the window, the layers and the cursor follow.
+    void CellsChanged();
     void PlaceCursor();
     void RefreshLayers();
     void WatchPort();
@@ -88,6 +98,15 @@ private:
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    QMenu PopupMenu1;
+    QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
+    QMenu* Item3A = nullptr;
+    QAction *Item3A1 = nullptr, *Item3A2 = nullptr, *Item3B = nullptr;
+    QAction *Item4A = nullptr, *Item4B = nullptr, *Item4C = nullptr, *Item4D = nullptr;
+    QAction* Item5[7] = {};
+    QAction* Item6[3] = {};
+    QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
+    QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <optional>
 #include <string>
@@ -226,6 +227,30 @@ TEST(ConnectFromText, PortWithOrWithoutRate) {
     EXPECT_TRUE(f.user.queried.empty());
     EXPECT_TRUE(f.user.offered.empty());
     EXPECT_EQ(f.Saved(), relative + ":38400");
+}
+
+// A thousand connects and disconnects over a pseudo-terminal leave the heap
+// and the descriptor table as they found them.
+TEST(ConnectCommand, ThousandCyclesLeaveMemoryFlat) {
+    ConnectFixture f;
+    const std::string text = f.p.pty.name + ":115200";
+    auto cycle = [&f, &text] {
+        f.user.answers = {{.port = 1, .baud = 11}};
+        f.command.Item1Click();
+        const bool opened = f.State() == kOnline;
+        f.command.Item1Click();
+        f.command.ConnectFromText(text);
+        ClosePort(f.p.tt.t);
+        f.user.offered.clear();
+        return opened;
+    };
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(cycle());  // first use of anything lazy
+    const size_t heap = mallinfo2().uordblks;
+    const int fds = OpenFdCount();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(cycle()) << i;
+    const long grown = static_cast<long>(mallinfo2().uordblks) - static_cast<long>(heap);
+    EXPECT_LE(grown, 512) << "bytes in use grew over 1000 cycles";
+    EXPECT_EQ(OpenFdCount(), fds);
 }
 
 }  // namespace

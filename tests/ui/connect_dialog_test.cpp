@@ -175,7 +175,7 @@ TEST(ConnectDialog, NoPortsShowsTheBoxInstead) {
     w.command.Item1Click();
     EXPECT_EQ(shown, QStringLiteral("No Serial Ports Found"));
     EXPECT_EQ(w.State(), kOffline);
-    EXPECT_FALSE(w.asker.Form3.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(w.script.Done());
 }
 

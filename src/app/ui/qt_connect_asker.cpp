@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 
+#include "app/ui/form3.h"
+
 namespace vex {
 
 QtConnectAsker::QtConnectAsker(QWidget* parent, std::function<bool()> shiftDown)
-    : Form3(parent), parent_(parent), shiftDown_(std::move(shiftDown)) {}
+    : parent_(parent), shiftDown_(std::move(shiftDown)) {}
 
 bool QtConnectAsker::ShiftHeldNow() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
@@ -21,6 +23,11 @@ bool QtConnectAsker::QueryText(std::string& text) {
     if (query.exec() != QDialog::Accepted) return false;
     text = query.textValue().toStdString();
     return true;
+}
+
+bool QtConnectAsker::ShowPortDialog(PortOffer& offer) {
+    TForm3 Form3(parent_);
+    return Form3.Run(offer);
 }
 
 }  // namespace vex

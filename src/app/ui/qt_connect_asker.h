@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/ui/form3.h"
 #include "session/connect.h"
 
 namespace vex {
@@ -22,12 +21,13 @@ public:
     bool ShiftDown() override { return shiftDown_(); }
     // The query "CONNECT" with the prompt "enter <port>:<baud>".
     bool QueryText(std::string& text) override;
-    bool ShowPortDialog(PortOffer& offer) override { return Form3.Run(offer); }
+    // A TForm3 made for this one showing: a dialog kept and shown again
+    // gathers memory in Qt with every activation (about 100 bytes each,
+    // freed only with the window).
+    bool ShowPortDialog(PortOffer& offer) override;
 
     // The keyboard's state at this moment, not as of the last event.
     static bool ShiftHeldNow();
-
-    TForm3 Form3;
 
 private:
     QWidget* parent_;

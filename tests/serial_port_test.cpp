@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "serial/rx_ring.h"
 #include "serial/serial_port.h"
 #include "serial_pty.h"
+#include "temp_tree.h"
 
 namespace vex::test {
 namespace {
@@ -48,15 +50,44 @@ TEST(SerialFailureText, TemplateAndTrimming) {
     for (const Row& r : rows) EXPECT_EQ(SerialFailureText(r.step, r.code, r.system), r.expected) << r.system;
 }
 
-TEST(DevicePath, PrefixAndCut) {
+TEST(DevicePath, PrefixedAndNeverCut) {
     EXPECT_EQ(DevicePath("ttyUSB0"), "/dev/ttyUSB0");
     EXPECT_EQ(DevicePath("/dev/pts/7"), "/dev/pts/7");
     EXPECT_EQ(DevicePath("serial/by-id/x"), "/dev/serial/by-id/x");
     EXPECT_EQ(DevicePath(""), "/dev/");
     std::string longName(100, 'a');
-    EXPECT_EQ(DevicePath(longName), "/dev/" + std::string(75, 'a'));
-    std::string longPath = "/" + std::string(99, 'b');
-    EXPECT_EQ(DevicePath(longPath), longPath.substr(0, 80));
+    EXPECT_EQ(DevicePath(longName), "/dev/" + longName);
+    std::string longPath = "/" + std::string(5000, 'b');
+    EXPECT_EQ(DevicePath(longPath), longPath);
+}
+
+// Stable names under /dev/serial/by-id run past 100 characters: the whole
+// path is opened, as far as the system's own limit.
+TEST(OpenPort, LongStablePathOpensWhole) {
+    PtyTerminal p;
+    TempTree tree;
+    const std::string link = "serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D_" +
+                             std::string(40, '7') + "-if00-port0";
+    tree.Link(link, p.pty.name);
+    const std::string path = tree.Path(link);
+    ASSERT_GT(path.size(), 120u);
+    OpenPort(p.tt.t, path, kLineSettings);
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_EQ(p.st().CommPortName, path);
+    ASSERT_TRUE(p.pty.Send("via the long name"));
+    ShortString buf;
+    ASSERT_TRUE(ReadPort(p.tt.t, buf));
+    EXPECT_EQ(buf.View(), "via the long name");
+
+    // One past the limit is refused before the device sees it; a path of
+    // exactly the limit is tried (and found missing).
+    std::string deep = tree.Root();
+    while (deep.size() < PATH_MAX - 1) deep += "/" + std::string(std::min<size_t>(200, PATH_MAX - 2 - deep.size()), 'd');
+    ASSERT_EQ(deep.size(), size_t(PATH_MAX - 1));
+    OpenPort(p.tt.t, deep, kLineSettings);
+    ExpectFailed(p, "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
+    OpenPort(p.tt.t, deep + "e", kLineSettings);
+    ExpectFailed(p, "Serial I/O error: CreateFile failed\r(36)  \"File name too long\"");
 }
 
 // Every kind of bad port name fails at its step with the system's text,
@@ -70,19 +101,27 @@ TEST(OpenPort, BadPortNamesFailCleanly) {
     const std::string enoent = "CreateFile failed\r(2)  \"No such file or directory\"";
     const std::string eisdir = "CreateFile failed\r(21)  \"Is a directory\"";
     const std::string enotty = "CreateFile failed\r(25)  \"Inappropriate ioctl for device\"";
+    const std::string einval = "CreateFile failed\r(22)  \"Invalid argument\"";
+    const std::string toolong = "CreateFile failed\r(36)  \"File name too long\"";
     struct Row {
         std::string name;
         std::string text;
     } rows[] = {
         {"vexlume-no-such-port", enoent},
         {"", eisdir},
-        {std::string(300, 'x'), enoent},
+        {std::string(300, 'x'), toolong},  // one name longer than a folder entry can be
         {"/tmp", eisdir},
         {file, enotty},
         {std::string("..") + file, enotty},
         {"../../../../tmp/../dev/null", enotty},
         {"/dev/null", enotty},
-        {std::string("/dev/pts/0") + '\0' + "x", enoent},
+        {std::string(PATH_MAX, '/'), toolong},
+        // Control characters: a slip or a hostile text, refused whole.
+        {std::string("/dev/pts/0") + '\0' + "x", einval},
+        {"ttyUSB0\r", einval},
+        {"tty\nUSB0", einval},
+        {"\x1b[2JttyS0", einval},
+        {"ttyS0\x7f", einval},
     };
     PtyTerminal p;
     p.st().CommPortName = "earlier";

@@ -1,6 +1,8 @@
 #include "serial/serial_port.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <stdexcept>
 
 #include "model/terminal.h"
@@ -9,7 +11,8 @@ namespace vex {
 
 namespace {
 
-constexpr size_t kMaxPathLength = 80;
+// The longest path the system opens, without its terminating zero.
+constexpr size_t kMaxPathLength = PATH_MAX - 1;
 constexpr char kPrefix[] = "Serial I/O error: ";
 
 std::string ExceptionText(std::string_view step) {
@@ -19,12 +22,28 @@ std::string ExceptionText(std::string_view step) {
     return s;
 }
 
+void LeaveFailureCode(Terminal& t, std::string_view step, int code) {
+    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)));
+}
+
 // Takes the code first: closing may overwrite it.
 void LeaveFailure(Terminal& t, std::string_view step) {
-    SerialDevice& dev = *t.io.device;
-    const int code = dev.GetLastError();
+    const int code = t.io.device->GetLastError();
     CloseCommHandle(t);
-    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), dev.FormatMessage(code)));
+    LeaveFailureCode(t, step, code);
+}
+
+// Why a device path is not even tried, or 0. A name with control characters
+// is a typing slip or a hostile text, never a port; a path past the system's
+// limit could only be opened cut short, as some other file.
+int PathRefusal(const std::string& path) {
+    const bool control = std::any_of(path.begin(), path.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+    if (control) return EINVAL;
+    if (path.size() > kMaxPathLength) return ENAMETOOLONG;
+    return 0;
 }
 
 // A read or write failure: offline first, so nothing touches the port again.
@@ -54,9 +73,7 @@ private:
 }  // namespace
 
 std::string DevicePath(const std::string& portName) {
-    std::string path = (!portName.empty() && portName[0] == '/') ? portName : "/dev/" + portName;
-    if (path.size() > kMaxPathLength) path.resize(kMaxPathLength);
-    return path;
+    return (!portName.empty() && portName[0] == '/') ? portName : "/dev/" + portName;
 }
 
 std::string SerialFailureText(std::string_view step, uint32_t code, std::string_view systemText) {
@@ -97,7 +114,9 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
     const char* step = "CreateFile";
     try {
         SerialDevice& dev = *t.io.device;
-        const SerialDevice::Handle h = dev.CreateFile(DevicePath(portName));
+        const std::string path = DevicePath(portName);
+        if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused);
+        const SerialDevice::Handle h = dev.CreateFile(path);
         if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step);
         s.CommHandle = h;
 

@@ -41,7 +41,9 @@ void ClosePort(Terminal& t);
 void CloseCommHandle(Terminal& t);
 
 // The device path for a port name: an absolute path as given, any other
-// name under /dev/; cut to its first 80 characters.
+// name under /dev/; never cut. OpenPort refuses, at "CreateFile", a path
+// longer than the system opens (ENAMETOOLONG) or one holding control
+// characters (EINVAL), without asking the device.
 std::string DevicePath(const std::string& portName);
 
 // "Serial I/O error: <step> failed\r(<code>)  \"<system text>\"", the text

@@ -1,0 +1,76 @@
+#include "app/ui/form3.h"
+
+#include <QAbstractItemView>
+#include <QFont>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace vex {
+
+namespace {
+
+constexpr int kClientWidth = 195;
+constexpr int kClientHeight = 129;
+
+QComboBox* MakeList(QWidget* parent, int top) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(false);
+    box->setGeometry(16, top, 163, 21);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
+    auto* b = new QPushButton(caption, parent);
+    b->setGeometry(left, 88, 75, 25);
+    return b;
+}
+
+}  // namespace
+
+TForm3::TForm3(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("CONNECT . . ."));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setGeometry(0, 0, kClientWidth, kClientHeight);
+    ComboBox1 = MakeList(Panel1, 16);
+    ComboBox2 = MakeList(Panel1, 48);
+    for (std::string_view rate : kBaudRates)
+        ComboBox2->addItem(QString::fromLatin1(rate.data(), static_cast<qsizetype>(rate.size())));
+    Button1 = MakeButton(Panel1, QStringLiteral("OK"), 16);
+    Button2 = MakeButton(Panel1, QStringLiteral("Cancel"), 104);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // The full label of a long entry, which the narrow list cuts.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+            [this](int i) { ComboBox1->setToolTip(ComboBox1->itemText(i)); });
+}
+
+bool TForm3::Run(PortOffer& offer) {
+    ComboBox1->clear();
+    for (const SerialPortEntry& e : offer.ports) ComboBox1->addItem(QString::fromStdString(e.label));
+    // The drop-down opens as wide as its longest label.
+    ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 8);
+    ComboBox1->setCurrentIndex(offer.port);
+    ComboBox2->setCurrentIndex(offer.baud);
+    if (exec() != QDialog::Accepted) return false;
+    offer.port = ComboBox1->currentIndex();
+    offer.baud = ComboBox2->currentIndex();
+    return true;
+}
+
+void TForm3::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TForm3::FormShow() { Button1->setFocus(); }
+
+}  // namespace vex

@@ -1,0 +1,39 @@
+// The connect dialog: a list of serial ports and a list of baud rates, OK
+// and Cancel. Made once by the connect command's Qt side and shown modally
+// each time the command asks; GUI thread only.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QPushButton>
+
+#include "session/connect.h"
+
+namespace vex {
+
+class TForm3 final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    // Fills the port list and preselects both lists as offered, shows the
+    // dialog modally, and on OK leaves the selected entries in offer.
+    // The close box counts as Cancel.
+    bool Run(PortOffer& offer);
+
+    QFrame* Panel1;
+    QComboBox* ComboBox1;  // the serial ports
+    QComboBox* ComboBox2;  // the baud rates
+    QPushButton* Button1;  // OK
+    QPushButton* Button2;  // Cancel
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Enter confirms the dialog as it was preset.
+    void FormShow();
+};
+
+}  // namespace vex

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doubles/scripted_asker.h"
+#include "serial_pty.h"
+#include "session/connect.h"
+
+namespace vex::test {
+namespace {
+
+const std::string kNoSuchPort = "vexlume-no-such-port";
+const std::string kMissing = "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"";
+
+// A terminal on a pseudo-terminal, the connect command over a scripted user,
+// and a port list of a port that is not there and the pty.
+struct ConnectFixture {
+    ConnectFixture() : command(p.tt.t, user, [this] { return ports; }) {}
+
+    std::optional<std::string> Saved() { return p.tt.settings.ReadString("CommPort"); }
+    int32_t State() { return p.st().CommState.load(); }
+
+    PtyTerminal p;
+    ScriptedAsker user;
+    std::vector<SerialPortEntry> ports{{kNoSuchPort, kNoSuchPort, {}}, {p.pty.name, p.pty.name + "  (test)", {}}};
+    ConnectCommand command;
+};
+
+TEST(SplitConnectionText, AtTheLastColon) {
+    struct Row {
+        const char* text;
+        std::optional<ConnectionText> split;
+    } rows[] = {
+        {"COM3:38400", ConnectionText{"COM3", "38400"}},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600",
+         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600"}},
+        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", " 9600 "}},
+        {"ttyUSB0:", ConnectionText{"ttyUSB0", ""}},
+        {":115200", ConnectionText{"", "115200"}},
+        {"ttyUSB0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        const std::optional<ConnectionText> got = SplitConnectionText(r.text);
+        ASSERT_EQ(got.has_value(), r.split.has_value()) << r.text;
+        if (got) {
+            EXPECT_EQ(got->port, r.split->port) << r.text;
+            EXPECT_EQ(got->baud, r.split->baud) << r.text;
+        }
+    }
+    EXPECT_EQ(LineSettingsFor("115200"), "baud=115200 parity=n data=8 stop=1");
+}
+
+TEST(OfferPorts, PreselectsTheSavedPortAndRate) {
+    const std::vector<SerialPortEntry> ports = {
+        {"ttyACM0", "ttyACM0", {}},
+        {"ttyUSB0", "ttyUSB0  (FTDI_A50285BI)", "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0"},
+        {"ttyUSB1", "ttyUSB1", {}},
+    };
+    struct Row {
+        const char* saved;
+        int port;
+        int baud;
+    } rows[] = {
+        {"", 0, 9},                     // first use: the first port, 38400
+        {"ttyUSB9:115200", 0, 11},      // the port is gone, the rate stays
+        {"ttyUSB1:fast", 2, 9},         // not a number
+        {"ttyUSB1:31250", 2, 9},        // a number, but not in the list
+        {"ttyUSB1", 2, 9},              // no colon: all of it is the port
+        {"ttyusb1:300", 0, 1},          // case counts
+        {"ttyUSB1:921600", 2, 14},
+        {"ttyUSB1:110", 2, 0},
+        {"/dev/ttyUSB1:9600", 2, 6},    // as the command line gives it
+        {"/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0:57600", 1, 10},
+    };
+    for (const Row& r : rows) {
+        const PortOffer offer = OfferPorts(r.saved, ports);
+        EXPECT_EQ(offer.port, r.port) << r.saved;
+        EXPECT_EQ(offer.baud, r.baud) << r.saved;
+        EXPECT_EQ(offer.ports.size(), 3u);
+    }
+    EXPECT_EQ(kBaudRates.size(), 15u);
+    EXPECT_EQ(kBaudRates[kDefaultBaudIndex], "38400");
+}
+
+// The dialog's whole round: a choice that opens the port is saved with its
+// rate, DISCONNECT closes at once, and the next CONNECT offers the saved
+// port at that rate.
+TEST(Item1Click, DialogConnectsSavesAndOffersTheTextAgain) {
+    ConnectFixture f;
+    f.user.answers = {{.port = 1, .baud = 11}};
+    f.command.Item1Click();
+    ASSERT_EQ(f.State(), kOnline) << f.p.st().CommErrorText.Peek();
+    EXPECT_EQ(f.p.st().CommBaud, 115200);
+    ASSERT_EQ(f.user.offered.size(), 1u);
+    EXPECT_EQ(f.user.offered[0].port, 0);
+    EXPECT_EQ(f.user.offered[0].baud, kDefaultBaudIndex);
+    EXPECT_EQ(f.Saved(), f.p.pty.name + ":115200");
+
+    f.command.Item1Click();
+    EXPECT_EQ(f.State(), kOffline);
+    EXPECT_EQ(f.p.st().CommHandle.load(), -1);
+    EXPECT_EQ(f.user.offered.size(), 1u);  // nothing asked
+    EXPECT_TRUE(f.p.st().CommErrorText.Empty());
+    EXPECT_EQ(f.Saved(), f.p.pty.name + ":115200");
+
+    f.user.answers = {{}};  // OK as preset
+    f.command.Item1Click();
+    ASSERT_EQ(f.user.offered.size(), 2u);
+    EXPECT_EQ(f.user.offered[1].port, 1);
+    EXPECT_EQ(f.user.offered[1].baud, 11);
+    EXPECT_EQ(f.State(), kOnline);
+    EXPECT_EQ(f.p.st().CommBaud, 115200);
+}
+
+// A failed try asks again, with the failure pending: the pump, ticking under
+// the question, shows it over the dialog. The failed choice is offered again.
+TEST(Item1Click, FailedTryAsksAgainWithTheErrorShown) {
+    ConnectFixture f;
+    f.user.onAsk = [&f] { Timer2Timer(f.p.tt.t); };
+    f.user.answers = {{.port = 0, .baud = 6}, {.port = 1}};
+    f.command.Item1Click();
+    ASSERT_EQ(f.user.offered.size(), 2u);
+    EXPECT_EQ(f.user.offered[1].port, 0);
+    EXPECT_EQ(f.user.offered[1].baud, 6);
+    EXPECT_EQ(f.p.tt.messages.texts, std::vector<std::string>{kMissing});
+    EXPECT_EQ(f.State(), kOnline);
+    EXPECT_EQ(f.p.st().CommBaud, 9600);
+    EXPECT_EQ(f.Saved(), f.p.pty.name + ":9600");
+}
+
+// Shift held: the typed query, prefilled with the saved text and asked again
+// with whatever was confirmed last, until a text opens the port.
+TEST(Item1Click, ShiftQueryAsksAgainUntilATextOpens) {
+    ConnectFixture f;
+    f.ports.clear();  // the query does not need the port list
+    f.user.shift = true;
+    f.p.tt.settings.WriteString("CommPort", "ttyS0:31250");
+    const std::string pty = f.p.pty.name;
+    f.user.answers = {{.text = pty},                  // no colon: not tried
+                      {.text = pty + ":fast"},        // fails at BuildCommDCB
+                      {.text = kNoSuchPort + ":9600"},  // fails at CreateFile
+                      {.text = pty + ":57600"}};
+    std::vector<std::string> pending;
+    f.user.onAsk = [&f, &pending] { pending.push_back(f.p.st().CommErrorText.Take()); };
+    f.command.Item1Click();
+
+    EXPECT_EQ(f.user.queried, (std::vector<std::string>{"ttyS0:31250", pty, pty + ":fast", kNoSuchPort + ":9600"}));
+    ASSERT_EQ(pending.size(), 4u);
+    EXPECT_EQ(pending[0], "");
+    EXPECT_EQ(pending[1], "");
+    EXPECT_EQ(pending[2], "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+    EXPECT_EQ(pending[3], kMissing);
+    EXPECT_EQ(f.State(), kOnline);
+    EXPECT_EQ(f.p.st().CommBaud, 57600);
+    EXPECT_EQ(f.Saved(), pty + ":57600");
+    EXPECT_TRUE(f.p.tt.messages.texts.empty());
+}
+
+TEST(Item1Click, CancelOrNoPortsChangesNothing) {
+    ConnectFixture f;
+    f.p.tt.settings.WriteString("CommPort", "ttyUSB0:9600");
+    for (bool shift : {false, true}) {
+        f.user.shift = shift;
+        f.user.answers = {{.ok = false, .text = "x:1", .port = 1, .baud = 1}};
+        f.command.Item1Click();
+        EXPECT_EQ(f.State(), kOffline);
+        EXPECT_EQ(f.Saved(), "ttyUSB0:9600");
+    }
+    EXPECT_EQ(f.user.queried, std::vector<std::string>{"ttyUSB0:9600"});
+
+    f.ports.clear();
+    f.user.shift = false;
+    f.command.Item1Click();
+    EXPECT_EQ(f.user.offered.size(), 1u);  // only the cancelled one above
+    EXPECT_EQ(f.p.tt.messages.texts, std::vector<std::string>{kNoPortsText});
+    EXPECT_TRUE(f.p.st().CommErrorText.Empty());
+    EXPECT_EQ(f.Saved(), "ttyUSB0:9600");
+}
+
+// A store that refuses writes still lets this run offer the last port.
+TEST(Item1Click, RefusedStoreStillOffersTheLastText) {
+    ConnectFixture f;
+    f.p.tt.settings.failWrites = true;
+    f.user.shift = true;
+    f.user.answers = {{.text = f.p.pty.name + ":2400"}};
+    f.command.Item1Click();
+    ASSERT_EQ(f.State(), kOnline);
+    EXPECT_FALSE(f.Saved().has_value());
+    f.command.Item1Click();
+    f.command.Item1Click();  // cancelled
+    EXPECT_EQ(f.user.queried.back(), f.p.pty.name + ":2400");
+}
+
+// The command line: PORT[:BAUD], never a question; a failure is left for
+// the pump and the terminal stays offline.
+TEST(ConnectFromText, PortWithOrWithoutRate) {
+    ConnectFixture f;
+    const std::string pty = f.p.pty.name;  // "/dev/pts/N"
+    const std::string relative = pty.substr(5);
+    struct Row {
+        std::string text;
+        int32_t baud;
+        std::string saved;
+    } rows[] = {
+        {pty + ":115200", 115200, pty + ":115200"},
+        {pty, 38400, pty + ":38400"},
+        {relative + ":9600", 9600, relative + ":9600"},
+        {relative, 38400, relative + ":38400"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_TRUE(f.command.ConnectFromText(r.text)) << r.text << f.p.st().CommErrorText.Peek();
+        EXPECT_EQ(f.State(), kOnline);
+        EXPECT_EQ(f.p.st().CommBaud, r.baud) << r.text;
+        EXPECT_EQ(f.Saved(), r.saved);
+    }
+
+    EXPECT_FALSE(f.command.ConnectFromText(kNoSuchPort + ":115200"));
+    EXPECT_EQ(f.State(), kOffline);
+    EXPECT_EQ(f.p.st().CommErrorText.Peek(), kMissing);
+    EXPECT_FALSE(f.command.ConnectFromText(pty + ":fast"));
+    EXPECT_EQ(f.p.st().CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+    EXPECT_EQ(f.State(), kOffline);
+    EXPECT_TRUE(f.user.queried.empty());
+    EXPECT_TRUE(f.user.offered.empty());
+    EXPECT_EQ(f.Saved(), relative + ":38400");
+}
+
+// A thousand connects and disconnects over a pseudo-terminal leave the heap
+// and the descriptor table as they found them.
+TEST(ConnectCommand, ThousandCyclesLeaveMemoryFlat) {
+    ConnectFixture f;
+    const std::string text = f.p.pty.name + ":115200";
+    auto cycle = [&f, &text] {
+        f.user.answers = {{.port = 1, .baud = 11}};
+        f.command.Item1Click();
+        const bool opened = f.State() == kOnline;
+        f.command.Item1Click();
+        f.command.ConnectFromText(text);
+        ClosePort(f.p.tt.t);
+        f.user.offered.clear();
+        return opened;
+    };
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(cycle());  // first use of anything lazy
+    const size_t heap = mallinfo2().uordblks;
+    const int fds = OpenFdCount();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(cycle()) << i;
+    const long grown = static_cast<long>(mallinfo2().uordblks) - static_cast<long>(heap);
+    EXPECT_LE(grown, 512) << "bytes in use grew over 1000 cycles";
+    EXPECT_EQ(OpenFdCount(), fds);
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -1,0 +1,183 @@
+// The connect command through its real windows, against a pseudo-terminal:
+// TForm3 and the typed query answered as a user would, the receive pump
+// ticking under them as the main window's Timer2 does.
+#include <gtest/gtest.h>
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/ui/form3.h"
+#include "app/ui/qt_connect_asker.h"
+#include "app/ui/qt_message_box.h"
+#include "modal_script.h"
+#include "serial_pty.h"
+#include "session/connect.h"
+#include "session/receive_pump.h"
+#include "widget_app.h"
+
+namespace vex::test {
+namespace {
+
+const std::string kNoSuchPort = "vexlume-no-such-port";
+
+struct ConnectWindows {
+    ConnectWindows() {
+        p.tt.t.io.messages = &box;
+        pump.setInterval(45);
+        QObject::connect(&pump, &QTimer::timeout, [this] { Timer2Timer(p.tt.t); });
+        pump.start();
+    }
+    std::optional<std::string> Saved() { return p.tt.settings.ReadString("CommPort"); }
+    int32_t State() { return p.st().CommState.load(); }
+
+    // First: the windows below need the application.
+    struct App {
+        App() { EnsureWidgetApp(); }
+    } app;
+    PtyTerminal p;
+    QtMessageBox box{nullptr};
+    QTimer pump;
+    bool shift = false;
+    QtConnectAsker asker{nullptr, [this] { return shift; }};
+    std::vector<SerialPortEntry> ports{{kNoSuchPort, kNoSuchPort, {}}, {p.pty.name, p.pty.name + "  (test)", {}}};
+    ConnectCommand command{p.tt.t, asker, [this] { return ports; }};
+    ModalScript script;
+};
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+TEST(ConnectDialog, LooksAsItShould) {
+    EnsureWidgetApp();
+    TForm3 f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("CONNECT . . ."));
+    EXPECT_EQ(f.size(), QSize(195, 129));
+    EXPECT_EQ(f.ComboBox1->geometry(), QRect(16, 16, 163, 21));
+    EXPECT_EQ(f.ComboBox2->geometry(), QRect(16, 48, 163, 21));
+    EXPECT_EQ(f.Button1->geometry(), QRect(16, 88, 75, 25));
+    EXPECT_EQ(f.Button2->geometry(), QRect(104, 88, 75, 25));
+    EXPECT_EQ(f.Button1->text(), QStringLiteral("OK"));
+    EXPECT_EQ(f.Button2->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(f.ComboBox1->isEditable());
+    EXPECT_FALSE(f.ComboBox2->isEditable());
+    ASSERT_EQ(f.ComboBox2->count(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(f.ComboBox2->itemText(i).toStdString(), kBaudRates[static_cast<size_t>(i)]);
+    EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(QtConnectAsker::ShiftHeldNow());  // no key is down in a test run
+}
+
+// Chosen in the dialog, saved with its rate, offered again with that rate;
+// the close box cancels.
+TEST(ConnectDialog, ChoiceOpensThePortAndIsOfferedAgain) {
+    ConnectWindows w;
+    w.script.Then<TForm3>([](TForm3* f) {
+        EXPECT_EQ(f->focusWidget(), f->Button1);  // Enter confirms as preset
+        ASSERT_EQ(f->ComboBox1->count(), 2);
+        EXPECT_EQ(f->ComboBox1->currentIndex(), 0);
+        EXPECT_EQ(f->ComboBox2->currentText(), QStringLiteral("38400"));
+        f->ComboBox1->setCurrentIndex(1);
+        f->ComboBox2->setCurrentIndex(11);
+        f->Button1->click();
+    });
+    w.command.Item1Click();
+    ASSERT_EQ(w.State(), kOnline) << w.p.st().CommErrorText.Peek();
+    EXPECT_EQ(w.p.st().CommBaud, 115200);
+    EXPECT_EQ(w.Saved(), w.p.pty.name + ":115200");
+
+    w.command.Item1Click();  // DISCONNECT: nothing is shown
+    EXPECT_EQ(w.State(), kOffline);
+
+    w.script.Then<TForm3>([&w](TForm3* f) {
+        EXPECT_EQ(f->ComboBox1->currentText(), Qs(w.p.pty.name + "  (test)"));
+        EXPECT_EQ(f->ComboBox2->currentText(), QStringLiteral("115200"));
+        f->close();
+    });
+    w.command.Item1Click();
+    EXPECT_EQ(w.State(), kOffline);
+    EXPECT_TRUE(w.script.Done());
+    EXPECT_EQ(w.script.unexpected, 0);
+}
+
+// A port that is not there: the dialog comes up again, the failure's box
+// over it, and the next choice connects.
+TEST(ConnectDialog, FailedTryAsksAgainWithTheErrorShown) {
+    ConnectWindows w;
+    w.script.Then<TForm3>([](TForm3* f) {
+        f->ComboBox1->setCurrentIndex(0);
+        f->Button1->click();
+    });
+    QString shown;
+    w.script.Then<QMessageBox>([&shown](QMessageBox* m) {
+        shown = m->text();
+        m->accept();
+    });
+    w.script.Then<TForm3>([](TForm3* f) {
+        EXPECT_EQ(f->ComboBox1->currentText(), Qs(kNoSuchPort));  // the failed choice, again
+        f->ComboBox1->setCurrentIndex(1);
+        f->Button1->click();
+    });
+    w.command.Item1Click();
+    EXPECT_EQ(shown, QStringLiteral("Serial I/O error: CreateFile failed\n(2)  \"No such file or directory\""));
+    EXPECT_EQ(w.State(), kOnline);
+    EXPECT_EQ(w.Saved(), w.p.pty.name + ":38400");
+    EXPECT_TRUE(w.script.Done());
+    EXPECT_EQ(w.script.unexpected, 0);
+}
+
+// Shift held: the typed query, prefilled; a text without a colon is asked
+// again as it was typed, a rate that is not a number fails and is asked again.
+TEST(ConnectQuery, AsksAgainUntilATextOpens) {
+    ConnectWindows w;
+    w.shift = true;
+    w.ports.clear();
+    w.p.tt.settings.WriteString("CommPort", "ttyS0:9600");
+    const QString pty = Qs(w.p.pty.name);
+    w.script.Then<QInputDialog>([pty](QInputDialog* q) {
+        EXPECT_EQ(q->windowTitle(), QStringLiteral("CONNECT"));
+        EXPECT_EQ(q->labelText(), QStringLiteral("enter <port>:<baud>"));
+        EXPECT_EQ(q->textValue(), QStringLiteral("ttyS0:9600"));
+        q->setTextValue(pty);
+        q->accept();
+    });
+    w.script.Then<QInputDialog>([pty](QInputDialog* q) {
+        EXPECT_EQ(q->textValue(), pty);
+        q->setTextValue(pty + QStringLiteral(":fast"));
+        q->accept();
+    });
+    QString shown;
+    w.script.Then<QMessageBox>([&shown](QMessageBox* m) {
+        shown = m->text();
+        m->accept();
+    });
+    w.script.Then<QInputDialog>([pty](QInputDialog* q) {
+        EXPECT_EQ(q->textValue(), pty + QStringLiteral(":fast"));
+        q->setTextValue(pty + QStringLiteral(":19200"));
+        q->accept();
+    });
+    w.command.Item1Click();
+    EXPECT_EQ(shown, QStringLiteral("Serial I/O error: BuildCommDCB failed\n(22)  \"Invalid argument\""));
+    ASSERT_EQ(w.State(), kOnline);
+    EXPECT_EQ(w.p.st().CommBaud, 19200);
+    EXPECT_EQ(w.Saved(), w.p.pty.name + ":19200");
+    EXPECT_TRUE(w.script.Done());
+    EXPECT_EQ(w.script.unexpected, 0);
+}
+
+TEST(ConnectDialog, NoPortsShowsTheBoxInstead) {
+    ConnectWindows w;
+    w.ports.clear();
+    QString shown;
+    w.script.Then<QMessageBox>([&shown](QMessageBox* m) {
+        shown = m->text();
+        m->accept();
+    });
+    w.command.Item1Click();
+    EXPECT_EQ(shown, QStringLiteral("No Serial Ports Found"));
+    EXPECT_EQ(w.State(), kOffline);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w.script.Done());
+}
+
+}  // namespace
+}  // namespace vex::test

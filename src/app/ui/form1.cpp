@@ -15,6 +15,7 @@
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
 #include "app/ui/form2.h"
+#include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
 #include "app/ui/status_labels.h"
 #include "base/timings.h"
@@ -26,6 +27,7 @@
 #include "platform/system_tick_source.h"
 #include "serial/serial_port.h"
 #include "session/bring_up.h"
+#include "session/connect.h"
 #include "session/keyboard.h"
 #include "session/menu_commands.h"
 #include "session/receive_pump.h"
@@ -71,6 +73,8 @@ void TForm1::FormCreate() {
 
     BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
 
+    asker_ = std::make_unique<QtConnectAsker>(this);
+    connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     status_ = std::make_unique<StatusLabels>(this);
     BuildPopupMenu();
     Image1 = new TextLayerView(t, this);
@@ -213,29 +217,15 @@ void TForm1::OnKey(const QKeyEvent& e) {
 }
 
 void TForm1::ConnectTo(const std::string& portAndBaud) {
-    const size_t colon = portAndBaud.rfind(':');
-    const std::string port = colon == std::string::npos ? portAndBaud : portAndBaud.substr(0, colon);
-    const std::string baud = colon == std::string::npos ? "38400" : portAndBaud.substr(colon + 1);
-    OpenPort(*term_, port, "baud=" + baud + " parity=n data=8 stop=1");
+    connect_->ConnectFromText(portAndBaud);
     WatchPort();
     WakePump();
-    if (term_->st.CommState.load() == kOnline) {
-        term_->st.CommPortName = port;
-        term_->st.CommBaud = std::atoi(baud.c_str());
-    }
 }
 
 void TForm1::Item1Click() {
-    Terminal& t = *term_;
-    if (t.st.CommState.load() > kOffline) {
-        ClosePort(t);
-        WatchPort();
-        return;
-    }
-    bool ok = false;
-    QString text = QInputDialog::getText(this, QStringLiteral("CONNECT"), QStringLiteral("enter <port>:<baud>"),
-                                         QLineEdit::Normal, QStringLiteral("ttyUSB0:115200"), &ok);
-    if (ok) ConnectTo(text.toStdString());
+    connect_->Item1Click();
+    WatchPort();
+    WakePump();
 }
 
 void TForm1::BuildPopupMenu() {

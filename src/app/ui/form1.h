@@ -20,7 +20,9 @@
 
 namespace vex {
 
+class ConnectCommand;
 class CursorBlock;
+class QtConnectAsker;
 class GfxLayerView;
 class StatusLabels;
 class TForm2;
@@ -90,6 +92,8 @@ private:
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Terminal> term_;
+    std::unique_ptr<QtConnectAsker> asker_;
+    std::unique_ptr<ConnectCommand> connect_;
 
     std::unique_ptr<StatusLabels> status_;
     StatusView statusView_;

@@ -17,12 +17,14 @@
 #include "app/ui/form2.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
+#include "app/ui/select_view.h"
 #include "app/ui/status_labels.h"
 #include "base/timings.h"
 #include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
 #include "platform/audio_beeper.h"
 #include "platform/file_settings_store.h"
+#include "platform/qt_clipboard.h"
 #include "platform/posix_serial_device.h"
 #include "platform/system_tick_source.h"
 #include "serial/serial_port.h"
@@ -30,6 +32,7 @@
 #include "session/connect.h"
 #include "session/keyboard.h"
 #include "session/menu_commands.h"
+#include "session/mouse.h"
 #include "session/receive_pump.h"
 #include "session/settings.h"
 #include "session/timers.h"
@@ -51,12 +54,14 @@ TForm1::TForm1()
       device_(std::make_unique<PosixSerialDevice>()),
       messages_(std::make_unique<QtMessageBox>(this)),
       beeper_(std::make_unique<AudioBeeper>()),
-      settings_(std::make_unique<FileSettingsStore>()) {
+      settings_(std::make_unique<FileSettingsStore>()),
+      clipboard_(std::make_unique<QtClipboard>()) {
     term_ = std::make_unique<Terminal>(Seams{.ticks = ticks_.get(),
                                              .device = device_.get(),
                                              .messages = messages_.get(),
                                              .trace = &traceList_,
                                              .beeper = beeper_.get(),
+                                             .clipboard = clipboard_.get(),
                                              .settings = settings_.get()});
     FormCreate();
 }
@@ -70,6 +75,7 @@ void TForm1::FormCreate() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 
     BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
 
@@ -80,14 +86,10 @@ void TForm1::FormCreate() {
     Image1 = new TextLayerView(t, this);
     Image2 = new GfxLayerView(t, this);
     Cursor = new CursorBlock(this);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setFrameStyle(QFrame::NoFrame);
-    Memo1->setReadOnly(true);
+    Memo1 = new SelectView(t, this);
     Memo1->setToolTip(QStringLiteral(
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));
-    Memo1->setEnabled(false);
-    Memo1->hide();
     Memo1->lower();
     Image1->raise();
     Image2->raise();
@@ -209,7 +211,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) { OnKey(*e); }
 
 void TForm1::OnKey(const QKeyEvent& e) {
     const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
-    if (outcome.closeSelectView) Memo1->hide();
+    if (outcome.closeSelectView) CloseSelectView();
     // Local echo, clears and the reset show at once.
     RefreshLayers();
     PlaceCursor();
@@ -286,7 +288,7 @@ void TForm1::BuildPopupMenu() {
     connect(item7, &QMenu::triggered, this, &TForm1::Item7Click);
     m.addSeparator();
 
-    Item8 = m.addAction(QStringLiteral("select and copy"));
+    Item8 = command(nullptr, "select and copy", [this] { Item8Click(); }, this);
     Item9 = command(nullptr, "command window", [this] { Item9Click(); }, this);
     m.addSeparator();
     Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
@@ -317,7 +319,42 @@ void TForm1::PopupMenu1Popup() {
     if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* e) { PopupMenu1.exec(e->globalPos()); }
+void TForm1::contextMenuEvent(QContextMenuEvent* e) {
+    // The select-and-copy view has no context menu while it is open.
+    if (Memo1->isVisible()) return;
+    PopupMenu1.exec(e->globalPos());
+}
+
+void TForm1::Item8Click() {
+    Memo1->Open();
+    Cursor->raise();
+}
+
+void TForm1::CloseSelectView() {
+    Memo1->Close();
+    setFocus();
+}
+
+QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return windowPos - QPointF(Image1->pos()); }
+
+bool TForm1::OnCursor(const QPointF& windowPos) const {
+    return Cursor->isVisible() && Cursor->geometry().contains(windowPos.toPoint());
+}
+
+void TForm1::mousePressEvent(QMouseEvent* e) {
+    const QPointF p = LayerPoint(e->position());
+    FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* e) {
+    // Moves over the labels and the select view arrive here too, in this
+    // window's coordinates.
+    const QPointF windowPos = mapFromGlobal(e->globalPosition());
+    const QPointF p = LayerPoint(windowPos);
+    FormMouseMove(*term_, p.x(), p.y(), OnCursor(windowPos));
+}
+
+void TForm1::wheelEvent(QWheelEvent* e) { FormMouseWheel(*term_, e->angleDelta().y()); }
 
 void TForm1::CellsChanged() {
     FitToLayers();

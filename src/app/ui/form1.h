@@ -22,6 +22,7 @@ namespace vex {
 
 class ConnectCommand;
 class CursorBlock;
+class SelectView;
 class QtConnectAsker;
 class GfxLayerView;
 class StatusLabels;
@@ -61,6 +62,9 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
     void contextMenuEvent(QContextMenuEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void FormCreate();
@@ -75,6 +79,11 @@ private:
     void Item5Click(QAction* sender);
     void Item6Click(QAction* sender);
     void Item7Click(QAction* sender);
+    void Item8Click();
+    void CloseSelectView();
+    // A window position as text-layer pixels, and whether it is on the cursor block.
+    QPointF LayerPoint(const QPointF& windowPos) const;
+    bool OnCursor(const QPointF& windowPos) const;
     void BuildPopupMenu();
     void PopupMenu1Popup();
     // After a font change: the window, the layers and the cursor follow.
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<MessageBox> messages_;
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
@@ -101,7 +111,7 @@ private:
     TextLayerView* Image1 = nullptr;
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    SelectView* Memo1 = nullptr;
     QMenu PopupMenu1;
     QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
     QMenu* Item3A = nullptr;

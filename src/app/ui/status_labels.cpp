@@ -66,6 +66,8 @@ StatusLabels::StatusLabels(QWidget* window) : window_(window) {
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
+        // Moves over the labels reach the window, for the mouse cell.
+        label->setMouseTracking(true);
         label->setGeometry(place.left, 0, place.width, kHeight);
         if (place.hint) label->setToolTip(QString::fromLatin1(place.hint));
         SetCaption(label, start.Caption, place);

@@ -1,0 +1,17 @@
+#include "platform/qt_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace vex {
+
+std::string QtClipboard::Text() {
+    QClipboard* c = QGuiApplication::clipboard();
+    return c ? c->text().toStdString() : std::string();
+}
+
+void QtClipboard::SetText(const std::string& utf8) {
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(QString::fromStdString(utf8));
+}
+
+}  // namespace vex

@@ -87,6 +87,10 @@ void TForm1::FormCreate() {
     Image2 = new GfxLayerView(t, this);
     Cursor = new CursorBlock(this);
     Memo1 = new SelectView(t, this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Cursor->setObjectName(QStringLiteral("Cursor"));
+    Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setToolTip(QStringLiteral(
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));

@@ -50,6 +50,10 @@ public:
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
 
+    // The timers' handlers; public so a test can tick the window by hand.
+    void Timer1Timer();
+    void Timer2Timer();
+
 signals:
     // The window has closed: the port and the log are closed.
     void Closed();
@@ -69,8 +73,6 @@ protected:
 private:
     void FormCreate();
     void FormClose();
-    void Timer1Timer();
-    void Timer2Timer();
     void Timer3Timer();
     void Timer4Timer();
     void OnKey(const QKeyEvent& e);

@@ -1,0 +1,130 @@
+// The main window as a user meets it, offscreen: its start-up state, keys
+// reaching a pseudo-terminal peer as the exact bytes, local echo offline,
+// the status line after a tick, and a close that closes the port.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <cstdlib>
+
+#include "app/ui/form1.h"
+#include "serial_pty.h"
+#include "widget_app.h"
+
+namespace vex::test {
+namespace {
+
+// The window reads and writes its settings under a folder of the test's own.
+struct IsolatedSettings {
+    IsolatedSettings() {
+        char tmpl[] = "/tmp/vexlume-form1.XXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~IsolatedSettings() {
+        std::string cmd = "rm -rf '" + dir + "'";
+        [[maybe_unused]] int rc = std::system(cmd.c_str());
+    }
+    std::string dir;
+};
+
+struct Window {
+    WidgetApp app;
+    IsolatedSettings settings;
+    TForm1 form;
+
+    QWidget* Child(const char* name) { return form.findChild<QWidget*>(QString::fromLatin1(name)); }
+    void Key(int key, const QString& text, bool release = false, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(release ? QEvent::KeyRelease : QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(&form, &e);
+    }
+    void Tap(int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Key(key, text, false, mods);
+        Key(key, text, true, mods);
+    }
+};
+
+TEST(MainWindow, StartsOfflineWithTheLayersInPlace) {
+    Window w;
+    EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Tessarine"));
+    EXPECT_EQ(w.form.windowIconText(), QStringLiteral("Vexlume"));
+    QWidget* image1 = w.Child("Image1");
+    QWidget* image2 = w.Child("Image2");
+    QWidget* cursor = w.Child("Cursor");
+    ASSERT_TRUE(image1 && image2 && cursor);
+    EXPECT_EQ(image1->geometry(), QRect(0, 16, 640, 288));
+    EXPECT_EQ(image2->geometry(), QRect(0, 16, 640, 288));
+    EXPECT_FALSE(image2->isVisibleTo(&w.form));
+    EXPECT_EQ(w.form.Term().st.CurCol, 1);
+    EXPECT_EQ(w.form.Term().st.CurRow, 1);
+    w.form.Timer1Timer();
+    EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Tessarine   r1"));
+    EXPECT_EQ(w.form.windowIconText(), QStringLiteral("offline"));
+    EXPECT_EQ(cursor->geometry(), QRect(0, 16, 8, 12));
+    auto* label2 = w.form.findChild<QLabel*>(QStringLiteral("Label2"));
+    auto* label4 = w.form.findChild<QLabel*>(QStringLiteral("Label4"));
+    ASSERT_TRUE(label2 && label4);
+    EXPECT_FALSE(label2->isVisibleTo(&w.form));
+    EXPECT_EQ(label4->text(), QStringLiteral("00%"));
+}
+
+TEST(MainWindow, TypingOfflineShowsLocally) {
+    Window w;
+    w.Tap(Qt::Key_H, QStringLiteral("h"));
+    w.Tap(Qt::Key_I, QStringLiteral("i"));
+    w.Tap(Qt::Key_Up);  // a cursor key sends nothing offline and shows nothing
+    const uint8_t* row = w.form.Term().st.ScreenText.Row(1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 3), "hi ");
+    EXPECT_EQ(w.form.Term().st.LastKey, 'i');
+}
+
+TEST(MainWindow, KeysReachThePeerAsTheirBytes) {
+    Window w;
+    Pty pty;
+    w.form.ConnectTo(pty.name + ":115200");
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    w.form.Timer1Timer();
+    EXPECT_EQ(w.form.windowTitle(), QString::fromStdString(pty.name + ":115200   Tessarine   r1"));
+    w.Tap(Qt::Key_A, QStringLiteral("a"));
+    w.Tap(Qt::Key_Up);
+    w.Tap(Qt::Key_F1);
+    w.Tap(Qt::Key_F1, {}, Qt::ShiftModifier);
+    w.Tap(Qt::Key_Tab, QStringLiteral("\t"));
+    w.Tap(Qt::Key_Backspace, QStringLiteral("\b"));
+    w.Tap(Qt::Key_Delete, QStringLiteral("\x7f"));
+    // Auto-repeat of a cursor key sends again.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&w.form, &repeat);
+    const std::string got = pty.Received();
+    EXPECT_EQ(got.substr(0, 1), "a");
+    EXPECT_NE(got.find("\x1b[A"), std::string::npos);
+    EXPECT_NE(got.find("\x1b[11~"), std::string::npos);
+    EXPECT_NE(got.find("\t\b\x7f"), std::string::npos);
+    EXPECT_NE(got.find("\x1b[B"), std::string::npos);
+    // Nothing echoes locally while online.
+    EXPECT_EQ(w.form.Term().st.ScreenText.Row(1)[0], ' ');
+    // In state 1 nothing is sent.
+    w.form.Term().st.CommState = kVerifying;
+    w.Tap(Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(pty.Received(), "");
+    w.form.Term().st.CommState = kOnline;
+    // Closing the window closes the port.
+    w.form.close();
+    EXPECT_EQ(w.form.Term().st.CommState.load(), kOffline);
+    EXPECT_EQ(w.form.Term().st.CommHandle.load(), -1);
+}
+
+TEST(MainWindow, ReceivedBytesAreDrawnAndAnswered) {
+    Window w;
+    Pty pty;
+    w.form.ConnectTo(pty.name);
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_TRUE(pty.Send("Hi\x1b[6n\x05"));
+    w.form.Timer2Timer();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 2), "Hi");
+    EXPECT_EQ(pty.Received(), "\x1b[1;3R\x06");
+}
+
+}  // namespace
+}  // namespace vex::test

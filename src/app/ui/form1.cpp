@@ -35,6 +35,7 @@
 #include "session/mouse.h"
 #include "session/receive_pump.h"
 #include "session/settings.h"
+#include "session/timer1_pace.h"
 #include "session/timers.h"
 #include "text/text_screen.h"
 
@@ -143,6 +144,7 @@ void TForm1::WatchPort() {
 }
 
 void TForm1::PortReadable() {
+    WakeTimer1();
     portNotifier_->setEnabled(false);
     const bool ran = schedule_.BytesArrived(*term_);
     WatchPort();
@@ -175,6 +177,12 @@ void TForm1::Timer1Timer() {
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
     WakePump();
+    // An idle window wakes only when its status line has something new.
+    Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
+}
+
+void TForm1::WakeTimer1() {
+    if (Timer1.interval() != kTimer1IntervalMs) Timer1.start(kTimer1IntervalMs);
 }
 
 void TForm1::Item9Click() {
@@ -214,6 +222,7 @@ void TForm1::keyPressEvent(QKeyEvent* e) { OnKey(*e); }
 void TForm1::keyReleaseEvent(QKeyEvent* e) { OnKey(*e); }
 
 void TForm1::OnKey(const QKeyEvent& e) {
+    WakeTimer1();
     const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
     if (outcome.closeSelectView) CloseSelectView();
     // Local echo, clears and the reset show at once.
@@ -223,12 +232,14 @@ void TForm1::OnKey(const QKeyEvent& e) {
 }
 
 void TForm1::ConnectTo(const std::string& portAndBaud) {
+    WakeTimer1();
     connect_->ConnectFromText(portAndBaud);
     WatchPort();
     WakePump();
 }
 
 void TForm1::Item1Click() {
+    WakeTimer1();
     connect_->Item1Click();
     WatchPort();
     WakePump();
@@ -300,6 +311,7 @@ void TForm1::BuildPopupMenu() {
 }
 
 void TForm1::PopupMenu1Popup() {
+    WakeTimer1();
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     const MenuEntries e = vex::PopupMenu1Popup(*term_, shift);
     Item1A->setVisible(e.connect);
@@ -346,6 +358,7 @@ bool TForm1::OnCursor(const QPointF& windowPos) const {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* e) {
+    WakeTimer1();
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
 }
@@ -356,6 +369,7 @@ void TForm1::mouseMoveEvent(QMouseEvent* e) {
     const QPointF windowPos = mapFromGlobal(e->globalPosition());
     const QPointF p = LayerPoint(windowPos);
     FormMouseMove(*term_, p.x(), p.y(), OnCursor(windowPos));
+    WakeTimer1();
 }
 
 void TForm1::wheelEvent(QWheelEvent* e) { FormMouseWheel(*term_, e->angleDelta().y()); }

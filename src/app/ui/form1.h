@@ -95,6 +95,8 @@ private:
     void WatchPort();
     void PortReadable();
     void WakePump();
+    // Back to the 15 ms tick: something of the window's own happened.
+    void WakeTimer1();
 
     TraceLineList traceList_;
     std::unique_ptr<TickSource> ticks_;

@@ -1,0 +1,40 @@
+#include "session/timer1_pace.h"
+
+#include <algorithm>
+
+#include "base/timings.h"
+#include "model/terminal.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint32_t kBlinkHalfMs = 500;
+constexpr uint32_t kMillisecondsShown = 1000;  // below this the label counts milliseconds
+constexpr uint32_t kTenthsShown = 60999;       // from here on it says ">1min"
+
+// Until the "time since" label of tick changes, or 0 when it never will.
+uint32_t UntilElapsedLabelChanges(uint32_t now, uint32_t tick) {
+    const uint32_t e = now - tick;
+    if (e < kMillisecondsShown) return 1;
+    if (e >= kTenthsShown) return 0;
+    return 100 - e % 100;
+}
+
+}  // namespace
+
+uint32_t Timer1DelayMs(const Terminal& t, uint32_t now) {
+    const TerminalState& s = t.st;
+    const uint32_t fast = kTimer1IntervalMs;
+    if (s.BreakTimer != -1 || s.Paste.PastePos != 0 || s.RxHead != s.RxTail || !s.CommErrorText.Empty() ||
+        s.ShownState != s.CommState.load())
+        return fast;
+    uint32_t delay = kBlinkHalfMs - now % kBlinkHalfMs;
+    if (s.CommState.load() > kOffline) {
+        for (uint32_t tick : {s.LastRxTick, s.LastTxTick})
+            if (const uint32_t d = UntilElapsedLabelChanges(now, tick)) delay = std::min(delay, d);
+    }
+    return std::max(delay, fast);
+}
+
+}  // namespace vex

@@ -7,7 +7,8 @@ namespace vex {
 
 class Terminal;
 
-// Timer1: the port polling into the ring, then the break timing.
+// Timer1: the port polling into the ring, what waits to be written to the
+// driver, then the break timing.
 void Timer1Timer(Terminal& t);
 
 }  // namespace vex

@@ -193,6 +193,8 @@ struct TerminalState {
 
     // Log.
     bool LogActive = false;
+    // Inside a receive-pump tick: logged bytes are flushed at its end.
+    bool LogBatch = false;
 
     // Display.
     bool BlinkPhase = false;

@@ -4,6 +4,7 @@
 #include "model/terminal.h"
 #include "graphics/gfx_filter.h"
 #include "text/esc_filter.h"
+#include "text/output_log.h"
 #include "text/text_screen.h"
 
 namespace vex {
@@ -41,6 +42,8 @@ void Timer2Timer(Terminal& t) {
             return;
         }
     }
+    // What this tick logs is in the file when it returns.
+    LogTickBatch logBatch(t);
     uint32_t start = t.Now();
     ShortString e;
     for (;;) {

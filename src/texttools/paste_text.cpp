@@ -1,5 +1,6 @@
 #include "texttools/paste_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -74,23 +75,30 @@ void LineJoiner::EndLine() {
 
 bool LineJoiner::Feed(std::string_view bytes) {
     if (ended_) return false;
-    for (const char c : bytes) {
-        const uint8_t b = static_cast<uint8_t>(c);
-        if (b == kLf && afterCr_) {
-            afterCr_ = false;  // the second half of a CR LF
-            continue;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        // The text of a line up to its end, in one piece.
+        const char* run = p;
+        while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+        if (p > run) {
+            text_.append(run, static_cast<size_t>(p - run));
+            lineOpen_ = true;
+            afterCr_ = false;
         }
-        afterCr_ = b == kCr;
-        if (b == kCr || b == kLf) {
-            EndLine();
-        } else if (b == 0) {
+        if (p == end) break;
+        const char c = *p++;
+        if (c == '\0') {
             if (lineOpen_) EndLine();
             ended_ = true;
             return false;
-        } else {
-            text_ += c;
-            lineOpen_ = true;
         }
+        if (c == '\n' && afterCr_) {
+            afterCr_ = false;  // the second half of a CR LF
+            continue;
+        }
+        EndLine();
+        afterCr_ = c == '\r';
     }
     return true;
 }
@@ -98,11 +106,21 @@ bool LineJoiner::Feed(std::string_view bytes) {
 std::string LineJoiner::Finish() {
     if (lineOpen_) EndLine();
     ended_ = true;
+    if (text_.capacity() > 2 * text_.size() + 4096) text_.shrink_to_fit();
     return std::move(text_);
+}
+
+void LineJoiner::Reserve(size_t bytes) {
+    // A few CR LFs more than there were line ends; the rest grows as needed.
+    // Not past a size worth holding on the chance: a huge binary file ends
+    // at its first NUL.
+    constexpr size_t kMostReserved = size_t{256} << 20;
+    text_.reserve(std::min(bytes + bytes / 16 + 2, kMostReserved));
 }
 
 std::string JoinLines(std::string_view fileBytes) {
     LineJoiner j;
+    j.Reserve(fileBytes.size());
     j.Feed(fileBytes);
     return j.Finish();
 }
@@ -115,6 +133,11 @@ std::optional<std::string> LoadTextFile(const std::string& path) {
     if (!f) return std::nullopt;
     try {
         LineJoiner joiner;
+        if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+            const long size = std::ftell(f.get());
+            if (size > 0) joiner.Reserve(static_cast<size_t>(size));
+            std::rewind(f.get());
+        }
         char buf[1 << 16];
         for (;;) {
             const size_t n = std::fread(buf, 1, sizeof buf, f.get());
@@ -140,8 +163,16 @@ void NormalisePaste(std::string& text) {
     size_t w = 0;
     size_t keep = 0;
     bool afterCr = false;  // the last byte read was a CR, or an LF it absorbed
-    for (size_t r = 0; r < text.size(); ++r) {
+    const size_t n = text.size();
+    for (size_t r = 0; r < n; ++r) {
         uint8_t b = static_cast<uint8_t>(text[r]);
+        if (b > kBlank) {
+            // The bulk of any text: kept as it is.
+            text[w++] = static_cast<char>(b);
+            keep = w;
+            afterCr = false;
+            continue;
+        }
         if (b == kLf) {
             if (afterCr) continue;  // CR LF, CR LF LF ...: the CR alone stays
             b = kCr;                // it ends a line, but absorbs no LF itself

@@ -33,6 +33,8 @@ public:
     bool Feed(std::string_view bytes);
     // Ends a last line that had no line end and hands over the text.
     std::string Finish();
+    // Room for the text of about this many bytes, so it grows in one step.
+    void Reserve(size_t bytes);
     size_t Size() const { return text_.size(); }
 
 private:

@@ -219,6 +219,22 @@ TEST(WritePort, QueueOrderAndFailures) {
     EXPECT_EQ(tt.device.sent, "abcdefgh");
     EXPECT_FALSE(TxPending(tt.t));
 
+    // Nor does the time of a check count as a stall.
+    tt.device.room = 0;
+    ASSERT_TRUE(WritePort(tt.t, Str("ij")));
+    tt.t.st.CommState = kVerifying;
+    for (int i = 0; i < 1000; ++i) {
+        tt.ticks.Advance(15);
+        DrainPort(tt.t);
+    }
+    tt.t.st.CommState = kOnline;
+    tt.ticks.Advance(15);
+    DrainPort(tt.t);
+    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+    tt.device.room = UINT32_MAX;
+    DrainPort(tt.t);
+    EXPECT_EQ(tt.device.sent, "abcdefghij");
+
     // A driver with no room: the queue fills to the byte, and a piece that
     // does not fit whole is refused whole.
     tt.device.room = 0;
@@ -231,7 +247,7 @@ TEST(WritePort, QueueOrderAndFailures) {
     EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
     tt.device.room = UINT32_MAX;
     DrainPort(tt.t);
-    EXPECT_EQ(tt.device.sent.size(), 8 + kTxQueueSize);
+    EXPECT_EQ(tt.device.sent.size(), 10 + kTxQueueSize);
     EXPECT_EQ(tt.device.sent.substr(tt.device.sent.size() - 2), "rr");
     const std::string before = tt.device.sent;
 

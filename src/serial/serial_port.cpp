@@ -231,7 +231,13 @@ bool WritePort(Terminal& t, ShortString str) {
 
 void DrainPort(Terminal& t) {
     TerminalState& s = t.st;
-    if (s.WriteBusy || s.CommState.load() != kOnline || s.TxQueue.Empty()) return;
+    if (s.WriteBusy || s.TxQueue.Empty()) return;
+    if (s.CommState.load() != kOnline) {
+        // While the watcher checks the port nothing may move, and that is
+        // no stall of the driver.
+        s.TxStallTick = t.Now();
+        return;
+    }
     BusyGuard busy(s.WriteBusy);
     try {
         DrainTxQueue(t);

@@ -1,7 +1,8 @@
 // The receive path at 8x12 cells: ring bytes through both filters into
 // OutputChar, with the text layer's pixels brought up to date after every
 // 65535 bytes (the most one pump tick can find in the ring; what the window
-// would paint then). Four generated streams of a few MB each.
+// would paint then). Four generated streams of a few MB each, and two of
+// them again with the output log writing every byte to a file.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -11,9 +12,11 @@
 #include "model/terminal.h"
 #include "fonts/terminal_font.h"
 #include "doubles/fake_serial_device.h"
+#include "platform/file_log_sink.h"
 #include "platform/system_tick_source.h"
 #include "serial/rx_ring.h"
 #include "session/bring_up.h"
+#include "text/output_log.h"
 #include "text/text_screen.h"
 
 namespace vex {
@@ -66,11 +69,14 @@ std::string Mixed() {
 
 class Rig {
 public:
-    Rig() : t(Seams{.ticks = &ticks, .device = &device}) {
+    explicit Rig(const char* logPath = nullptr, LogSink* sink = nullptr)
+        : t(Seams{.ticks = &ticks, .device = &device, .log = sink ? sink : &log}) {
         BringUp(t, CellChoice{.font = MakeTerminalFont(9)});
         t.st.CommHandle = 3;
         t.st.CommState = kOnline;
+        if (logPath) StartLog(t, logPath);
     }
+    ~Rig() { StopLog(t); }
     // One window paint's worth: fill the ring, pump it dry, sync the pixels.
     void Run(const std::string& stream) {
         size_t at = 0;
@@ -83,14 +89,33 @@ public:
     }
     SystemTickSource ticks;
     test::FakeSerialDevice device;
+    FileLogSink log;
     Terminal t;
 };
 
-void RunStream(benchmark::State& state, const std::string& stream) {
-    Rig rig;
-    for (auto _ : state) rig.Run(stream);
+void RunStream(benchmark::State& state, const std::string& stream, const char* logPath = nullptr,
+               LogSink* sink = nullptr) {
+    Rig rig(logPath, sink);
+    if (logPath && !rig.t.st.LogActive) state.SkipWithError("the log file cannot be opened");
+    for (auto _ : state) {
+        rig.Run(stream);
+        if (logPath && !rig.t.st.LogActive) state.SkipWithError("the log stopped");
+        if (logPath) StartLog(rig.t, logPath);  // empties the file for the next round
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
 }
+
+// On the disk the user would log to, not a memory file system.
+constexpr char kLogPath[] = "vexlume-bench-log.txt";
+
+// The log file without the pump's batching: one write per byte.
+class PerByteLog final : public LogSink {
+public:
+    bool Open(const std::string& path) override { return file.Open(path); }
+    bool WriteAndFlush(uint8_t ch) override { return file.WriteAndFlush(ch); }
+    void Close() override { file.Close(); }
+    FileLogSink file;
+};
 
 void BM_PlainText(benchmark::State& state) {
     static const std::string s = PlainText();
@@ -109,7 +134,24 @@ void BM_Mixed(benchmark::State& state) {
     RunStream(state, s);
 }
 
+void BM_PlainTextLogged(benchmark::State& state) {
+    static const std::string s = PlainText();
+    RunStream(state, s, kLogPath);
+}
+void BM_MixedLogged(benchmark::State& state) {
+    static const std::string s = Mixed();
+    RunStream(state, s, kLogPath);
+}
+void BM_PlainTextLoggedPerByte(benchmark::State& state) {
+    static const std::string s = PlainText();
+    PerByteLog sink;
+    RunStream(state, s, kLogPath, &sink);
+}
+
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextLogged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextLoggedPerByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedLogged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortScrollingLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mixed)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "serial/port_polling.h"
@@ -359,81 +358,6 @@ TEST(WritePort, EnqIsAnsweredOnTheLine) {
     Timer2Timer(p.tt.t);
     EXPECT_EQ(p.pty.Received(), "\x06");
     EXPECT_EQ(p.tt.Text(1), "AB");
-}
-
-// A peer that never takes the bytes: the write gives up within its bound and
-// counts as failed, so the window is not held.
-TEST(WritePort, HeldWriteFailsWithinTheBound) {
-    PtyTerminal p(50);
-    p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
-    ASSERT_EQ(tcflow(p.st().CommHandle, TCOOFF), 0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(WritePort(p.tt.t, Str(std::string(255, 'q'))));
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(1));
-    ExpectFailed(p, "Serial I/O error: WriteFile failed\r(110)  \"Connection timed out\"");
-    EXPECT_EQ(p.pty.Received(), "");
-
-    // The failed ENQ answer is one message too, and the pump goes on.
-    p.st().CommErrorText.Take();
-    p.Open();
-    ASSERT_EQ(tcflow(p.st().CommHandle, TCOOFF), 0);
-    p.tt.Feed("x\x05y");
-    EXPECT_EQ(p.tt.Text(1), "xy");
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
-    Timer2Timer(p.tt.t);
-    Timer2Timer(p.tt.t);
-    ASSERT_EQ(p.tt.messages.texts.size(), 1u);
-    EXPECT_EQ(p.tt.messages.texts[0], "Serial I/O error: WriteFile failed\r(110)  \"Connection timed out\"");
-}
-
-// A peer that stops reading: every write the driver took arrives whole and
-// in order, and the first one that finds no room fails within the bound.
-TEST(WritePort, FullDriverEndsInOneFailure) {
-    PtyTerminal p(50);
-    p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
-    std::string sent;
-    int writes = 0;
-    for (; writes < 10000; ++writes) {
-        std::string chunk(255, static_cast<char>('a' + writes % 26));
-        if (!WritePort(p.tt.t, Str(chunk))) break;
-        sent += chunk;
-    }
-    ASSERT_LT(writes, 10000);
-    ExpectFailed(p, "Serial I/O error: WriteFile failed\r(110)  \"Connection timed out\"");
-    const std::string got = p.pty.Received();
-    ASSERT_GE(got.size(), sent.size());
-    EXPECT_EQ(got.substr(0, sent.size()), sent);
-}
-
-// Larger than the driver holds: the device loops over partial writes and
-// waits for room while the peer reads.
-TEST(PosixSerialDevice, WriteFileLoopsUntilAllIsTaken) {
-    PtyTerminal p(2000);
-    p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
-    std::string data;
-    for (int i = 0; i < 200000; ++i) data += static_cast<char>(i % 251);
-    std::string got;
-    std::thread reader([&] {
-        char buf[4096];
-        while (got.size() < data.size()) {
-            pollfd fd{p.pty.master, POLLIN, 0};
-            if (poll(&fd, 1, 3000) <= 0) break;
-            ssize_t k = read(p.pty.master, buf, sizeof buf);
-            if (k <= 0) break;
-            got.append(buf, static_cast<size_t>(k));
-        }
-    });
-    uint32_t written = 0;
-    const bool ok = p.dev.WriteFile(p.st().CommHandle, reinterpret_cast<const uint8_t*>(data.data()),
-                                    static_cast<uint32_t>(data.size()), written);
-    reader.join();
-    EXPECT_TRUE(ok) << p.dev.FormatMessage(p.dev.GetLastError());
-    EXPECT_EQ(written, data.size());
-    EXPECT_TRUE(got == data);
 }
 
 // The other end goes away (an adapter pulled, a pty master closed): the next

@@ -86,14 +86,21 @@ struct Pty {
         return out;
     }
 
+    // A slow remote device: takes at most n of the bytes the port has sent.
+    std::string Take(size_t n) {
+        std::string out(n, '\0');
+        ssize_t k = n ? read(master, out.data(), n) : 0;
+        out.resize(k > 0 ? static_cast<size_t>(k) : 0);
+        return out;
+    }
+
     int master = -1;
     int slave = -1;
     std::string name;
 };
 
 struct PtyTerminal {
-    // A short write bound keeps the held-write tests fast.
-    explicit PtyTerminal(int writeTimeoutMs = 50) : dev(writeTimeoutMs) { tt.t.io.device = &dev; }
+    PtyTerminal() { tt.t.io.device = &dev; }
     ~PtyTerminal() { ClosePort(tt.t); }
 
     void Open(const std::string& settings = kLineSettings) { OpenPort(tt.t, pty.name, settings); }

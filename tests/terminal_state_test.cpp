@@ -27,6 +27,8 @@ TEST(TerminalState, InitialValues) {
         {"MouseMode", s.MouseMode, 0},        {"MouseCol", s.MouseCol, -1},           {"MouseRow", s.MouseRow, -1},
         {"PastePos", s.Paste.PastePos, 0},    {"LogActive", s.LogActive, 0},          {"ShownState", s.ShownState, -1},
         {"TraceCount", s.TraceCount, 0},      {"CursorTouched", s.CursorTouched, 0},  {"LastChar", s.LastChar, 0},
+        {"TxQueue", s.TxQueue.Size(), 0},     {"TxStallTick", s.TxStallTick, 0},      {"LogBatch", s.LogBatch, 0},
+        {"PasteLen", s.Paste.PasteLen, 0},    {"LastPasteChar", s.LastPasteChar, 0},
     };
     for (const Value& v : values) EXPECT_EQ(v.actual, v.expected) << v.name;
     EXPECT_TRUE(s.CommErrorText.Empty());

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/byte_queue.h"
 #include "base/short_string.h"
 
 namespace vex {
@@ -22,6 +23,9 @@ constexpr int kScreenRows = 24;
 constexpr uint32_t kRingSize = 65536;
 constexpr uint32_t kRingMask = kRingSize - 1;
 constexpr int kShortStringLimit = ShortString::kLimit;
+// Bytes WritePort may hold for the driver: a paste piece with keys and
+// replies behind it, many times over.
+constexpr uint32_t kTxQueueSize = 8192;
 
 // CommState values.
 constexpr int32_t kOffline = 0;
@@ -137,6 +141,10 @@ struct TerminalState {
     uint32_t LastTxTick = 0;
     uint32_t LastEscTick = 0;
     int32_t BreakTimer = -1;
+    // Written but not yet taken by the driver, in order; and since when the
+    // driver has taken none of it (a stall beyond its bound fails the write).
+    ByteQueue<kTxQueueSize> TxQueue;
+    uint32_t TxStallTick = 0;
 
     // Receive ring.
     std::array<uint8_t, kRingSize> RxRing{};
@@ -185,6 +193,8 @@ struct TerminalState {
 
     // Log.
     bool LogActive = false;
+    // Inside a receive-pump tick: logged bytes are flushed at its end.
+    bool LogBatch = false;
 
     // Display.
     bool BlinkPhase = false;

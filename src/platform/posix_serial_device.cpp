@@ -10,7 +10,6 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -31,12 +30,6 @@ bool Fail(int code) {
 
 bool GetTermios(int h, termios2& tio) { return ::ioctl(h, TCGETS2, &tio) == 0 || Fail(errno); }
 bool SetTermios(int h, const termios2& tio) { return ::ioctl(h, TCSETS2, &tio) == 0 || Fail(errno); }
-
-int64_t MonotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Polls the handle once; 0 = no wait. Returns the events, or -1 with the
 // error set. EINTR is retried: a signal is not a failure of the line.
@@ -284,7 +277,6 @@ bool PosixSerialDevice::WriteFile(Handle h, const uint8_t* bytes, uint32_t count
         if (::write(h, bytes, 0) < 0) return Fail(errno);
         return true;
     }
-    const int64_t deadline = MonotonicMs() + writeTimeoutMs_;
     while (written < count) {
         ssize_t k = ::write(h, bytes + written, count - written);
         if (k > 0) {
@@ -293,13 +285,12 @@ bool PosixSerialDevice::WriteFile(Handle h, const uint8_t* bytes, uint32_t count
         }
         if (k < 0 && errno == EINTR) continue;
         if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
-        // The driver is full: wait for room, but never past the deadline, so
-        // a peer that holds the line cannot hold the window with it.
-        int64_t left = deadline - MonotonicMs();
-        if (left <= 0) return Fail(ETIMEDOUT);
-        int revents = PollOnce(h, POLLOUT, static_cast<int>(left));
+        // The driver is full: the rest waits with the caller. A line that
+        // has hung up can look full; it fails as a write to it would.
+        int revents = PollOnce(h, POLLOUT, 0);
         if (revents < 0) return false;
         if (HungUp(revents)) return Fail(HangUpCode(revents));
+        break;
     }
     return true;
 }

@@ -13,12 +13,6 @@ namespace vex {
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    // A write waits at most this long in total for a peer that does not take
-    // the bytes (output stopped, flow control held); then it fails.
-    static constexpr int kDefaultWriteTimeoutMs = 2000;
-
-    explicit PosixSerialDevice(int writeTimeoutMs = kDefaultWriteTimeoutMs) : writeTimeoutMs_(writeTimeoutMs) {}
-
     // Opens read-write, non-blocking, without becoming the controlling
     // terminal, close-on-exec. Fails with ENOTTY for anything but a terminal
     // and with EBUSY when another opener holds the port exclusively.
@@ -38,16 +32,14 @@ public:
     // end of a pseudo-terminal closed).
     bool ClearCommError(Handle h, uint32_t& waiting) override;
     bool ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) override;
-    // Fails with ETIMEDOUT when the bytes are not all taken within the bound.
+    // Never waits: writes what the driver has room for and reports how much
+    // (0 when it is full). Fails only when the line does (EIO once hung up).
     bool WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) override;
     void CloseHandle(Handle h) override;
     int GetLastError() override;
     std::string FormatMessage(int code) override;
     bool SetCommBreak(Handle h) override;
     bool ClearCommBreak(Handle h) override;
-
-private:
-    int writeTimeoutMs_;
 };
 
 }  // namespace vex

@@ -1,6 +1,8 @@
 // The output log file as the terminal sees it: opened by the log command,
-// then one byte written and flushed at a time by OutputChar while LogActive
-// is set, all on the GUI thread.
+// then written by OutputChar while LogActive is set, all on the GUI thread.
+// A byte goes in written and flushed; inside a receive-pump tick it may wait
+// in a buffer that the pump flushes at the tick's end, before the window
+// shows what it drew.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,13 @@ public:
     virtual bool Open(const std::string& path) = 0;
     // False when the byte could not be written; the caller then closes the log.
     virtual bool WriteAndFlush(uint8_t ch) = 0;
-    // Ends the file; closing a log that is not open does nothing.
+    // Ends the file, with what is buffered; closing a log that is not open
+    // does nothing.
     virtual void Close() = 0;
+    // A byte that may wait for Flush; false when the file could not take
+    // what was buffered. A sink without a buffer writes it at once.
+    virtual bool Write(uint8_t ch) { return WriteAndFlush(ch); }
+    virtual bool Flush() { return true; }
 };
 
 // No file system: nothing opens, so logging never starts.

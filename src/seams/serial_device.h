@@ -35,7 +35,8 @@ public:
     // Bytes waiting in the driver; false when the line has failed or hung up.
     virtual bool ClearCommError(Handle h, uint32_t& waiting) = 0;
     virtual bool ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) = 0;
-    // Writes all bytes or fails; never waits without bound.
+    // Writes what the driver takes at once, without waiting: written says
+    // how much, 0 when it is full. False only when the write itself failed.
     virtual bool WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
     virtual void CloseHandle(Handle h) = 0;
     // The error code of the call that failed last, read at once after it.

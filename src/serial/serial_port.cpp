@@ -23,14 +23,8 @@ std::string ExceptionText(std::string_view step) {
 }
 
 void LeaveFailureCode(Terminal& t, std::string_view step, int code) {
-    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)));
-}
-
-// Takes the code first: closing may overwrite it.
-void LeaveFailure(Terminal& t, std::string_view step) {
-    const int code = t.io.device->GetLastError();
     CloseCommHandle(t);
-    LeaveFailureCode(t, step, code);
+    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)));
 }
 
 // Why a device path is not even tried, or 0. A name with control characters
@@ -46,16 +40,57 @@ int PathRefusal(const std::string& path) {
     return 0;
 }
 
+// Takes the code first: closing may overwrite it.
+void LeaveFailure(Terminal& t, std::string_view step) { LeaveFailureCode(t, step, t.io.device->GetLastError()); }
+
 // A read or write failure: offline first, so nothing touches the port again.
-void FailIo(Terminal& t, std::string_view step) {
+// What was waiting to be written goes with the line.
+void FailIoCode(Terminal& t, std::string_view step, int code) {
     t.st.CommState = kOffline;
-    LeaveFailure(t, step);
+    t.st.TxQueue.Clear();
+    LeaveFailureCode(t, step, code);
 }
+
+void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.device->GetLastError()); }
 
 void FailIoException(Terminal& t, std::string_view step) {
     t.st.CommState = kOffline;
+    t.st.TxQueue.Clear();
     CloseCommHandle(t);
     t.st.CommErrorText.Set(ExceptionText(step));
+}
+
+// Hands the driver what it has room for, oldest bytes first, at most a
+// short string per call: some drivers (a pseudo-terminal) free their room
+// only in the pieces they were given, and small pieces keep a slow line
+// moving. False when the write failed, or when the driver has taken nothing
+// for longer than the stall bound; the port is then closed, message pending.
+bool DrainTxQueue(Terminal& t) {
+    TerminalState& s = t.st;
+    SerialDevice& dev = *t.io.device;
+    const SerialDevice::Handle h = s.CommHandle.load();
+    bool progress = false;
+    while (!s.TxQueue.Empty()) {
+        uint32_t n = 0;
+        const uint8_t* front = s.TxQueue.Front(n);
+        n = std::min<uint32_t>(n, ShortString::kLimit);
+        uint32_t written = 0;
+        if (!dev.WriteFile(h, front, n, written)) {
+            FailIo(t, "WriteFile");
+            return false;
+        }
+        written = std::min(written, n);
+        s.TxQueue.Pop(written);
+        if (written > 0) progress = true;
+        if (written < n) break;  // the driver is full for now
+    }
+    if (progress || s.TxQueue.Empty()) {
+        s.TxStallTick = t.Now();
+    } else if (t.Elapsed(s.TxStallTick) > WriteStallBoundMs(s.CommBaud)) {
+        FailIoCode(t, "WriteFile", ETIMEDOUT);
+        return false;
+    }
+    return true;
 }
 
 // Sets a re-entry guard for the scope; cleared on every way out.
@@ -104,12 +139,14 @@ void CloseCommHandle(Terminal& t) {
 
 void ClosePort(Terminal& t) {
     t.st.CommState = kOffline;
+    t.st.TxQueue.Clear();
     CloseCommHandle(t);
 }
 
 void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
     TerminalState& s = t.st;
     s.CommState = kOffline;
+    s.TxQueue.Clear();
     CloseCommHandle(t);
     const char* step = "CreateFile";
     try {
@@ -184,21 +221,61 @@ bool ReadPort(Terminal& t, ShortString& buf) {
 bool WritePort(Terminal& t, ShortString str) {
     TerminalState& s = t.st;
     if (s.WriteBusy || s.CommState.load() < kOnline) return false;
+    // All or nothing: a piece that does not fit behind what waits is refused.
+    if (!s.TxQueue.Fits(str.len)) return false;
     BusyGuard busy(s.WriteBusy);
     bool result = false;
     try {
-        uint32_t written = 0;
-        if (t.io.device->WriteFile(s.CommHandle.load(), str.data, str.len, written)) {
+        if (s.TxQueue.Empty()) {
+            s.TxStallTick = t.Now();
+            if (str.len == 0) {
+                // Nothing to queue, but the driver is still asked, so a dead
+                // line fails here as well.
+                uint32_t written = 0;
+                if (!t.io.device->WriteFile(s.CommHandle.load(), str.data, 0, written)) {
+                    FailIo(t, "WriteFile");
+                    return false;
+                }
+            }
+        }
+        s.TxQueue.Push(str.data, str.len);
+        if (DrainTxQueue(t)) {
             s.LastTxTick = t.Now();
             result = true;
-        } else {
-            FailIo(t, "WriteFile");
         }
     } catch (...) {
         FailIoException(t, "WriteFile");
         result = false;
     }
     return result;
+}
+
+void DrainPort(Terminal& t) {
+    TerminalState& s = t.st;
+    if (s.WriteBusy || s.TxQueue.Empty()) return;
+    if (s.CommState.load() != kOnline) {
+        // While the watcher checks the port nothing may move, and that is
+        // no stall of the driver.
+        s.TxStallTick = t.Now();
+        return;
+    }
+    BusyGuard busy(s.WriteBusy);
+    try {
+        DrainTxQueue(t);
+    } catch (...) {
+        FailIoException(t, "WriteFile");
+    }
+}
+
+uint32_t TxWaiting(const Terminal& t) { return t.st.TxQueue.Size(); }
+
+bool TxPending(const Terminal& t) { return t.st.CommState.load() == kOnline && !t.st.TxQueue.Empty(); }
+
+uint32_t WriteStallBoundMs(int32_t baud) {
+    if (baud <= 0) return kMinWriteStallMs;
+    // Ten bits a byte on the line: start, eight data bits, stop.
+    const uint64_t queueMs = uint64_t{kTxDriverQueueBytes} * 10 * 1000 / static_cast<uint64_t>(baud);
+    return static_cast<uint32_t>(std::max<uint64_t>(kMinWriteStallMs, queueMs));
 }
 
 }  // namespace vex

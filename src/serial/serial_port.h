@@ -28,8 +28,29 @@ bool ReadPort(Terminal& t, ShortString& buf);
 // the number of bytes read, 0 as ReadPort's false.
 uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max);
 
-// True when the driver took every byte; does nothing unless online.
+// True when the bytes are taken: queued, in order, behind whatever still
+// waits, and handed to the driver as far as it has room now; the rest
+// follows on DrainPort. False, with nothing taken, when not online, when
+// busy, when the queue has no room for all of them, or when the write
+// failed (the port is then closed and the message pending). Never waits.
 bool WritePort(Terminal& t, ShortString s);
+
+// Hands the driver what waits, as far as it has room; Timer1 calls it on
+// every tick, and the window may call it whenever the port turns writable.
+// A driver that takes no byte for WriteStallBoundMs fails the write.
+void DrainPort(Terminal& t);
+
+// Bytes taken by WritePort that the driver has not yet; 0 when all are gone.
+uint32_t TxWaiting(const Terminal& t);
+// Online with bytes waiting: the window's cue to watch for writability.
+bool TxPending(const Terminal& t);
+
+// A driver that takes nothing for this long has stalled: at least 5 s, and
+// longer on a slow line, where a driver may free its room only in pieces of
+// up to its transmit queue (1024 bytes) at a time.
+constexpr uint32_t kMinWriteStallMs = 5000;
+constexpr uint32_t kTxDriverQueueBytes = 1024;
+uint32_t WriteStallBoundMs(int32_t baud);
 
 // The disconnect: CommState to 0, then the handle closed; no message.
 // Closing a port that is not open does nothing.

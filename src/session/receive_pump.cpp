@@ -5,6 +5,7 @@
 #include "serial/port_polling.h"
 #include "graphics/gfx_filter.h"
 #include "text/esc_filter.h"
+#include "text/output_log.h"
 #include "text/text_screen.h"
 
 namespace vex {
@@ -46,6 +47,8 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
             return;
         }
     }
+    // What this tick logs is in the file when it returns.
+    LogTickBatch logBatch(t);
     const uint32_t start = t.Now();
     ShortString e;
     for (;;) {

@@ -3,6 +3,7 @@
 // thread and spends at most about 30 ms per tick taking bytes from the ring;
 // while online it refills an emptied ring from the port within that budget,
 // so the pump keeps up with a line faster than one ring per tick.
+// what it logs is in the log file when the tick returns.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "model/trace_line.h"
 #include "serial/break_signal.h"
 #include "serial/port_polling.h"
+#include "serial/serial_port.h"
 #include "session/status_line.h"
 
 namespace vex {
@@ -12,6 +13,7 @@ void Timer1Timer(Terminal& t, StatusView& view) {
     UpdateStatusLine(t, view);
     UpdateTraceStatus(t);
     PollPort(t);
+    DrainPort(t);
     BreakStep(t);
 }
 

@@ -10,7 +10,8 @@ struct StatusView;
 
 // Timer1, in this order: the blink, caption and status labels into view
 // (so they show the state before this tick's polling), the trace window's
-// status, the port polling into the ring, then the break timing.
+// status, the port polling into the ring, what waits to be written to the
+// driver, then the break timing.
 void Timer1Timer(Terminal& t, StatusView& view);
 
 // The same tick for a driver that shows no status line (the replay tool).

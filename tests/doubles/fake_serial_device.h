@@ -1,10 +1,11 @@
 // A serial device that records what is written and can be told to fail: a
-// failed write (failWrites), bytes waiting to be read (inbox), an exception
-// from one named call (throwIn, e.g. "ReadFile"), and a log of break calls
-// ('S' set, 'C' clear).
+// failed write (failWrites), a driver with limited room (room), bytes
+// waiting to be read (inbox), an exception from one named call (throwIn,
+// e.g. "ReadFile"), and a log of break calls ('S' set, 'C' clear).
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -41,8 +42,9 @@ public:
             written = 0;
             return false;
         }
-        sent.append(reinterpret_cast<const char*>(bytes), count);
-        written = count;
+        written = std::min(count, room);
+        room -= written;
+        sent.append(reinterpret_cast<const char*>(bytes), written);
         return true;
     }
     void CloseHandle(Handle) override { ++closes; }
@@ -58,6 +60,8 @@ public:
     }
 
     std::string sent;
+    // What the driver has room for; each write takes from it.
+    uint32_t room = UINT32_MAX;
     bool failWrites = false;
     int lastError = 5;
     int closes = 0;

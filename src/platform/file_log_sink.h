@@ -1,0 +1,41 @@
+// The output log as a file: created or emptied on open; a byte written and
+// flushed goes straight to the operating system, bytes of a pump tick are
+// gathered and handed over in one write at its end. Either way the file is
+// as current as the screen whenever the window paints. GUI thread: the log
+// command opens and closes it, OutputChar writes to it through LogChar.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "seams/log_sink.h"
+
+namespace vex {
+
+class FileLogSink final : public LogSink {
+public:
+    FileLogSink() = default;
+    ~FileLogSink() override;
+    FileLogSink(const FileLogSink&) = delete;
+    FileLogSink& operator=(const FileLogSink&) = delete;
+
+    // A file that would make a write wait (a pipe without room, a device)
+    // fails that write instead: the log never holds the window.
+    bool Open(const std::string& path) override;
+    // Flushed means handed to the system: in the file for any reader.
+    bool WriteAndFlush(uint8_t ch) override;
+    // Writes out what is buffered, ignoring a failure, and closes.
+    void Close() override;
+    bool Write(uint8_t ch) override;
+    bool Flush() override;
+
+private:
+    static constexpr size_t kBufferSize = 1 << 16;
+
+    int fd_ = -1;
+    size_t used_ = 0;
+    std::unique_ptr<uint8_t[]> buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+};
+
+}  // namespace vex

@@ -1,0 +1,53 @@
+// The paste: starting one from the clipboard or a text file, cancelling it,
+// and the pacing that feeds it to the port on every tick of Timer3. All on
+// the GUI thread: the window's paste entries and keyboard commands call the
+// first ones, its Timer3 the last.
+//
+// The pace follows the remote side. While it keeps answering with escape
+// sequences (a line editor redrawing), one byte goes per tick and a line end
+// waits for the echo to settle; once it has sent none for half a second,
+// whole lines go, each after a moment without received data. A piece goes
+// only when the one before has left for the driver, so keys and replies
+// queue behind the paste, never inside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vex {
+
+class Terminal;
+
+// Timer3's intervals while pasting (idle: kTimer3IdleIntervalMs).
+constexpr int32_t kPasteCharIntervalMs = 15;
+constexpr int32_t kPasteAfterCrIntervalMs = 330;
+constexpr int32_t kPasteLineIntervalMs = 35;
+// Character mode while the last accepted escape sequence is at most this old.
+constexpr uint32_t kPasteCharModeWindowMs = 500;
+// Character mode: after a CR the next byte waits for this much receive quiet.
+constexpr uint32_t kPasteEchoQuietMs = 300;
+// Line mode: a line goes only after more than this much receive quiet.
+constexpr uint32_t kPasteLineQuietMs = 30;
+
+// Normalises text and, if anything is left, makes it the paste, replacing
+// one that runs; false when nothing is left (a running paste goes on). The
+// connection plays no part: offline the paste waits for one.
+bool StartPaste(Terminal& t, std::string text);
+
+// "from clipboard": the clipboard's text; false when it gives no paste.
+bool PasteFromClipboard(Terminal& t);
+
+// "from text file", once the file dialog has given a path; false when the
+// file cannot be read or gives no paste.
+bool PasteFromFile(Terminal& t, const std::string& path);
+
+// "CANCEL paste", the keyboard's cancel and the reset: the paste ends at
+// once and its text is freed. LastPasteChar keeps its value, so a paste
+// that follows a CR still waits for the echo first.
+void CancelPaste(Terminal& t);
+
+// One tick of Timer3, given its current interval; returns the interval the
+// window sets for the next tick.
+int32_t Timer3Timer(Terminal& t, int32_t interval);
+
+}  // namespace vex

@@ -1,0 +1,194 @@
+#include "texttools/paste_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "base/code_pages.h"
+
+namespace vex {
+
+namespace {
+
+constexpr uint8_t kCr = '\r';
+constexpr uint8_t kLf = '\n';
+constexpr uint8_t kBlank = ' ';
+constexpr char kUnmappable = '?';
+
+// One code point from UTF-8 at s[i], advancing i; -1 for a byte that does
+// not start a well-formed sequence (over-long forms and surrogates included),
+// which then counts as one character.
+int32_t NextCodePoint(std::string_view s, size_t& i) {
+    const uint8_t b0 = static_cast<uint8_t>(s[i++]);
+    if (b0 < 0x80) return b0;
+    int extra;
+    int32_t cp;
+    int32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return -1;
+    }
+    if (s.size() - i < static_cast<size_t>(extra)) return -1;
+    for (int k = 0; k < extra; ++k) {
+        const uint8_t b = static_cast<uint8_t>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    i += extra;
+    return cp;
+}
+
+// Windows-1252 keeps Latin-1 but for 0x80..0x9F, where most bytes stand for
+// other characters (the euro sign, typographic quotes, ...).
+char ToCp1252(int32_t cp) {
+    if (cp < 0) return kUnmappable;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (int b = 0x80; b <= 0x9F; ++b)
+        if (Cp1252ToUnicode(static_cast<uint8_t>(b)) == cp) return static_cast<char>(b);
+    return kUnmappable;
+}
+
+}  // namespace
+
+std::string ClipboardTextBytes(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const int32_t cp = NextCodePoint(utf8, i);
+        if (cp == 0) break;
+        out += ToCp1252(cp);
+    }
+    return out;
+}
+
+void LineJoiner::EndLine() {
+    text_ += "\r\n";
+    lineOpen_ = false;
+}
+
+bool LineJoiner::Feed(std::string_view bytes) {
+    if (ended_) return false;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        // The text of a line up to its end, in one piece.
+        const char* run = p;
+        while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+        if (p > run) {
+            text_.append(run, static_cast<size_t>(p - run));
+            lineOpen_ = true;
+            afterCr_ = false;
+        }
+        if (p == end) break;
+        const char c = *p++;
+        if (c == '\0') {
+            if (lineOpen_) EndLine();
+            ended_ = true;
+            return false;
+        }
+        if (c == '\n' && afterCr_) {
+            afterCr_ = false;  // the second half of a CR LF
+            continue;
+        }
+        EndLine();
+        afterCr_ = c == '\r';
+    }
+    return true;
+}
+
+std::string LineJoiner::Finish() {
+    if (lineOpen_) EndLine();
+    ended_ = true;
+    if (text_.capacity() > 2 * text_.size() + 4096) text_.shrink_to_fit();
+    return std::move(text_);
+}
+
+void LineJoiner::Reserve(size_t bytes) {
+    // A few CR LFs more than there were line ends; the rest grows as needed.
+    // Not past a size worth holding on the chance: a huge binary file ends
+    // at its first NUL.
+    constexpr size_t kMostReserved = size_t{256} << 20;
+    text_.reserve(std::min(bytes + bytes / 16 + 2, kMostReserved));
+}
+
+std::string JoinLines(std::string_view fileBytes) {
+    LineJoiner j;
+    j.Reserve(fileBytes.size());
+    j.Feed(fileBytes);
+    return j.Finish();
+}
+
+std::optional<std::string> LoadTextFile(const std::string& path) {
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return std::nullopt;
+    try {
+        LineJoiner joiner;
+        if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+            const long size = std::ftell(f.get());
+            if (size > 0) joiner.Reserve(static_cast<size_t>(size));
+            std::rewind(f.get());
+        }
+        char buf[1 << 16];
+        for (;;) {
+            const size_t n = std::fread(buf, 1, sizeof buf, f.get());
+            // A NUL ends the text: a binary file is not read past it.
+            if (n > 0 && !joiner.Feed({buf, n})) break;
+            // The joined text is at most twice the bytes read (a lone LF
+            // becomes CR LF); stop before it could pass the limit.
+            if (joiner.Size() > kMaxPasteBytes - 2 * sizeof buf) return std::nullopt;
+            if (n < sizeof buf) {
+                if (std::ferror(f.get())) return std::nullopt;
+                break;
+            }
+        }
+        return joiner.Finish();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+void NormalisePaste(std::string& text) {
+    // One pass, writing behind the reader: w never passes r. keep is the end
+    // of what is written without its trailing blanks.
+    size_t w = 0;
+    size_t keep = 0;
+    bool afterCr = false;  // the last byte read was a CR, or an LF it absorbed
+    const size_t n = text.size();
+    for (size_t r = 0; r < n; ++r) {
+        uint8_t b = static_cast<uint8_t>(text[r]);
+        if (b > kBlank) {
+            // The bulk of any text: kept as it is.
+            text[w++] = static_cast<char>(b);
+            keep = w;
+            afterCr = false;
+            continue;
+        }
+        if (b == kLf) {
+            if (afterCr) continue;  // CR LF, CR LF LF ...: the CR alone stays
+            b = kCr;                // it ends a line, but absorbs no LF itself
+        } else {
+            afterCr = b == kCr;
+            if (b < 32 && b != kCr) continue;
+        }
+        if (b == kBlank) {
+            text[w++] = static_cast<char>(b);
+            continue;
+        }
+        if (b == kCr) w = keep;  // the blanks before a line end go
+        text[w++] = static_cast<char>(b);
+        keep = w;
+    }
+    text.resize(keep);
+}
+
+}  // namespace vex

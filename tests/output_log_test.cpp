@@ -1,0 +1,155 @@
+// The output log on real files: exactly the bytes that reached the screen,
+// each in the file by the end of the pump tick that drew it; failures stop
+// the log silently and leave the screen alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/file_log_sink.h"
+#include "terminal_fixture.h"
+#include "text/output_log.h"
+
+namespace vex::test {
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+struct LogRig {
+    LogRig() {
+        char dir[] = "/tmp/vexlume-log-XXXXXX";
+        folder = mkdtemp(dir);
+        path = folder + "/session.txt";
+        tt.t.io.log = &sink;
+    }
+    ~LogRig() {
+        sink.Close();
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    }
+    std::string folder, path;
+    FileLogSink sink;
+    TestTerminal tt;
+};
+
+TEST(OutputLog, ExactlyTheBytesThatReachTheScreen) {
+    struct Row {
+        std::string received, logged;
+    } rows[] = {
+        {"AB\r\n\x1b[2J\a", "AB\r\n"},
+        {"\a\x1b[2JAB\r\n\x1b[2J\a", "AB\r\n"},
+        {"\x1b[5X", "[5X"},           // rejected: its bytes without the ESC
+        {"\t", "\t"},                 // one byte, though the screen shows eight blanks
+        {"a\bb\x01\x0b\x0c\x7f\xff", "a\bb\x7f\xff"},
+        {"x\x05y", "xy"},             // the answered ENQ never reaches the screen
+        {"\x10" "CLEAR 0,0,9,9\r\nok\n", "ok\n"},  // nor a graphics command and its line feed
+    };
+    for (const Row& r : rows) {
+        LogRig rig;
+        rig.tt.GoOnline();
+        ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
+        EXPECT_TRUE(rig.tt.t.st.LogActive);
+        rig.tt.Feed(r.received);
+        EXPECT_EQ(FileText(rig.path), r.logged) << testing::PrintToString(r.received);
+        StopLog(rig.tt.t);
+        EXPECT_FALSE(rig.tt.t.st.LogActive);
+        EXPECT_EQ(FileText(rig.path), r.logged);
+    }
+    LogRig rig;
+    ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
+    rig.tt.Feed("\t");
+    EXPECT_EQ(rig.tt.t.st.CurCol, 9);
+    EXPECT_EQ(FileText(rig.path), "\t");
+}
+
+// Every byte drawn by a pump tick is in the file when the tick ends, before
+// the window shows it; a stop leaves the file complete.
+TEST(OutputLog, CurrentAfterEveryPumpTick) {
+    LogRig rig;
+    ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
+    std::string expected;
+    for (int tick = 0; tick < 20; ++tick) {
+        const std::string line = "line " + std::to_string(tick) + "\r\n";
+        rig.tt.Receive(line + "\x1b[K");
+        Timer2Timer(rig.tt.t);
+        expected += line;
+        ASSERT_EQ(FileText(rig.path), expected);
+    }
+    StopLog(rig.tt.t);
+    StopLog(rig.tt.t);  // not logging: nothing happens
+    EXPECT_EQ(FileText(rig.path), expected);
+}
+
+// Outside the pump (a character echoed locally while offline) a byte is in
+// the file as soon as it is drawn.
+TEST(OutputLog, LocalEchoIsInTheFileAtOnce) {
+    LogRig rig;
+    ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
+    rig.tt.Feed("rx ");
+    for (char c : std::string("typed\r")) {
+        OutputChar(rig.tt.t, static_cast<uint8_t>(c));
+        EXPECT_EQ(FileText(rig.path).back(), c);
+    }
+    EXPECT_EQ(FileText(rig.path), "rx typed\r");
+}
+
+TEST(OutputLog, StartingEmptiesTheFile) {
+    LogRig rig;
+    {
+        std::ofstream old(rig.path, std::ios::binary);
+        old << "an earlier session";
+    }
+    ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
+    EXPECT_EQ(FileText(rig.path), "");
+    rig.tt.Feed("one");
+    StopLog(rig.tt.t);
+    ASSERT_TRUE(StartLog(rig.tt.t, rig.path));  // the same name again
+    rig.tt.Feed("two");
+    EXPECT_EQ(FileText(rig.path), "two");
+    // Starting while logging closes the first file complete.
+    const std::string other = rig.folder + "/other.txt";
+    ASSERT_TRUE(StartLog(rig.tt.t, other));
+    rig.tt.Feed("three");
+    StopLog(rig.tt.t);
+    EXPECT_EQ(FileText(rig.path), "two");
+    EXPECT_EQ(FileText(other), "three");
+    unlink(other.c_str());
+}
+
+TEST(OutputLog, AFileThatCannotBeOpenedStartsNothing) {
+    LogRig rig;
+    for (const std::string& path : {rig.folder + "/no/such/folder.txt", rig.folder, std::string()}) {
+        EXPECT_FALSE(StartLog(rig.tt.t, path)) << path;
+        EXPECT_FALSE(rig.tt.t.st.LogActive);
+    }
+    rig.tt.Feed("still drawn");
+    EXPECT_EQ(rig.tt.Text(1), "still drawn");
+    EXPECT_TRUE(rig.tt.messages.texts.empty());
+}
+
+// A full disk: logging stops at the first byte that cannot be written, with
+// no message, and the screen goes on.
+TEST(OutputLog, AWriteFailureStopsLoggingSilently) {
+    LogRig rig;
+    ASSERT_TRUE(StartLog(rig.tt.t, "/dev/full"));
+    EXPECT_TRUE(rig.tt.t.st.LogActive);
+    rig.tt.Feed("abc\r\ndef");
+    EXPECT_FALSE(rig.tt.t.st.LogActive);
+    EXPECT_EQ(rig.tt.Text(1), "abc");
+    EXPECT_EQ(rig.tt.Text(2), "def");
+    EXPECT_TRUE(rig.tt.messages.texts.empty());
+    // Logging can start again elsewhere.
+    ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
+    rig.tt.Feed("g");
+    StopLog(rig.tt.t);
+    EXPECT_EQ(FileText(rig.path), "g");
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -1,0 +1,144 @@
+// The text of a paste: clipboard bytes, a file's lines, and the normalisation,
+// which must give exactly what its five steps give when done one by one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "texttools/paste_text.h"
+
+namespace vex::test {
+namespace {
+
+// The five steps as stated, each over the whole text: slow, and plainly right.
+std::string NormaliseStepByStep(std::string s) {
+    for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at + 1, 1);
+    for (char& c : s)
+        if (c == '\n') c = '\r';
+    for (size_t i = s.size(); i-- > 0;)
+        if (static_cast<uint8_t>(s[i]) < 32 && s[i] != '\r') s.erase(i, 1);
+    for (size_t at; (at = s.find(" \r")) != std::string::npos;) s.erase(at, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string Normalised(std::string s) {
+    NormalisePaste(s);
+    return s;
+}
+
+TEST(NormalisePaste, Cases) {
+    struct Row {
+        std::string in, out;
+    } rows[] = {
+        {"ab\r\n\nc", "ab\rc"},  // the empty line between them is lost
+        {"a\nb\n", "a\rb\r"},
+        {"a\n\nb", "a\r\rb"},
+        {"a\r\rb", "a\r\rb"},
+        {"a\n\r\nb", "a\r\rb"},
+        {"a\r\t\nb", "a\r\rb"},  // a control between CR and LF keeps them apart
+        {"x\ty\fz\x1b[1m\x01", "xyz[1m"},
+        {"    \r", "\r"},         // a line of blanks becomes an empty line
+        {"a  \t \r b  ", "a\r b"},
+        {"\x7f\x80\xff\xa0", "\x7f\x80\xff\xa0"},
+        {std::string("a\0b", 3), "ab"},
+        {"  \t\x01 ", ""},
+        {"", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Normalised(r.in), r.out) << r.in;
+        EXPECT_EQ(NormaliseStepByStep(r.in), r.out) << r.in;
+    }
+}
+
+// Every text of up to seven bytes over the bytes that matter.
+TEST(NormalisePaste, MatchesTheStepsOnEveryShortText) {
+    const char alphabet[] = {'a', ' ', '\r', '\n', '\t', '\xff'};
+    const int k = sizeof alphabet;
+    for (int len = 0; len <= 7; ++len) {
+        int count = 1;
+        for (int i = 0; i < len; ++i) count *= k;
+        for (int code = 0; code < count; ++code) {
+            std::string s;
+            for (int i = 0, c = code; i < len; ++i, c /= k) s += alphabet[c % k];
+            ASSERT_EQ(Normalised(s), NormaliseStepByStep(s)) << testing::PrintToString(s);
+        }
+    }
+}
+
+TEST(JoinLines, EveryLineEndsInCrLf) {
+    struct Row {
+        std::string in, out;
+    } rows[] = {
+        {"", ""},
+        {"abc", "abc\r\n"},  // a last line without a line end still gets one
+        {"abc\r\n", "abc\r\n"},
+        {"a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd\r\n"},
+        {"\n\r", "\r\n\r\n"},
+        {"\r\n\r\n", "\r\n\r\n"},
+        {"a\n\n", "a\r\n\r\n"},
+        {std::string("ab\0cd\r\n", 7), "ab\r\n"},  // a NUL ends the text
+        {std::string("a\r\n\0b", 5), "a\r\n"},
+        {std::string("\0abc", 4), ""},
+        {"\t x \x01", "\t x \x01\r\n"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(JoinLines(r.in), r.out) << testing::PrintToString(r.in);
+        // Fed a byte at a time, as the reader's pieces may split a CR LF.
+        LineJoiner j;
+        for (char c : r.in) j.Feed(std::string_view(&c, 1));
+        EXPECT_EQ(j.Finish(), r.out) << testing::PrintToString(r.in);
+    }
+}
+
+TEST(ClipboardTextBytes, Windows1252WithQuestionMarks) {
+    struct Row {
+        std::string utf8, bytes;
+    } rows[] = {
+        {"Ab\r\n", "Ab\r\n"},
+        {"\xc3\xa9\xc3\xbf\xc2\xa0", "\xe9\xff\xa0"},                     // é ÿ no-break space
+        {"\xe2\x82\xac\xe2\x80\x9c\xc5\x93", "\x80\x93\x9c"},             // € “ œ
+        {"\xc2\x81\xc2\x80", "\x81?"},                                    // U+0081 is 0x81; U+0080 has no byte
+        {"\xe4\xb8\xad\xf0\x9f\x98\x80!", "?\?!"},                        // 中 and an emoji
+        {"a\xff\xc3(\xed\xa0\x80\xc0\xafz", "a?\?(?????z"},               // not UTF-8: one ? per byte
+        {std::string("ab\0cd", 5), "ab"},                                 // ends at the NUL
+    };
+    for (const Row& r : rows) EXPECT_EQ(ClipboardTextBytes(r.utf8), r.bytes) << r.utf8;
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/vexlume-paste-XXXXXX";
+        int fd = mkstemp(name);
+        path = name;
+        if (fd >= 0) {
+            if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) path.clear();
+            close(fd);
+        }
+    }
+    ~TempFile() { unlink(path.c_str()); }
+    std::string path;
+};
+
+TEST(LoadTextFile, ReadsLinesAndRefusesWhatItCannotRead) {
+    // Larger than one read, with a CR LF across the boundary of two.
+    std::string big(65535, 'x');
+    big += "\r\nend";
+    TempFile f(big);
+    ASSERT_FALSE(f.path.empty());
+    EXPECT_EQ(LoadTextFile(f.path), JoinLines(big));
+
+    TempFile binary(std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(100000, '\x01'));
+    EXPECT_EQ(LoadTextFile(binary.path), "MZ\x90\r\n");
+
+    EXPECT_EQ(LoadTextFile("/tmp/vexlume-no-such-file"), std::nullopt);
+    EXPECT_EQ(LoadTextFile("/tmp"), std::nullopt);
+    TempFile empty("");
+    EXPECT_EQ(LoadTextFile(empty.path), "");
+}
+
+}  // namespace
+}  // namespace vex::test

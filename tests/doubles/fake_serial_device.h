@@ -1,10 +1,15 @@
 // A serial device that records what is written and can be told to fail: a
 // failed write (failWrites), bytes waiting to be read (inbox), an exception
 // from one named call (throwIn, e.g. "ReadFile"), and a log of break calls
-// ('S' set, 'C' clear).
+// ('S' set, 'C' clear). For the port-loss watcher, whose check runs on its
+// own thread: a count of settings reads, a failing settings read
+// (failCommState), and a hook run inside the read (duringCheck), where a
+// test can do what the GUI thread might do meanwhile.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -16,10 +21,15 @@ class FakeSerialDevice final : public SerialDevice {
 public:
     Handle CreateFile(const std::string&) override {
         Throw("CreateFile");
-        return 3;
+        ++creates;
+        return failCreates ? kInvalidHandle : 3;
     }
     bool SetupComm(Handle) override { return Throw("SetupComm"); }
-    bool GetCommState(Handle, LineSettings&) override { return Throw("GetCommState"); }
+    bool GetCommState(Handle, LineSettings&) override {
+        ++commStateReads;
+        if (duringCheck) duringCheck();
+        return Throw("GetCommState") && !failCommState;
+    }
     bool BuildCommDCB(const std::string&, LineSettings&) override { return Throw("BuildCommDCB"); }
     bool SetCommState(Handle, const LineSettings&) override { return Throw("SetCommState"); }
     bool SetCommTimeouts(Handle) override { return Throw("SetCommTimeouts"); }
@@ -60,7 +70,12 @@ public:
     std::string sent;
     bool failWrites = false;
     int lastError = 5;
-    int closes = 0;
+    std::atomic<int> closes{0};
+    int creates = 0;
+    bool failCreates = false;
+    std::atomic<int> commStateReads{0};
+    std::atomic<bool> failCommState{false};
+    std::function<void()> duringCheck;
     std::string inbox;
     std::string throwIn;
     std::string breaks;

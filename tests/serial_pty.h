@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/posix_serial_device.h"
+#include "platform/uucp_lock.h"
 #include "serial/serial_port.h"
 #include "terminal_fixture.h"
 
@@ -92,8 +93,12 @@ struct Pty {
 };
 
 struct PtyTerminal {
-    // A short write bound keeps the held-write tests fast.
-    explicit PtyTerminal(int writeTimeoutMs = 50) : dev(writeTimeoutMs) { tt.t.io.device = &dev; }
+    // A short write bound keeps the held-write tests fast; the lock files go
+    // where the system keeps them unless a test says otherwise.
+    explicit PtyTerminal(int writeTimeoutMs = 50, std::string lockDirectory = SystemLockDirectory())
+        : dev(writeTimeoutMs, std::move(lockDirectory)) {
+        tt.t.io.device = &dev;
+    }
     ~PtyTerminal() { ClosePort(tt.t); }
 
     void Open(const std::string& settings = kLineSettings) { OpenPort(tt.t, pty.name, settings); }

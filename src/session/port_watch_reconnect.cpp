@@ -111,7 +111,10 @@ void PortReconnect::Look(uint32_t now) {
         goneSinceTry_ = true;
         return;
     }
-    const bool due = goneSinceTry_ || activitySinceTry_ || (tried_ && now - lastTry_ >= kRetryIntervalMs);
+    // A fresh appearance, or the first device notice since the loss, is
+    // tried at once; after that a device that will not open is tried again
+    // once a second, however many notices come.
+    const bool due = goneSinceTry_ || (tried_ ? now - lastTry_ >= kRetryIntervalMs : activitySinceTry_);
     if (!due) return;
     tried_ = true;
     lastTry_ = now;

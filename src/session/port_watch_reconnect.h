@@ -11,8 +11,9 @@
 // looks at the path at most every kLookIntervalMs (one stat), or at once
 // after a device notification; an open is tried only when the device has
 // been seen to go and come back or the system reported a device change, and
-// a failed try is repeated at most every kRetryIntervalMs. A failed try
-// leaves no message: the loss's own message stays the one pending.
+// a failed try is repeated at most every kRetryIntervalMs, however many
+// notices come. A failed try leaves no message: the loss's own message
+// stays the one pending.
 //
 // GUI thread only.
 #pragma once
@@ -98,7 +99,7 @@ private:
     uint32_t lastTry_ = 0;
     bool tried_ = false;
     bool goneSinceTry_ = false;     // the path was missing at a look since the last try
-    bool activitySinceTry_ = false; // a device notification since the last try
+    bool activitySinceTry_ = false; // a device notice since the loss or the last try
     bool nudged_ = false;           // a notification since the last look
 };
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -49,7 +50,8 @@ private:
 };
 
 // A tap device that lives as long as the returned descriptor, or, kept,
-// until its namespace goes (which the kernel clears in one sweep).
+// until its namespace goes (which the kernel clears in one sweep; the
+// descriptor is then closed at once).
 int MakeTap(const std::string& name, bool keep = false) {
     int fd = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -59,6 +61,10 @@ int MakeTap(const std::string& name, bool keep = false) {
     if (ioctl(fd, TUNSETIFF, &ifr) != 0 || (keep && ioctl(fd, TUNSETPERSIST, 1) != 0)) {
         close(fd);
         return -1;
+    }
+    if (keep) {
+        close(fd);
+        return 0;
     }
     return fd;
 }
@@ -70,8 +76,8 @@ void ProcessEventsFor(int ms, const std::function<bool()>& done = [] { return fa
 }
 
 // An add and a remove each reach the callback, on the thread that started
-// the notifier; a storm of hundreds gives a few calls, one per quiet period
-// at most; devices outside the filter give none.
+// the notifier, and devices outside the filter do not; a storm of hundreds
+// gives a few calls, one per quiet period at most.
 TEST(UdevDeviceNotifier, KernelNoticesArriveCoalescedOnTheStartingThread) {
     EnsureGuiApp();
     PrivateNetns ns;
@@ -102,25 +108,33 @@ TEST(UdevDeviceNotifier, KernelNoticesArriveCoalescedOnTheStartingThread) {
     close(tap);
     ProcessEventsFor(2000, [&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
-
     ProcessEventsFor(2 * UdevDeviceNotifier::kQuietMs);
-    calls = 0;
-    int made = 0;
-    ns.Inside([&] {
-        for (int i = 0; i < 300; ++i) {
-            int fd = MakeTap("vxstorm" + std::to_string(i), true);
-            if (fd >= 0) {
-                ++made;
-                close(fd);
-            }
-        }
-    });
-    ASSERT_EQ(made, 300);
-    constexpr int kProcessMs = 600;
-    ProcessEventsFor(kProcessMs);
-    EXPECT_GE(calls, 1);
-    EXPECT_LE(calls, kProcessMs / UdevDeviceNotifier::kQuietMs + 2);
     EXPECT_EQ(unrelatedCalls, 0);
+
+    // A storm while the window runs: devices made as fast as the kernel
+    // can, for half a second. It overflows the small buffers, and the
+    // kernel's word that it dropped events counts as a change even where
+    // the filter would have passed none of them.
+    calls = 0;
+    std::atomic<int> made{0};
+    std::atomic<bool> stop{false};
+    std::thread storm;
+    ns.Inside([&] {
+        storm = std::thread([&] {  // made inside: it works in the private namespace
+            while (!stop)
+                if (MakeTap("vxstorm" + std::to_string(made.load()), true) >= 0) ++made;
+        });
+    });
+    constexpr int kStormMs = 500, kAfterMs = 300;
+    ProcessEventsFor(kStormMs);
+    stop = true;
+    storm.join();
+    ProcessEventsFor(kAfterMs);
+    ASSERT_GT(made.load(), 100);
+    const int most = (kStormMs + kAfterMs) / UdevDeviceNotifier::kQuietMs + 2;
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, most) << made.load() << " devices";
+    EXPECT_LE(unrelatedCalls, most);
 }
 
 TEST(UdevDeviceNotifier, NoEventLoopNoNotices) {

@@ -320,7 +320,9 @@ TEST(SerialTools, NeitherSideOpensThePortTheOtherHolds) {
             EXPECT_TRUE(run.WaitFor(tool.refused)) << tool.name << " opened our port:\n" << run.Output();
         }
         ClosePort(p.tt.t);
-        if (!lockDir.empty()) EXPECT_FALSE(fs::exists(lockDir + "/" + UucpLockName(p.pty.name))) << tool.name;
+        if (!lockDir.empty()) {
+            EXPECT_FALSE(fs::exists(lockDir + "/" + UucpLockName(p.pty.name))) << tool.name;
+        }
 
         ToolRun run(tool.argv(p.pty.name), home.path);
         ASSERT_TRUE(run.WaitFor(tool.ready)) << tool.name << ":\n" << run.Output();

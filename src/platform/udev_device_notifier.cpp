@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #if VEXLUME_HAVE_LIBUDEV
@@ -49,6 +50,8 @@ bool UdevDeviceNotifier::Start(std::function<void()> onDeviceChange) {
     for (const std::string& s : subsystems_)
         ok = ok && udev_monitor_filter_add_match_subsystem_devtype(monitor_, s.c_str(), nullptr) >= 0;
     ok = ok && udev_monitor_enable_receiving(monitor_) >= 0;
+    // Small on purpose: in a storm the excess is the kernel's to drop.
+    if (ok) udev_monitor_set_receive_buffer_size(monitor_, kReceiveBufferBytes);
     const int fd = ok ? udev_monitor_get_fd(monitor_) : -1;
     if (fd < 0) {
         Stop();
@@ -62,31 +65,47 @@ bool UdevDeviceNotifier::Start(std::function<void()> onDeviceChange) {
 
 void UdevDeviceNotifier::OnReadable() {
     bool changed = false;
-    for (int i = 0; i < kMaxEventsPerWake; ++i) {
+    int parsed = 0;
+    for (; parsed < kParsePerWake; ++parsed) {
         errno = 0;
         udev_device* dev = udev_monitor_receive_device(monitor_);
         if (!dev) {
             // ENOBUFS: the kernel dropped events for us, adds and removes
             // perhaps among them.
-            if (errno == ENOBUFS) changed = true;
             if (errno != ENOBUFS) break;
+            changed = true;
             continue;
         }
         const char* action = udev_device_get_action(dev);
         if (action && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) changed = true;
         udev_device_unref(dev);
     }
-    if (!changed) return;
-    // Quiet for a while: whatever else comes meanwhile is the same news.
+    if (parsed == kParsePerWake && DropQueued()) changed = true;
     readable_->setEnabled(false);
     quiet_.start();
-    if (onDeviceChange_) onDeviceChange_();
+    if (changed && onDeviceChange_) onDeviceChange_();
+}
+
+// Empties the socket without parsing; true when anything was there.
+bool UdevDeviceNotifier::DropQueued() {
+    const int fd = udev_monitor_get_fd(monitor_);
+    bool any = false;
+    char scrap[64];
+    // Bounded: the small buffer holds far fewer, and a sender faster than
+    // this loop must not keep the GUI thread here.
+    for (int i = 0; i < 1024; ++i) {
+        const ssize_t n = ::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0 && errno != ENOBUFS) break;
+        any = true;
+    }
+    return any;
 }
 
 #else
 
 bool UdevDeviceNotifier::Start(std::function<void()>) { return false; }
 void UdevDeviceNotifier::OnReadable() {}
+bool UdevDeviceNotifier::DropQueued() { return false; }
 
 #endif
 

@@ -1,9 +1,14 @@
 // Device add and remove notices from udev, or from the kernel's own uevents
 // where udevd does not run, delivered on the thread that calls Start (the
-// GUI thread) through a QSocketNotifier on the monitor's socket. Only adds
-// and removes count; a burst is coalesced: after a notice the socket is
-// left alone for kQuietMs, so a storm of thousands a second costs a few
-// wake-ups a second and leads to a few calls, not thousands.
+// GUI thread) through a QSocketNotifier on the monitor's socket. Adds and
+// removes count, other actions do not.
+//
+// Bounded cost whatever comes: after each wake-up the socket is left alone
+// for kQuietMs; a wake-up reads at most kParsePerWake events, and drops the
+// rest of a longer queue unread (counting it as a change, since it may hold
+// one); the socket's buffer is small, so in a storm the kernel drops the
+// excess before we see it. A storm of thousands a second thus costs ten
+// short wake-ups a second and leads to at most ten calls.
 //
 // Where no monitor can be had (built without libudev, no permission, no
 // netlink, no Qt event loop) Start returns false and nothing is called.
@@ -27,9 +32,8 @@ namespace vex {
 class UdevDeviceNotifier final : public DeviceNotifier {
 public:
     static constexpr int kQuietMs = 100;
-    // At most this many events are taken per wake-up; the rest wait or are
-    // dropped by the kernel, and any of them would only say "a change".
-    static constexpr int kMaxEventsPerWake = 64;
+    static constexpr int kParsePerWake = 2;
+    static constexpr int kReceiveBufferBytes = 8 * 1024;
 
     enum class Source {
         Automatic,  // udev's events where udevd runs, else the kernel's
@@ -49,6 +53,7 @@ public:
 private:
     void Stop();
     void OnReadable();
+    bool DropQueued();
 
     Source source_;
     std::vector<std::string> subsystems_;

@@ -14,7 +14,6 @@
 // netlink, no Qt event loop) Start returns false and nothing is called.
 #pragma once
 
-#include <QObject>
 #include <QTimer>
 #include <functional>
 #include <memory>

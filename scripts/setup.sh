@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  zlib1g-dev libasound2-dev
+  zlib1g-dev libasound2-dev libudev-dev
   console-setup-linux fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth socat xdotool imagemagick
+  picocom tio minicom
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/posix_serial_device.h"
+#include "platform/uucp_lock.h"
 #include "serial/serial_port.h"
 #include "terminal_fixture.h"
 
@@ -100,7 +101,10 @@ struct Pty {
 };
 
 struct PtyTerminal {
-    PtyTerminal() { tt.t.io.device = &dev; }
+    // The lock files go where the system keeps them unless a test says otherwise.
+    explicit PtyTerminal(std::string lockDirectory = SystemLockDirectory()) : dev(std::move(lockDirectory)) {
+        tt.t.io.device = &dev;
+    }
     ~PtyTerminal() { ClosePort(tt.t); }
 
     void Open(const std::string& settings = kLineSettings) { OpenPort(tt.t, pty.name, settings); }

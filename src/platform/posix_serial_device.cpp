@@ -111,9 +111,16 @@ SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
     // TIOCEXCL does not stop a privileged opener, so look at it ourselves.
     int exclusive = 0;
     if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return refuse(EBUSY);
-    // The lock is what other serial tools (and a second copy of us) check.
+    // flock is what tio, picocom and a second copy of us check; the lock
+    // file is what minicom and the UUCP tools check.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+    UucpLock lock;
+    if (lock.Take(lockDirectory_, path, ::getpid()) == UucpLock::Result::InUse) return refuse(EBUSY);
     if (::ioctl(fd, TIOCEXCL) != 0) return refuse(errno);
+    {
+        std::lock_guard<std::mutex> guard(openMutex_);
+        open_[fd] = std::move(lock);
+    }
     return fd;
 }
 
@@ -295,10 +302,33 @@ bool PosixSerialDevice::WriteFile(Handle h, const uint8_t* bytes, uint32_t count
     return true;
 }
 
+PosixSerialDevice::~PosixSerialDevice() {
+    std::lock_guard<std::mutex> guard(openMutex_);
+    for (auto& [h, lock] : open_) {
+        ::ioctl(h, TIOCNXCL);
+        ::close(h);
+        lock.Release();
+    }
+    open_.clear();
+}
+
 void PosixSerialDevice::CloseHandle(Handle h) {
     if (h < 0) return;
+    // Out of the table before the close: once closed, the number may be
+    // handed to the next port opened on another thread.
+    UucpLock lock;
+    {
+        std::lock_guard<std::mutex> guard(openMutex_);
+        if (auto it = open_.find(h); it != open_.end()) {
+            lock = std::move(it->second);
+            open_.erase(it);
+        }
+    }
     ::ioctl(h, TIOCNXCL);
     ::close(h);
+    // The lock file goes last, so no tool finds the port unlocked while we
+    // still hold it open.
+    lock.Release();
 }
 
 int PosixSerialDevice::GetLastError() { return tLastError; }

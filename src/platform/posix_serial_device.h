@@ -2,20 +2,37 @@
 // exclusively, configured raw through termios2 so that any rate the driver
 // accepts can be set, not only the B-constants.
 //
-// Called on the GUI thread; the port-loss watcher may call GetCommState and
-// SetCommState on the open handle from its own thread. The object holds no
-// per-port state, and the last error is kept per thread, so that is safe.
+// Called on the GUI thread; the port-loss watcher may call GetCommState,
+// SetCommState and CloseHandle on the open handle from its own thread. The
+// last error is kept per thread, and the one piece of per-port state, the
+// open ports with their lock files, is under a mutex of its own.
 #pragma once
 
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/uucp_lock.h"
 #include "seams/serial_device.h"
 
 namespace vex {
 
 class PosixSerialDevice final : public SerialDevice {
 public:
+    // lockDirectory: where the ports' lock files go; empty for none (the
+    // port is then kept to us by flock and exclusive mode alone).
+    explicit PosixSerialDevice(std::string lockDirectory = SystemLockDirectory())
+        : lockDirectory_(std::move(lockDirectory)) {}
+    // Closes what is still open, so no lock file outlives the program.
+    ~PosixSerialDevice() override;
+    PosixSerialDevice(const PosixSerialDevice&) = delete;
+    PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
+
     // Opens read-write, non-blocking, without becoming the controlling
-    // terminal, close-on-exec. Fails with ENOTTY for anything but a terminal
-    // and with EBUSY when another opener holds the port exclusively.
+    // terminal, close-on-exec, and keeps the port to us against every other
+    // serial tool: flock, the lock file, exclusive mode. Fails with ENOTTY
+    // for anything but a terminal and with EBUSY when another program holds
+    // the port by any of the three.
     Handle CreateFile(const std::string& path) override;
     // Linux sizes the driver queues itself: only checks the handle.
     bool SetupComm(Handle h) override;
@@ -35,11 +52,19 @@ public:
     // Never waits: writes what the driver has room for and reports how much
     // (0 when it is full). Fails only when the line does (EIO once hung up).
     bool WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) override;
+    // Closes the port, then removes its lock file.
     void CloseHandle(Handle h) override;
     int GetLastError() override;
     std::string FormatMessage(int code) override;
     bool SetCommBreak(Handle h) override;
     bool ClearCommBreak(Handle h) override;
+
+private:
+    std::string lockDirectory_;
+    // Every port this object opened and has not closed, with its lock file
+    // (not held where there is no lock directory).
+    std::mutex openMutex_;
+    std::map<Handle, UucpLock> open_;
 };
 
 }  // namespace vex

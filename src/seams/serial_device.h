@@ -4,7 +4,8 @@
 // tested against a fake; the real one (posix_serial_device) speaks termios.
 //
 // Called on the GUI thread; the port-loss watcher thread also calls
-// ClearCommError on the open handle while the GUI thread leaves the port alone.
+// GetCommState, SetCommState and CloseHandle on the open handle while the GUI
+// thread leaves the port alone.
 #pragma once
 
 #include <cstdint>

@@ -127,14 +127,28 @@ std::string SerialFailureText(std::string_view step, uint32_t code, std::string_
     return s;
 }
 
-void CloseCommHandle(Terminal& t) {
-    int h = t.st.CommHandle.exchange(SerialDevice::kInvalidHandle);
-    if (h == SerialDevice::kInvalidHandle) return;
+namespace {
+
+void CloseTaken(Terminal& t, int h) {
     try {
         t.io.device->CloseHandle(h);
     } catch (...) {
         // A failed close leaves nothing we could do better.
     }
+}
+
+}  // namespace
+
+void CloseCommHandle(Terminal& t) {
+    int h = t.st.CommHandle.exchange(SerialDevice::kInvalidHandle);
+    if (h != SerialDevice::kInvalidHandle) CloseTaken(t, h);
+}
+
+bool CloseCommHandleIfStill(Terminal& t, int handle) {
+    if (handle == SerialDevice::kInvalidHandle) return false;
+    if (!t.st.CommHandle.compare_exchange_strong(handle, SerialDevice::kInvalidHandle)) return false;
+    CloseTaken(t, handle);
+    return true;
 }
 
 void ClosePort(Terminal& t) {

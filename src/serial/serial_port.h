@@ -61,6 +61,11 @@ void ClosePort(Terminal& t);
 // the handle is taken out atomically, so it is closed once whoever races).
 void CloseCommHandle(Terminal& t);
 
+// Closes CommHandle only if it still holds handle, and says whether it did;
+// for the port-loss watcher, whose check must not close a port that the GUI
+// thread closed (and perhaps opened anew) while the check ran.
+bool CloseCommHandleIfStill(Terminal& t, int handle);
+
 // The device path for a port name: an absolute path as given, any other
 // name under /dev/; never cut. OpenPort refuses, at "CreateFile", a path
 // longer than the system opens (ENAMETOOLONG) or one holding control

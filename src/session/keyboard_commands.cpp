@@ -5,34 +5,15 @@
 #include "model/trace_line.h"
 #include "serial/break_signal.h"
 #include "serial/rx_ring.h"
+#include "text/output_log.h"
 #include "text/text_screen.h"
+#include "texttools/paste_engine.h"
 
 namespace vex {
 
 namespace {
 
 void ClearTextLayer(Terminal& t) { ClearArea(t, 1, 1, kScreenCols, kScreenRows); }
-
-void StopPaste(Terminal& t) {
-    PasteRecord& p = t.st.Paste;
-    p.PastePos = 0;
-    p.PasteLen = 0;
-    p.PasteText.clear();
-}
-
-// The paste engine's clipboard paste starts here; until the engine is in
-// place the key does nothing.
-void PasteFromClipboard(Terminal&) {}
-
-// A close that fails still ends the log: nothing could be written after it.
-void CloseLog(Terminal& t) {
-    if (!t.st.LogActive) return;
-    try {
-        t.io.log->Close();
-    } catch (...) {
-    }
-    t.st.LogActive = false;
-}
 
 }  // namespace
 
@@ -62,16 +43,16 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             FullReset(t);
             break;
         case KeyCommand::CancelPaste:
-            StopPaste(t);
+            CancelPaste(t);
             break;
     }
 }
 
 void FullReset(Terminal& t) {
     TerminalState& s = t.st;
-    CloseLog(t);
+    StopLog(t);
     RingClear(t);
-    StopPaste(t);
+    CancelPaste(t);
     // Before the clear: the screen is erased in the default background.
     s.CurDim = false;
     s.CurReverse = false;

@@ -1,11 +1,18 @@
 // A serial device that records what is written and can be told to fail: a
+// A serial device that records what is written and can be told to fail: a
 // failed write (failWrites), a driver with limited room (room), bytes
 // waiting to be read (inbox), an exception from one named call (throwIn,
-// e.g. "ReadFile"), and a log of break calls ('S' set, 'C' clear).
+// e.g. "ReadFile"), and a log of break calls ('S' set, 'C' clear). For the
+// port-loss watcher, whose check runs on its own thread: a count of settings
+// reads, a failing settings read (failCommState), and a hook run inside the
+// read (duringCheck), where a test can do what the GUI thread might do
+// meanwhile.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -17,10 +24,15 @@ class FakeSerialDevice final : public SerialDevice {
 public:
     Handle CreateFile(const std::string&) override {
         Throw("CreateFile");
-        return 3;
+        ++creates;
+        return failCreates ? kInvalidHandle : 3;
     }
     bool SetupComm(Handle) override { return Throw("SetupComm"); }
-    bool GetCommState(Handle, LineSettings&) override { return Throw("GetCommState"); }
+    bool GetCommState(Handle, LineSettings&) override {
+        ++commStateReads;
+        if (duringCheck) duringCheck();
+        return Throw("GetCommState") && !failCommState;
+    }
     bool BuildCommDCB(const std::string&, LineSettings&) override { return Throw("BuildCommDCB"); }
     bool SetCommState(Handle, const LineSettings&) override { return Throw("SetCommState"); }
     bool SetCommTimeouts(Handle) override { return Throw("SetCommTimeouts"); }
@@ -64,7 +76,12 @@ public:
     uint32_t room = UINT32_MAX;
     bool failWrites = false;
     int lastError = 5;
-    int closes = 0;
+    std::atomic<int> closes{0};
+    int creates = 0;
+    bool failCreates = false;
+    std::atomic<int> commStateReads{0};
+    std::atomic<bool> failCommState{false};
+    std::function<void()> duringCheck;
     std::string inbox;
     std::string throwIn;
     std::string breaks;

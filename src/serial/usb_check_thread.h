@@ -1,0 +1,66 @@
+// The port-loss watcher's check, and the thread that runs it. The main
+// window makes one TUSBcheckThread at start-up and destroys it at exit;
+// CheckPortOnce runs on that thread (a test may call it on its own).
+//
+// The check touches only CommState, CommHandle and CommErrorText, and only
+// while CommState is 1 (verifying), when the GUI thread leaves the port
+// alone. Every write it makes is conditional on what it saw: the state goes
+// 1 -> 2 or 1 -> 0 by compare-and-swap, and the handle is closed only if it
+// is still the one checked, so a close by the GUI thread during the check
+// (the window closing) is never undone. The GUI thread does not open a port
+// while a check may be under way (connecting is not offered at 1, and a
+// close at 1 is the window's), so the number checked is not a new port's.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vex {
+
+class Terminal;
+
+inline constexpr char kUnpluggedText[] = "Serial I/O error: USB port unplugged";
+
+// While CommState is 1: reads the port's line settings and writes them back.
+// Both work: CommState 2. Either fails: the port is closed, kUnpluggedText
+// left for the receive pump, then CommState 0. Returns whether it checked.
+bool CheckPortOnce(Terminal& t);
+
+class TUSBcheckThread {
+public:
+    static constexpr std::chrono::milliseconds kPeriod{100};
+
+    // Starts checking at once, every period.
+    explicit TUSBcheckThread(Terminal& t, std::chrono::milliseconds period = kPeriod);
+    // Stops and waits: a check under way finishes first, and the thread
+    // never outlives the terminal it checks.
+    ~TUSBcheckThread();
+    TUSBcheckThread(const TUSBcheckThread&) = delete;
+    TUSBcheckThread& operator=(const TUSBcheckThread&) = delete;
+
+    // Checks now rather than at the end of the period; from the GUI thread
+    // once it has set CommState to 1.
+    void Wake();
+
+    // Rounds finished so far: two more than a moment ago means no check
+    // begun before that moment is still under way.
+    uint64_t Rounds() const { return rounds_.load(); }
+
+private:
+    void Execute();
+
+    Terminal& t_;
+    const std::chrono::milliseconds period_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool woken_ = false;
+    std::atomic<uint64_t> rounds_{0};
+    std::thread thread_;  // last: starts once everything above is set
+};
+
+}  // namespace vex

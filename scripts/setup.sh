@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth socat xdotool imagemagick
+  desktop-file-utils librsvg2-bin file
 )
 
 missing=()

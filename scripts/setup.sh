@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth socat xdotool imagemagick
   picocom tio minicom
+  desktop-file-utils librsvg2-bin file
 )
 
 missing=()

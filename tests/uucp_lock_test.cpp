@@ -182,7 +182,7 @@ TEST(UucpLock, NoUsableDirectoryTakesNothing) {
 // close, nor after the device object goes with the port still open.
 TEST(OpenPort, HonoursAndWritesTheLockFile) {
     TempDir dir;
-    PtyTerminal p(50, dir.path);
+    PtyTerminal p(dir.path);
     const std::string file = dir.path + "/" + UucpLockName(p.pty.name);
 
     Write(file, PidText(getppid()));
@@ -204,7 +204,7 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
     ASSERT_EQ(p.st().CommState.load(), kOnline);
     EXPECT_TRUE(fs::exists(file));
     {
-        PosixSerialDevice other(50, dir.path);
+        PosixSerialDevice other(dir.path);
         TestTerminal second;
         second.t.io.device = &other;
         OpenPort(second.t, p.pty.name, kLineSettings);
@@ -214,7 +214,7 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
     EXPECT_FALSE(fs::exists(file));
 
     {
-        PosixSerialDevice dev(50, dir.path);
+        PosixSerialDevice dev(dir.path);
         EXPECT_GE(dev.CreateFile(p.pty.name), 0);
         EXPECT_TRUE(fs::exists(file));
     }

@@ -58,7 +58,10 @@ void ConnectCommand::Remember(const std::string& text) {
 }
 
 bool ConnectCommand::TryOpen(const ConnectionText& c) {
-    OpenPort(t_, c.port, LineSettingsFor(c.baud));
+    if (open_)
+        open_(c.port, LineSettingsFor(c.baud));
+    else
+        OpenPort(t_, c.port, LineSettingsFor(c.baud));
     return t_.st.CommState.load() == kOnline;
 }
 
@@ -67,7 +70,10 @@ void ConnectCommand::Item1Click() {
     const bool typed = asker_.ShiftDown();
     std::string text = SavedText();
     if (t_.st.CommState.load() == kOnline) {
-        ClosePort(t_);
+        if (close_)
+            close_();
+        else
+            ClosePort(t_);
         return;
     }
     for (;;) {

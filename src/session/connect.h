@@ -76,6 +76,16 @@ public:
     // The lister is asked each time the dialog is about to open.
     ConnectCommand(Terminal& t, ConnectAsker& asker, PortLister lister = DefaultLister());
 
+    // Where the opening and closing go: OpenPort and ClosePort unless told
+    // otherwise (the window sends them through the reconnect watch, so it
+    // knows which port to bring back).
+    using Opener = std::function<void(const std::string& port, const std::string& settings)>;
+    using Closer = std::function<void()>;
+    void SetPortActions(Opener open, Closer close) {
+        open_ = std::move(open);
+        close_ = std::move(close);
+    }
+
     // Online: disconnects at once, nothing shown or saved. Offline: asks for
     // a connection text and opens it, asking again after every failed try
     // (the receive pump shows the failure over the next question) and after
@@ -106,6 +116,8 @@ private:
     Terminal& t_;
     ConnectAsker& asker_;
     PortLister lister_;
+    Opener open_;
+    Closer close_;
     std::string lastOpened_;
 };
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the Debian package in build-package/ and tries it out without
+# installing it: unpacks it into a scratch root, runs the installed programs'
+# --version and --help, starts the window briefly on an off-screen display,
+# and validates the installed desktop entry and manual page.
+#   bash scripts/package.sh        # leaves build-package/vexlume_<version>_<arch>.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+dir=build-package
+rm -f "$dir"/vexlume_*.deb
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DVEXLUME_TESTS=OFF -DVEXLUME_BENCH=OFF -DVEXLUME_FUZZ=OFF >/dev/null
+cmake --build "$dir" -j 4
+(cd "$dir" && cpack -G DEB >/dev/null)
+deb=$(ls "$dir"/vexlume_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-root.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+fail() { echo "package check failed: $*" >&2; exit 1; }
+for f in usr/bin/vexlume usr/bin/vexlume-replay usr/share/applications/vexlume.desktop \
+         usr/share/icons/hicolor/scalable/apps/vexlume.svg usr/share/man/man1/vexlume.1.gz \
+         usr/share/doc/vexlume/copyright; do
+    [ -e "$root/$f" ] || fail "$f is missing"
+done
+for size in 16 32 48 128 256; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/vexlume.png"
+    [ -e "$png" ] || fail "the ${size}x${size} icon is missing"
+    file "$png" | grep -q "$size x $size" || fail "the ${size}x${size} icon has another size"
+done
+# What shlibdeps found: the programs need Qt and the C++ library.
+dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks libqt6widgets6"
+
+# The programs use only system libraries; the path is there for a build
+# whose libraries live beside it.
+export LD_LIBRARY_PATH="$root/usr/lib:$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+"$root/usr/bin/vexlume" --version | grep -q "^vexlume [0-9]" || fail "vexlume --version"
+"$root/usr/bin/vexlume" --help | grep -q "^usage: vexlume" || fail "vexlume --help"
+"$root/usr/bin/vexlume-replay" --help 2>&1 | grep -q "^usage: vexlume-replay" || fail "vexlume-replay --help"
+printf 'hello\r\n\020LINE 0,0,10,10\r\n' | "$root/usr/bin/vexlume-replay" - | grep -q "PASS: <DLE>LINE" \
+    || fail "vexlume-replay does not replay"
+# The window starts and keeps running until it is told to stop.
+status=0
+QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/vexlume" >"$root/start.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || { cat "$root/start.log"; fail "vexlume ended with $status instead of running"; }
+
+desktop-file-validate "$root/usr/share/applications/vexlume.desktop" || fail "desktop entry"
+bash tests/packaging/lint.sh man "$root/usr/share/man/man1/vexlume.1.gz" || fail "manual page"
+echo "package check passed"

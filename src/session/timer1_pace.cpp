@@ -4,6 +4,7 @@
 
 #include "base/timings.h"
 #include "model/terminal.h"
+#include "serial/serial_port.h"
 
 namespace vex {
 
@@ -27,7 +28,7 @@ uint32_t Timer1DelayMs(const Terminal& t, uint32_t now) {
     const TerminalState& s = t.st;
     const uint32_t fast = kTimer1IntervalMs;
     if (s.BreakTimer != -1 || s.Paste.PastePos != 0 || s.RxHead != s.RxTail || !s.CommErrorText.Empty() ||
-        s.ShownState != s.CommState.load())
+        s.ShownState != s.CommState.load() || TxWaiting(t) > 0)
         return fast;
     uint32_t delay = kBlinkHalfMs - now % kBlinkHalfMs;
     if (s.CommState.load() > kOffline) {

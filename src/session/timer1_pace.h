@@ -11,7 +11,7 @@ namespace vex {
 class Terminal;
 
 // 15 ms while anything moves (bytes in the last second, a break, a paste,
-// unread ring bytes, a message waiting); otherwise until the next blink
+// unread ring bytes, bytes waiting to be written, a message waiting); otherwise until the next blink
 // phase change and, while online, the next change of the "time since"
 // labels (tenths of a second up to a minute).
 uint32_t Timer1DelayMs(const Terminal& t, uint32_t now);

@@ -2,6 +2,8 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
@@ -23,8 +25,10 @@
 #include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
 #include "platform/audio_beeper.h"
+#include "platform/file_log_sink.h"
 #include "platform/file_settings_store.h"
 #include "platform/qt_clipboard.h"
+#include "platform/udev_device_notifier.h"
 #include "platform/posix_serial_device.h"
 #include "platform/system_tick_source.h"
 #include "serial/serial_port.h"
@@ -33,11 +37,14 @@
 #include "session/keyboard.h"
 #include "session/menu_commands.h"
 #include "session/mouse.h"
+#include "session/port_watch.h"
 #include "session/receive_pump.h"
 #include "session/settings.h"
 #include "session/timer1_pace.h"
 #include "session/timers.h"
+#include "text/output_log.h"
 #include "text/text_screen.h"
+#include "texttools/paste_engine.h"
 
 namespace vex {
 
@@ -56,14 +63,18 @@ TForm1::TForm1()
       messages_(std::make_unique<QtMessageBox>(this)),
       beeper_(std::make_unique<AudioBeeper>()),
       settings_(std::make_unique<FileSettingsStore>()),
-      clipboard_(std::make_unique<QtClipboard>()) {
+      clipboard_(std::make_unique<QtClipboard>()),
+      log_(std::make_unique<FileLogSink>()),
+      devices_(std::make_unique<UdevDeviceNotifier>()) {
     term_ = std::make_unique<Terminal>(Seams{.ticks = ticks_.get(),
                                              .device = device_.get(),
                                              .messages = messages_.get(),
                                              .trace = &traceList_,
                                              .beeper = beeper_.get(),
+                                             .log = log_.get(),
                                              .clipboard = clipboard_.get(),
-                                             .settings = settings_.get()});
+                                             .settings = settings_.get(),
+                                             .devices = devices_.get()});
     FormCreate();
 }
 
@@ -112,7 +123,21 @@ void TForm1::FormCreate() {
     connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     Timer1.start();
     Timer2.start();
-    Timer3.start();
+
+    // The watcher's thread, last: it checks the port after device changes.
+    watch_ = std::make_unique<PortWatch>(t);
+    watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
+    connect_->SetPortActions([this](const std::string& port, const std::string& settings) { watch_->Connect(port, settings); },
+                             [this] { watch_->Disconnect(); });
+    // Where the system gives no device notices the program runs without.
+    t.io.devices->Start([this] { WMDeviceChange(); });
+}
+
+void TForm1::SetReconnectWindow(uint32_t ms) { watch_->Reconnect().SetWindow(ms); }
+
+void TForm1::WMDeviceChange() {
+    if (watch_->DeviceChanged()) Timer4.start();
+    WakeTimer1();
 }
 
 void TForm1::FitToLayers() {
@@ -170,7 +195,16 @@ void TForm1::PlaceCursor() {
 
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
-    status_->Apply(statusView_);
+    watch_->Tick();
+    // A reconnect in waiting or just done says so in the caption.
+    const std::string watchText = watch_->StatusText();
+    if (watchText.empty()) {
+        status_->Apply(statusView_);
+    } else {
+        StatusView shown = statusView_;
+        shown.Caption = watchText + "   " + shown.Caption;
+        status_->Apply(shown);
+    }
     const LayerRect& c = statusView_.Cursor;
     const QRect cell(Image1->x() + c.Left, Image1->y() + c.Top, c.Width, c.Height);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
@@ -208,9 +242,22 @@ void TForm1::Timer2Timer() {
     if (s.RxHead == s.RxTail && s.CommErrorText.Empty()) Timer2.stop();
 }
 
-void TForm1::Timer3Timer() {}
+void TForm1::Timer3Timer() {
+    const int next = static_cast<int>(vex::Timer3Timer(*term_, Timer3.interval()));
+    if (next != Timer3.interval()) Timer3.setInterval(next);
+    // Idle, the pacing timer sleeps until the next paste.
+    if (term_->st.Paste.PastePos == 0) Timer3.stop();
+}
 
-void TForm1::Timer4Timer() { Timer4.stop(); }
+void TForm1::WakeTimer3() {
+    if (term_->st.Paste.PastePos != 0 && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
+    WakeTimer1();
+}
+
+void TForm1::Timer4Timer() {
+    if (!watch_->Timer4Timer()) Timer4.stop();
+    WakeTimer1();
+}
 
 void TForm1::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -225,15 +272,22 @@ void TForm1::OnKey(const QKeyEvent& e) {
     WakeTimer1();
     const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
     if (outcome.closeSelectView) CloseSelectView();
+    WakeTimer3();
     // Local echo, clears and the reset show at once.
     RefreshLayers();
     PlaceCursor();
     WakePump();
 }
 
-void TForm1::ConnectTo(const std::string& portAndBaud) {
+void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
     WakeTimer1();
-    connect_->ConnectFromText(portAndBaud);
+    if (remember) {
+        connect_->ConnectFromText(portAndBaud);
+    } else {
+        const ConnectionText c =
+            SplitConnectionText(portAndBaud).value_or(ConnectionText{portAndBaud, std::string(kDefaultBaud)});
+        watch_->Connect(c.port, LineSettingsFor(c.baud));
+    }
     WatchPort();
     WakePump();
 }
@@ -255,12 +309,13 @@ void TForm1::BuildPopupMenu() {
     Item1A = command(nullptr, "CONNECT", [this] { Item1Click(); }, this);
     Item1A->setToolTip(QStringLiteral("connect to remote system"));
     item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
-    Item2A = m.addAction(QStringLiteral("LOG to file"));
-    Item2B = m.addAction(QStringLiteral("STOP logging"));
+    Item2A = command(nullptr, "LOG to file", [this] { Item2Click(); }, this);
+    Item2B = command(nullptr, "STOP logging", [this] { Item2Click(); }, this);
     Item3A = m.addMenu(QStringLiteral("paste"));
     Item3A1 = Item3A->addAction(QStringLiteral("from clipboard"));
     Item3A2 = Item3A->addAction(QStringLiteral("from text file"));
-    Item3B = m.addAction(QStringLiteral("CANCEL paste"));
+    connect(Item3A, &QMenu::triggered, this, &TForm1::Item3Click);
+    Item3B = command(nullptr, "CANCEL paste", [this] { Item3Click(Item3B); }, this);
     m.addSeparator();
 
     // One radio group per submenu; "manual" never carries a check.
@@ -379,6 +434,60 @@ void TForm1::CellsChanged() {
     adjustSize();
 }
 
+namespace {
+
+const QString kFileFilters = QStringLiteral("Text Files (*.txt *.TXT);;Basic Files (*.bas *.BAS);;All Files (*)");
+
+}  // namespace
+
+bool TForm1::StartLogTo(const std::string& path) {
+    const bool ok = StartLog(*term_, path);
+    WakeTimer1();
+    return ok;
+}
+
+bool TForm1::PasteFile(const std::string& path) {
+    const bool ok = PasteFromFile(*term_, path);
+    WakeTimer3();
+    return ok;
+}
+
+void TForm1::Item2Click() {
+    Terminal& t = *term_;
+    if (t.st.LogActive) {
+        StopLog(t);
+        WakeTimer1();
+        return;
+    }
+    // SaveDialog1: asks before overwriting; the folder starts at the program's own.
+    QFileDialog SaveDialog1(this);
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1.setFileMode(QFileDialog::AnyFile);
+    SaveDialog1.setNameFilters(kFileFilters.split(QStringLiteral(";;")));
+    SaveDialog1.setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog1.setDirectory(logFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : logFolder_);
+    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty()) return;
+    const QString path = SaveDialog1.selectedFiles().first();
+    logFolder_ = QFileInfo(path).absolutePath();
+    StartLogTo(path.toStdString());
+}
+
+void TForm1::Item3Click(QAction* sender) {
+    Terminal& t = *term_;
+    if (sender == Item3A1) {
+        PasteFromClipboard(t);
+    } else if (sender == Item3A2) {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QString(), pasteFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : pasteFolder_, kFileFilters);
+        if (path.isEmpty()) return;
+        pasteFolder_ = QFileInfo(path).absolutePath();
+        PasteFile(path.toStdString());
+    } else if (sender == Item3B) {
+        CancelPaste(t);
+    }
+    WakeTimer3();
+}
+
 void TForm1::Item4Click(QAction* sender) {
     Terminal& t = *term_;
     if (sender == Item4A || sender == Item4B || sender == Item4C) {
@@ -425,18 +534,12 @@ void TForm1::FormClose() {
     Terminal& t = *term_;
     if (t.st.CommState.load() > kOffline) {
         try {
-            ClosePort(t);
+            watch_->Disconnect();
         } catch (...) {
             // A close that fails must not keep the window open.
         }
     }
-    if (t.st.LogActive) {
-        t.st.LogActive = false;
-        try {
-            t.io.log->Close();
-        } catch (...) {
-        }
-    }
+    StopLog(t);
     // Gives the port-loss watcher time to see the port gone.
     QThread::msleep(200);
 }

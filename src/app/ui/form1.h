@@ -21,6 +21,7 @@
 namespace vex {
 
 class ConnectCommand;
+class PortWatch;
 class CursorBlock;
 class SelectView;
 class QtConnectAsker;
@@ -44,8 +45,16 @@ public:
     void Item9Click();
 
     // Connects as if the text had been confirmed in the connect query; a
-    // failure leaves its message pending and the window offline.
-    void ConnectTo(const std::string& portAndBaud);
+    // failure leaves its message pending and the window offline. remember:
+    // the text is saved as the last connection.
+    void ConnectTo(const std::string& portAndBaud, bool remember = true);
+    // After a lost port, open it again when its device returns within ms
+    // (0: never).
+    void SetReconnectWindow(uint32_t ms);
+    // "LOG to file" with a file given: false when it cannot be written.
+    bool StartLogTo(const std::string& path);
+    // "from text file" with a file given: false when it cannot be read.
+    bool PasteFile(const std::string& path);
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
@@ -77,6 +86,11 @@ private:
     void Timer4Timer();
     void OnKey(const QKeyEvent& e);
     void Item1Click();
+    void Item2Click();
+    void Item3Click(QAction* sender);
+    void WMDeviceChange();
+    // Timer3 runs while a paste does.
+    void WakeTimer3();
     void Item4Click(QAction* sender);
     void Item5Click(QAction* sender);
     void Item6Click(QAction* sender);
@@ -105,9 +119,14 @@ private:
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Clipboard> clipboard_;
+    std::unique_ptr<LogSink> log_;
+    std::unique_ptr<DeviceNotifier> devices_;
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
+    // After the terminal: destroyed first, so its thread is joined while the
+    // terminal still stands.
+    std::unique_ptr<PortWatch> watch_;
 
     std::unique_ptr<StatusLabels> status_;
     StatusView statusView_;
@@ -134,6 +153,8 @@ private:
     int watchedHandle_ = -1;
     QElapsedTimer sincePaint_;
     bool closed_ = false;
+    QString logFolder_;
+    QString pasteFolder_;
 };
 
 }  // namespace vex

@@ -27,8 +27,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/timings.h"
 #include "fuzz_check.h"
 #include "graphics/gfx_draw.h"
+#include "serial/rx_ring.h"
 #include "session/timers.h"
 #include "shown_bytes_model.h"
 #include "terminal_fixture.h"
@@ -183,6 +185,8 @@ std::string Drive(TestTerminal& tt, WindowSchedule& schedule, std::string_view s
             const bool waiting = vex::RingCount(s) > 0;
             vex::Timer2Timer(tt.t);
             FUZZ_CHECK(!waiting || s.RxTail != tail);  // every pump tick takes a byte at least
+            // A tick stops early only when its budget is spent.
+            FUZZ_CHECK(vex::RingCount(s) == 0 || tt.ticks.Now() - at >= vex::kPumpBudgetMs);
             CheckCursorAndCollectors(s);
         }
     }

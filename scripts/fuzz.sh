@@ -50,7 +50,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-args=(-max_total_time="$seconds" -max_len=65536 -timeout="${FUZZ_TIMEOUT:-25}" -dict="$repo/fuzz/receive_fuzz.dict"
+# Lengths up to 64 KiB from the start: the length limit would otherwise grow
+# only slowly from the longest seed (and start over in every fork job).
+args=(-max_total_time="$seconds" -max_len=65536 -len_control=0 -timeout="${FUZZ_TIMEOUT:-25}" -dict="$repo/fuzz/receive_fuzz.dict"
       -artifact_prefix="$artifacts/" -print_final_stats=1)
 if [ "$jobs" -gt 1 ]; then
     args+=(-fork="$jobs")

@@ -82,8 +82,8 @@ std::unique_ptr<TestTerminal> MakeTerminal(int cells, bool traceShown) {
     return tt;
 }
 
-// Building a terminal costs milliseconds (both layers); resetting one,
-// microseconds.
+// Building a terminal costs over ten milliseconds under the sanitizers;
+// resetting one, a few hundred microseconds (clearing both bitmaps).
 TestTerminal& Reused(int cells, bool traceShown) {
     static std::unique_ptr<TestTerminal> terminals[4][2];
     std::unique_ptr<TestTerminal>& tt = terminals[cells][traceShown];

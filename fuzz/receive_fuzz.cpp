@@ -1,154 +1,250 @@
-// Feeds arbitrary bytes through the receive path exactly as the port would
-// deliver them: into the ring, then Timer2Timer until the ring is empty, on a
-// terminal wired to fakes. Afterwards the terminal's state must still make
-// sense; anything else traps.
+// Feeds arbitrary bytes through the receive path as the window runs it: the
+// stream arrives at the port in deliveries of any size, Timer1 polls it into
+// the ring and Timer2 pumps it, with time moving between the ticks (see
+// window_schedule.h). Afterwards the terminal's state must make sense, and
+// what it showed, answered and traced must be exactly what the stream asked
+// for (see shown_bytes_model.h); anything else traps.
 //
-// The first input byte picks the set-up, the rest is the received stream:
+// One terminal per cell set-up and trace visibility lives for the whole
+// process and is reset between inputs, so a run costs what its bytes cost.
+//
+// Byte 0 of the input picks the set-up, bytes 1-4 seed the schedule
+// (little-endian), the rest is the received stream.
 //   bits 0-1  cells: 0 automatic 8x12, 1 automatic 12x16, 2 manual 10x12
 //             cells with a 6-pixel font, 3 manual 8x14 cells with an 11-pixel
 //             font (glyphs overhang, so the text layer paints at once)
 //   bits 2-3  DimOption 0..3
-//   bit 4     trace window shown (trace lines are formatted)
+//   bit 4     trace window shown; when hidden, the same run is repeated on a
+//             terminal with the trace shown, which must come out the same in
+//             all but the trace, and whose trace the model reads
 //   bit 5     the tick counter moves 7 ms per read, so ticks run out of budget
 //   bit 6     the stream starts 3 bytes before the ring index wraps
 //   bit 7     the locale's decimal separator is "," instead of "."
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "base/timings.h"
+#include "fuzz_check.h"
+#include "graphics/gfx_draw.h"
+#include "serial/rx_ring.h"
+#include "session/timers.h"
+#include "shown_bytes_model.h"
 #include "terminal_fixture.h"
+#include "window_schedule.h"
 
 namespace {
 
+using vex::TerminalState;
+using vex::fuzz::ShownBytesModel;
+using vex::fuzz::WindowSchedule;
 using vex::test::FakeCellFont;
 using vex::test::TestTerminal;
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kDle = 0x10;
-constexpr uint8_t kEnq = 0x05;
-constexpr uint8_t kAck = 0x06;
-constexpr uint8_t kBel = 0x07;
-constexpr size_t kMaxChunk = 65535;  // what the ring holds at once
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
+struct Input {
+    uint8_t setup = 0;
+    uint32_t seed = 0;
+    std::string_view stream;
+};
+
+Input Split(const uint8_t* data, size_t size) {
+    Input in;
+    if (size > 0) in.setup = data[0];
+    for (size_t i = 1; i <= 4 && i < size; ++i) in.seed |= uint32_t{data[i]} << (8 * (i - 1));
+    if (size > 5) in.stream = std::string_view(reinterpret_cast<const char*>(data + 5), size - 5);
+    return in;
 }
 
-bool Loggable(uint8_t b) { return b == 8 || b == 9 || b == 10 || b == 13 || b >= 32; }
-
-std::unique_ptr<TestTerminal> MakeTerminal(uint8_t setup) {
+std::unique_ptr<TestTerminal> MakeTerminal(int cells, bool traceShown) {
     std::unique_ptr<TestTerminal> tt;
-    switch (setup & 3) {
-        case 0:
-            tt = std::make_unique<TestTerminal>(8, 12, true);
-            break;
-        case 1:
-            tt = std::make_unique<TestTerminal>(12, 16, true);
-            break;
+    switch (cells) {
+        case 0: tt = std::make_unique<TestTerminal>(8, 12, true); break;
+        case 1: tt = std::make_unique<TestTerminal>(12, 16, true); break;
         default: {
             // A manual cell whose width is not the font's.
-            bool wider = (setup & 3) == 3;
-            int cellW = wider ? 8 : 10;
-            int fontW = wider ? 11 : 6;
-            int h = wider ? 14 : 12;
+            const bool wider = cells == 3;
+            const int cellW = wider ? 8 : 10, fontW = wider ? 11 : 6, h = wider ? 14 : 12;
             tt = std::make_unique<TestTerminal>(8, 12, true);
-            vex::Terminal& t = tt->t;
-            vex::ChangeCells(t, vex::CellChoice{.font = std::make_shared<FakeCellFont>(fontW, h), .autoSize = false, .manualWidth = cellW});
-            t.st.CursorTouched = 0;
-            Check(t.text.Deferred() == !wider);
+            vex::ChangeCells(tt->t, vex::CellChoice{.font = std::make_shared<FakeCellFont>(fontW, h),
+                                                    .autoSize = false,
+                                                    .manualWidth = cellW});
+            FUZZ_CHECK(tt->t.text.Deferred() == !wider);
             break;
         }
     }
-    tt->t.st.DimOption = (setup >> 2) & 3;
-    tt->trace.shown = (setup >> 4) & 1;
-    if (setup & 0x20) tt->ticks.SetStepPerRead(7);
-    tt->t.gfx.DecimalPoint = (setup & 0x80) ? ',' : '.';
-    if (setup & 0x40) tt->t.st.RxHead = tt->t.st.RxTail = vex::kRingSize - 3;
-    tt->t.st.LogActive = true;  // the log shows which bytes reached OutputChar
-    tt->GoOnline();
+    tt->trace.shown = traceShown;
     return tt;
 }
 
-void CheckState(const TestTerminal& tt) {
-    const vex::TerminalState& s = tt.t.st;
-    Check(s.CurCol >= 1 && s.CurCol <= 81);
-    Check(s.CurRow >= 1 && s.CurRow <= 24);
-    Check(s.ScrollTop >= 1 && s.ScrollTop < s.ScrollBottom && s.ScrollBottom <= 24);
-    Check(s.CurFG >= 0 && s.CurFG <= 7 && s.CurBG >= 0 && s.CurBG <= 7);
-    Check(s.MouseMode >= 0 && s.MouseMode <= 2);
-    Check((s.SavedCol == -1 && s.SavedRow == -1) ||
-          (s.SavedCol >= 1 && s.SavedCol <= 81 && s.SavedRow >= 1 && s.SavedRow <= 24));
-
-    Check(s.EscBuf.len <= 251);
-    if (s.EscActive) Check(s.EscBuf.len >= 1 && s.EscBuf.data[0] == kEsc);
-    else Check(s.EscBuf.len == 0);
-    Check(s.GfxBuf.len <= 251);
-    if (s.GfxActive) Check(s.GfxBuf.len >= 1 && s.GfxBuf.data[0] == kDle);
-
-    // Cells hold what was drawn (a byte of 32 or more) or a blank.
-    for (int r = 1; r <= vex::kScreenRows; ++r)
-        for (int c = 1; c <= vex::kScreenCols; ++c) Check(s.ScreenText.At(c, r) >= 32);
-
-    Check(s.RxHead == s.RxTail);
-    Check(s.CommState == vex::kOnline);  // the fake port never fails
-    Check(tt.messages.texts.empty());     // nobody had reason to show a message box
+// Building a terminal costs over ten milliseconds under the sanitizers;
+// resetting one, a few hundred microseconds (clearing both bitmaps).
+TestTerminal& Reused(int cells, bool traceShown) {
+    static std::unique_ptr<TestTerminal> terminals[4][2];
+    std::unique_ptr<TestTerminal>& tt = terminals[cells][traceShown];
+    if (!tt) tt = MakeTerminal(cells, traceShown);
+    return *tt;
 }
 
-// Bytes are never invented or reordered on the way to the screen: what
-// reached OutputChar (and so the log) is a subsequence of what was received,
-// and without an introducer in the stream it is all of it.
-void CheckConservation(const TestTerminal& tt, std::string_view in) {
-    std::string_view logged = tt.log.bytes;
-    size_t at = 0;
-    for (char c : logged) {
-        Check(Loggable(static_cast<uint8_t>(c)));
-        at = in.find(c, at);
-        Check(at != std::string_view::npos);
-        ++at;
-    }
+// Hands back what the fakes took from the heap during a run, so that a run
+// frees what it allocates: libFuzzer suspects a leak, and pays for a leak
+// check, whenever a run ends with more allocations than frees.
+void Release(TestTerminal& tt) {
+    tt.device.sent = {};
+    tt.device.inbox = {};
+    tt.device.breaks = {};
+    tt.log.bytes = {};
+    tt.trace.lines = {};
+    tt.beeper.tones = {};
+    tt.messages.texts = {};
+}
 
-    size_t enq = 0, bel = 0, loggable = 0, acks = 0;
-    bool introducer = false;
-    for (char c : in) {
-        auto b = static_cast<uint8_t>(c);
-        enq += b == kEnq;
-        bel += b == kBel;
-        loggable += Loggable(b);
-        introducer |= b == kEsc || b == kDle;
+// The terminal as just built for this set-up, its fakes empty, online.
+void Prepare(TestTerminal& tt, uint8_t setup, uint32_t startTick) {
+    tt.ticks.SetStepPerRead(0);
+    tt.ticks.Set(startTick);
+    vex::ResetTerminal(tt.t);
+    Release(tt);
+
+    TerminalState& s = tt.t.st;
+    s.DimOption = (setup >> 2) & 3;
+    tt.t.gfx.DecimalPoint = (setup & 0x80) ? ',' : '.';
+    if (setup & 0x40) s.RxHead = s.RxTail = vex::kRingSize - 3;
+    s.LogActive = true;  // the log shows which bytes reached OutputChar
+    tt.GoOnline();
+    if (setup & 0x20) tt.ticks.SetStepPerRead(7);
+}
+
+// What no tick may break, cheap enough to check after every pump tick.
+void CheckCursorAndCollectors(const TerminalState& s) {
+    FUZZ_CHECK(s.CurCol >= 1 && s.CurCol <= 81);
+    FUZZ_CHECK(s.CurRow >= 1 && s.CurRow <= 24);
+    FUZZ_CHECK(s.ScrollTop >= 1 && s.ScrollTop < s.ScrollBottom && s.ScrollBottom <= 24);
+    FUZZ_CHECK(s.CurFG >= 0 && s.CurFG <= 7 && s.CurBG >= 0 && s.CurBG <= 7);
+    FUZZ_CHECK(s.MouseMode >= 0 && s.MouseMode <= 2);
+    FUZZ_CHECK((s.SavedCol == -1 && s.SavedRow == -1) ||
+               (s.SavedCol >= 1 && s.SavedCol <= 81 && s.SavedRow >= 1 && s.SavedRow <= 24));
+    FUZZ_CHECK(s.EscBuf.len <= 251);
+    if (s.EscActive) FUZZ_CHECK(s.EscBuf.len >= 1 && s.EscBuf.data[0] == kEsc);
+    else FUZZ_CHECK(s.EscBuf.len == 0);
+    FUZZ_CHECK(s.GfxBuf.len <= 251);
+    if (s.GfxActive) FUZZ_CHECK(s.GfxBuf.len >= 1 && s.GfxBuf.data[0] == kDle);
+}
+
+void CheckState(const TestTerminal& tt) {
+    const TerminalState& s = tt.t.st;
+    CheckCursorAndCollectors(s);
+    // Cells hold what was drawn (a byte of 32 or more) or a blank.
+    for (int r = 1; r <= vex::kScreenRows; ++r)
+        for (int c = 1; c <= vex::kScreenCols; ++c) FUZZ_CHECK(s.ScreenText.At(c, r) >= 32);
+    FUZZ_CHECK(s.RxHead == s.RxTail);
+    FUZZ_CHECK(s.CommState == vex::kOnline);  // the fake port never fails
+    FUZZ_CHECK(tt.messages.texts.empty());     // nobody had reason to show a message box
+    for (const auto& tone : tt.beeper.tones) FUZZ_CHECK(tone.frequencyHz == 440 && tone.durationMs == 250);
+}
+
+void CheckLayers(TestTerminal& tt) {
+    const QImage& image = tt.t.text.Sync(tt.t.st.ScreenText);
+    FUZZ_CHECK(image.width() == tt.t.text.CellWidth() * vex::kScreenCols);
+    FUZZ_CHECK(image.height() == tt.t.text.CellHeight() * vex::kScreenRows);
+    FUZZ_CHECK(tt.t.gfx.image.size() == image.size());  // the layers stay in register
+    FUZZ_CHECK(tt.t.gfx.PenWidth >= 0);
+    FUZZ_CHECK((tt.t.gfx.PenColor >> 24) == 0xFF && (tt.t.gfx.BrushColor >> 24) == 0xFF);
+}
+
+// Runs the window's events until the whole stream has been delivered and
+// pumped; returns the bytes that reached the ring, in order. The poll moves
+// everything the driver holds while the ring has room and drops the rest, so
+// a delivery larger than the room left loses exactly its tail. (With inputs
+// of at most 64 KiB the ring, 65,535 bytes, always has room.)
+std::string Drive(TestTerminal& tt, WindowSchedule& schedule, std::string_view stream) {
+    TerminalState& s = tt.t.st;
+    std::string received;
+    size_t pos = 0;
+    while (pos < stream.size() || !tt.device.inbox.empty() || vex::RingCount(s) > 0) {
+        uint32_t at = 0;
+        const WindowSchedule::Event event = schedule.NextEvent(tt.ticks.Now(), at);
+        tt.ticks.Set(at);
+        if (event == WindowSchedule::Event::kTimer1) {
+            const size_t n = schedule.DeliverySize(stream.size() - pos);
+            tt.device.inbox.append(stream.substr(pos, n));
+            pos += n;
+            const uint32_t before = vex::RingCount(s);
+            const size_t fits = std::min<size_t>(tt.device.inbox.size(), vex::kRingSize - 1 - before);
+            received.append(tt.device.inbox, 0, fits);
+            vex::Timer1Timer(tt.t);
+            FUZZ_CHECK(tt.device.inbox.empty());
+            FUZZ_CHECK(vex::RingCount(s) == before + fits);
+        } else {
+            const uint32_t tail = s.RxTail;
+            const bool waiting = vex::RingCount(s) > 0;
+            vex::Timer2Timer(tt.t);
+            FUZZ_CHECK(!waiting || s.RxTail != tail);  // every pump tick takes a byte at least
+            // A tick stops early only when its budget is spent.
+            FUZZ_CHECK(vex::RingCount(s) == 0 || tt.ticks.Now() - at >= vex::kPumpBudgetMs);
+            CheckCursorAndCollectors(s);
+        }
     }
-    for (char c : tt.device.sent) acks += static_cast<uint8_t>(c) == kAck;
-    Check(acks <= enq);
-    Check(tt.beeper.tones.size() <= bel);
-    for (const auto& tone : tt.beeper.tones) Check(tone.frequencyHz == 440 && tone.durationMs == 250);
-    if (!introducer) {
-        Check(logged.size() == loggable);
-        Check(acks == enq && tt.device.sent.size() == enq);
-        Check(tt.beeper.tones.size() == bel);
-    }
+    return received;
+}
+
+// The trace window only watches: without it, everything else comes out the same.
+void CheckSameButTrace(TestTerminal& hidden, TestTerminal& shown) {
+    const TerminalState &a = hidden.t.st, &b = shown.t.st;
+    FUZZ_CHECK(hidden.trace.lines.empty() && a.TraceCount == 0);
+    FUZZ_CHECK(hidden.log.bytes == shown.log.bytes);
+    FUZZ_CHECK(hidden.device.sent == shown.device.sent);
+    FUZZ_CHECK(hidden.beeper.tones.size() == shown.beeper.tones.size());
+    FUZZ_CHECK(a.ScreenText.Flat() == b.ScreenText.Flat());
+    FUZZ_CHECK(a.CurCol == b.CurCol && a.CurRow == b.CurRow);
+    FUZZ_CHECK(a.ScrollTop == b.ScrollTop && a.ScrollBottom == b.ScrollBottom);
+    FUZZ_CHECK(a.CurFG == b.CurFG && a.CurBG == b.CurBG && a.CurStyle == b.CurStyle);
+    FUZZ_CHECK(a.CurDim == b.CurDim && a.CurReverse == b.CurReverse);
+    FUZZ_CHECK(a.SavedCol == b.SavedCol && a.SavedRow == b.SavedRow);
+    FUZZ_CHECK(a.MouseReport == b.MouseReport && a.MouseMode == b.MouseMode);
+    FUZZ_CHECK(a.EscBuf.View() == b.EscBuf.View() && a.GfxBuf.View() == b.GfxBuf.View());
+    FUZZ_CHECK(a.GfxSkipLF == b.GfxSkipLF);
+    FUZZ_CHECK(hidden.t.gfx.Visible == shown.t.gfx.Visible);
+    // Only an accepted command draws, and it shows the layer.
+    if (hidden.t.gfx.Visible) FUZZ_CHECK(hidden.t.gfx.image == shown.t.gfx.image);
+    FUZZ_CHECK(hidden.t.gfx.PenX == shown.t.gfx.PenX && hidden.t.gfx.PenY == shown.t.gfx.PenY);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    auto tt = MakeTerminal(data[0]);
-    std::string_view in(reinterpret_cast<const char*>(data + 1), size - 1);
+    const Input in = Split(data, size);
+    const int cells = in.setup & 3;
+    const bool traceShown = (in.setup >> 4) & 1;
 
-    for (size_t pos = 0; pos < in.size(); pos += kMaxChunk) {
-        tt->Receive(in.substr(pos, kMaxChunk));
-        // Each tick takes at least one byte, so this ends.
-        while (tt->t.st.RxHead != tt->t.st.RxTail) vex::Timer2Timer(tt->t);
-        CheckState(*tt);
+    TestTerminal& tt = Reused(cells, traceShown);
+    WindowSchedule schedule(in.seed);
+    Prepare(tt, in.setup, schedule.StartTick());
+    const std::string received = Drive(tt, schedule, in.stream);
+    CheckState(tt);
+
+    TestTerminal* judged = &tt;
+    if (!traceShown) {
+        TestTerminal& twin = Reused(cells, true);
+        WindowSchedule again(in.seed);
+        Prepare(twin, in.setup, again.StartTick());
+        FUZZ_CHECK(Drive(twin, again, in.stream) == received);
+        CheckSameButTrace(tt, twin);
+        judged = &twin;
     }
-    CheckState(*tt);
-    CheckConservation(*tt, in);
 
-    const QImage& image = tt->t.text.Sync(tt->t.st.ScreenText);
-    Check(image.width() == tt->t.text.CellWidth() * vex::kScreenCols);
-    Check(image.height() == tt->t.text.CellHeight() * vex::kScreenRows);
-    Check(tt->t.gfx.image.size() == image.size());  // the layers stay in register
-    Check(tt->t.gfx.PenWidth >= 0);
-    Check((tt->t.gfx.PenColor >> 24) == 0xFF && (tt->t.gfx.BrushColor >> 24) == 0xFF);
+    ShownBytesModel model(judged->trace.lines, judged->t.gfx.DecimalPoint, vex::GfxWidth(judged->t.gfx),
+                          vex::GfxHeight(judged->t.gfx));
+    for (char c : received) model.Take(static_cast<uint8_t>(c));
+    model.CheckOutcome(judged->t.st, judged->log.bytes, judged->beeper.tones.size(), judged->device.sent);
+
+    CheckLayers(tt);
+    Release(tt);
+    if (!traceShown) Release(Reused(cells, true));
     return 0;
 }

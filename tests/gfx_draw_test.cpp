@@ -1,6 +1,7 @@
 // Pixel tests of the drawing operations on a small layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <utility>
@@ -240,6 +241,41 @@ TEST_F(GfxDraw, EllipseOutlinesHoldAFill) {
         EXPECT_EQ(At(cx, cy), g.PenColor);
         EXPECT_EQ(At(0, 0), kGfxBlack) << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
         EXPECT_EQ(At(63, 47), kGfxBlack) << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
+    }
+}
+
+// Under three pixels wide or high the whole box is outline; from three up the
+// curve has an inside (a 3 x 3 circle is the four pixels around its centre).
+TEST_F(GfxDraw, TinyEllipsesDrawThePixelsTheirOutlineCovers) {
+    auto box = [](int x1, int y1, int x2, int y2) {
+        Points p;
+        for (int y = std::max(0, std::min(y1, y2)); y <= std::min(47, std::max(y1, y2)); ++y)
+            for (int x = std::max(0, std::min(x1, x2)); x <= std::min(63, std::max(x1, x2)); ++x) p.insert({x, y});
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        float a, b;
+        Points expected;
+    } cases[] = {
+        {"1x1", 5, 5, 5, 5, 0, 0, {{5, 5}}},
+        {"1x4", 5, 5, 5, 8, 0, 0, box(5, 5, 5, 8)},
+        {"4x1", 5, 5, 8, 5, 0, 0, box(5, 5, 8, 5)},
+        {"2x2", 5, 5, 6, 6, 0, 0, box(5, 5, 6, 6)},
+        {"2x2 corners swapped", 6, 6, 5, 5, 0, 360, box(5, 5, 6, 6)},
+        {"2x5", 5, 5, 6, 9, 0, 0, box(5, 5, 6, 9)},
+        {"5x2", 5, 5, 9, 6, 0, 0, box(5, 5, 9, 6)},
+        {"2xN past the layer's top", 0, -1000, 1, 3, 0, 0, box(0, 0, 1, 3)},
+        {"1xN off the layer", 70, 0, 70, 40, 0, 0, {}},
+        {"2x2, upper right quarter", 10, 10, 11, 11, 0, 90, {{10, 10}, {11, 10}}},
+        {"3x3", 5, 5, 7, 7, 0, 0, {{6, 5}, {5, 6}, {7, 6}, {6, 7}}},
+        {"3x5", 5, 5, 7, 9, 0, 0, {{6, 5}, {5, 6}, {7, 6}, {5, 7}, {7, 7}, {5, 8}, {7, 8}, {6, 9}}},
+    };
+    for (const Case& c : cases) {
+        GfxClear(g, 0, 0, 64, 48);
+        GfxArc(g, c.x1, c.y1, c.x2, c.y2, c.a, c.b);
+        EXPECT_EQ(Painted(), c.expected) << c.what;
     }
 }
 

@@ -83,13 +83,30 @@ private:
     const Sector& s_;
 };
 
-// A one-pixel outline: where the curve is flat, one pixel per bitmap column
-// it crosses; where it is steep, one per row. The two passes overlap around
-// the diagonals so that the outline has no gap. Only the bitmap's columns and
-// rows are visited, however large the ellipse.
+// A box under three pixels across has no inside: the curve runs through
+// or touches every pixel of it (a half-pixel semi-axis puts the ends on the
+// edge between two pixels, which belongs to both), so the whole box is the
+// outline. The passes of ThinEllipse would lose it: every column and row they
+// visit there is an end of the curve, where the other pass is meant to plot.
+bool HasNoInside(const Ellipse& e) { return e.a < 1 || e.b < 1; }
+
+void SolidBox(GfxLayer& g, const Ellipse& e, ArcPainter& p) {
+    // The box's edges: cx - a and the like are the corners' own integers.
+    const double left = std::max(0.0, e.cx - e.a), right = std::min(g.Width() - 1.0, e.cx + e.a);
+    const double top = std::max(0.0, e.cy - e.b), bottom = std::min(g.Height() - 1.0, e.cy + e.b);
+    if (left > right) return;
+    for (double y = top; y <= bottom; y += 1.0)
+        p.PlotRun(static_cast<int>(left), static_cast<int>(right), static_cast<int>(y));
+}
+
+// A one-pixel outline of an ellipse with both semi-axes at least 1: where the
+// curve is flat, one pixel per bitmap column it crosses; where it is steep,
+// one per row. The two passes overlap around the diagonals so that the
+// outline has no gap. Only the bitmap's columns and rows are visited, however
+// large the ellipse.
 void ThinEllipse(GfxLayer& g, const Ellipse& e, ArcPainter& p) {
     const double a2 = e.a * e.a, b2 = e.b * e.b;
-    if (e.a > 0) {
+    {  // flat parts, column by column
         const double from = std::max(0.0, std::ceil(e.cx - e.a));
         const double to = std::min(g.Width() - 1.0, std::floor(e.cx + e.a));
         for (double x = from; x <= to; x += 1.0) {
@@ -100,7 +117,7 @@ void ThinEllipse(GfxLayer& g, const Ellipse& e, ArcPainter& p) {
             p.Plot(x, e.cy + h);
         }
     }
-    if (e.b > 0) {
+    {  // steep parts, row by row
         const double from = std::max(0.0, std::ceil(e.cy - e.b));
         const double to = std::min(g.Height() - 1.0, std::floor(e.cy + e.b));
         for (double y = from; y <= to; y += 1.0) {
@@ -166,8 +183,9 @@ void GfxArc(GfxLayer& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, float a
     const ArcOffset start = GfxArcOffset(b), end = GfxArcOffset(a);
     const Sector sector(Vec{start.x, -int64_t{start.y}}, Vec{end.x, -int64_t{end.y}});
     ArcPainter painter(g, e, sector);
-    if (g.PenWidth <= 1) ThinEllipse(g, e, painter);
-    else WideEllipse(g, e, g.PenWidth / 2.0, painter);
+    if (g.PenWidth > 1) WideEllipse(g, e, g.PenWidth / 2.0, painter);
+    else if (HasNoInside(e)) SolidBox(g, e, painter);
+    else ThinEllipse(g, e, painter);
 }
 
 }  // namespace vex

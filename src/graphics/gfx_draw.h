@@ -25,7 +25,8 @@ void GfxClear(GfxLayer& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void GfxLine(GfxLayer& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The arc of the ellipse inscribed in the box, clockwise on the screen from
 // direction a to direction b in degrees (0 up, 90 right); the whole ellipse
-// when both directions give the same point.
+// when both directions give the same point. A box under three pixels wide or
+// high is all outline: its pixels in the arc's sector are drawn.
 void GfxArc(GfxLayer& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, float a, float b);
 void GfxPlot(GfxLayer& g, int32_t x, int32_t y);
 // Colour channels are clamped into 0..255; a negative width keeps the width.

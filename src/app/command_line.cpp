@@ -10,7 +10,43 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
     };
     bool optionsEnded = false;
-    for (const std::string& a : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        // "--log FILE" or "--log=FILE".
+        auto value = [&](const char* name, std::string& out) {
+            const std::string flag = name;
+            if (a == flag) {
+                if (i + 1 >= args.size()) return -1;
+                out = args[++i];
+                return out.empty() ? -1 : 1;
+            }
+            if (a.rfind(flag + "=", 0) == 0) {
+                out = a.substr(flag.size() + 1);
+                return out.empty() ? -1 : 1;
+            }
+            return 0;
+        };
+        if (optionsEnded) {
+            // Only ports from here on.
+        } else if (int r = value("--log", cl.log)) {
+            if (r < 0) return fail("--log needs a file name");
+            continue;
+        } else if (int r2 = value("--paste", cl.paste)) {
+            if (r2 < 0) return fail("--paste needs a file name");
+            continue;
+        } else if (a == "--reconnect") {
+            cl.reconnectSeconds = 120;
+            continue;
+        } else if (a.rfind("--reconnect=", 0) == 0) {
+            const std::string n = a.substr(12);
+            if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+                return fail("--reconnect takes a number of seconds");
+            cl.reconnectSeconds = std::stoi(n);
+            continue;
+        } else if (a == "--demo") {
+            cl.demo = true;
+            continue;
+        }
         if (!optionsEnded && a == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (a == "-h" || a == "--help")) {
@@ -31,11 +67,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.connect = a;
         }
     }
+    if (cl.demo && !cl.connect.empty()) return fail("--demo and a port cannot both be given");
     return cl;
 }
 
 std::string UsageText() {
-    return "usage: vexlume [--trace] [PORT[:BAUD]]\n"
+    return "usage: vexlume [options] [PORT[:BAUD]]\n"
+           "       vexlume [options] --demo\n"
            "       vexlume --help | --version\n"
            "\n"
            "A serial terminal with an 80x24 text screen and a graphics layer.\n"
@@ -43,7 +81,14 @@ std::string UsageText() {
            "  PORT[:BAUD]  connect at start-up, e.g. ttyUSB0:115200 or /dev/ttyACM0;\n"
            "               BAUD defaults to 38400. Without it the program starts offline\n"
            "               and connects from the context menu (right click).\n"
+           "  --demo       start on the built-in demo board (a simulated board on a\n"
+           "               pseudo-terminal; type HELP)\n"
            "  --trace      open the command trace window at start-up\n"
+           "  --log FILE   log what the screen shows into FILE (overwritten)\n"
+           "  --paste FILE paste FILE once the port is open, paced for a slow board\n"
+           "  --reconnect[=SECONDS]\n"
+           "               after the port is lost, open it again when its device\n"
+           "               returns within SECONDS (default 120)\n"
            "  -h, --help   show this text\n"
            "  -V, --version  show the version\n";
 }

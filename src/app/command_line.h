@@ -1,6 +1,6 @@
 // The window program's command line, read before any window exists:
 //
-//     vexlume [--trace] [PORT[:BAUD]]
+//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [PORT[:BAUD] | --demo]
 //     vexlume --help | --version
 #pragma once
 
@@ -14,6 +14,10 @@ struct CommandLine {
     Action action = Action::Run;
     std::string connect;  // "PORT[:BAUD]" to connect to at start-up; empty: start offline
     bool trace = false;   // open the trace window at start-up
+    bool demo = false;    // connect to the built-in demo board
+    std::string log;      // start the output log into this file
+    std::string paste;    // paste this file once connected
+    int reconnectSeconds = -1;  // -1: as the settings say; 0: off
     std::string error;    // what was wrong, for Action::Error
 };
 

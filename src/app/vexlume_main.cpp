@@ -1,7 +1,9 @@
 // Vexlume: a serial terminal with a text screen and a graphics layer.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/demo/demo_board.h"
 #include "app/ui/form1.h"
 #include "app/ui/form2.h"
 
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
 
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
+    vex::DemoBoard demoBoard;  // outlives the window that talks to it
     vex::TForm1 Form1;
     vex::TForm2 Form2(Form1.TraceList());
     Form1.SetTraceWindow(&Form2);
@@ -96,6 +100,21 @@ int main(int argc, char** argv) {
     Form1.show();
     if (cl.trace) Form1.Item9Click();
     CloseOnSignals(Form1);
-    if (!cl.connect.empty()) Form1.ConnectTo(cl.connect);
-    return app.exec();
+    if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
+    if (!cl.log.empty() && !Form1.StartLogTo(cl.log))
+        std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), std::strerror(errno));
+    if (cl.demo) {
+        std::string slave;
+        if (demoBoard.Start(slave))
+            Form1.ConnectTo(slave + ":115200", false);
+        else
+            std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
+    } else if (!cl.connect.empty()) {
+        Form1.ConnectTo(cl.connect);
+    }
+    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste))
+        std::fprintf(stderr, "vexlume: cannot read %s; nothing pasted\n", cl.paste.c_str());
+    const int rc = app.exec();
+    demoBoard.Stop();
+    return rc;
 }

@@ -28,7 +28,9 @@ TEST(ReceiveSchedule, SlicesShareTheFrameBudget) {
     EXPECT_LT(after, left);
     while (schedule.BytesArrived(tt.t)) {
     }
+    EXPECT_GT(schedule.UntilNextFrame(tt.t), 0u);
     tt.ticks.Advance(45);
+    EXPECT_EQ(schedule.UntilNextFrame(tt.t), 0u);
     EXPECT_TRUE(schedule.BytesArrived(tt.t));
 }
 

@@ -27,4 +27,10 @@ bool ReceiveSchedule::BytesArrived(Terminal& t) {
     return true;
 }
 
+uint32_t ReceiveSchedule::UntilNextFrame(Terminal& t) const {
+    const uint32_t into = t.Elapsed(frameStart_);
+    const uint32_t frame = static_cast<uint32_t>(kTimer2IntervalMs);
+    return into >= frame ? 0 : frame - into;
+}
+
 }  // namespace vex

@@ -20,6 +20,8 @@ public:
     // Bytes wait at the port: runs a slice if the frame has budget left.
     // False when it is spent; the next FrameTick takes the bytes.
     bool BytesArrived(Terminal& t);
+    // Milliseconds until the current frame ends and slices may run again.
+    uint32_t UntilNextFrame(Terminal& t) const;
 
 private:
     uint32_t frameStart_ = 0;

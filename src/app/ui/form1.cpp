@@ -176,11 +176,16 @@ void TForm1::PortReadable() {
     WakePump();
     // A frame's worth of painting at most: the pump tick repaints anyway.
     if (ran && (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)) RefreshLayers();
-    // With the budget spent, the next pump tick takes the bytes and listens again.
+    // With the frame's budget spent, listen again when the next frame starts.
     if (!ran) {
         if (!Timer2.isActive()) Timer2.start();
+        const int wait = static_cast<int>(schedule_.UntilNextFrame(*term_));
+        QTimer::singleShot(std::max(wait, 1), this, [this] {
+            if (portNotifier_) portNotifier_->setEnabled(true);
+        });
+    } else if (portNotifier_) {
+        portNotifier_->setEnabled(true);
     }
-    else if (portNotifier_) portNotifier_->setEnabled(true);
 }
 
 // The cursor block follows the text cursor at once after local changes; the

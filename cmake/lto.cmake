@@ -11,8 +11,8 @@
 #   vexlume_lto_program(target)   compiled and linked with LTO
 #   vexlume_plain_program(target) linked from the machine code only
 #
-# GCC makes fat objects; clang learnt to only in version 17, so older clangs
-# build without LTO.
+# GCC makes fat objects; clang does only from version 17 on, so a clang
+# build goes without LTO.
 
 option(VEXLUME_LTO "Link-time optimisation for the programs and the benchmark" ON)
 

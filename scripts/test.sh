@@ -33,29 +33,32 @@ sanitized=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
            -DVEXLUME_WERROR=ON -DVEXLUME_LTO=OFF -DVEXLUME_BENCH=OFF)
 ctest_args=(--output-on-failure --timeout 300 -j "$JOBS")
 
+# A heading per step, with the seconds spent so far.
+step() { echo "== $1 (at ${SECONDS} s)"; }
+
 bash scripts/setup.sh
 
-echo "== build"
+step "build"
 VEXLUME_WERROR=ON bash scripts/build.sh
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
+step "AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 cmake -S . -B build-asan "${sanitized[@]}" -DCMAKE_CXX_COMPILER=clang++ \
     -DVEXLUME_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j "$JOBS"
 (cd build-asan && ctest "${ctest_args[@]}")
 
-echo "== ThreadSanitizer: the Threaded* suites"
+step "ThreadSanitizer: the Threaded* suites"
 cmake -S . -B build-tsan "${sanitized[@]}" -DVEXLUME_APP=OFF -DVEXLUME_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j "$JOBS" --target vexlume_tests
 (cd build-tsan && ctest "${ctest_args[@]}" -R '^Threaded' --no-tests=error)
 
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== fuzzer, $fuzz_seconds s"
+    step "fuzzer, $fuzz_seconds s"
     FUZZ_SECONDS="$fuzz_seconds" bash scripts/fuzz.sh
 else
-    echo "== fuzzer skipped (FUZZ_SECONDS=0)"
+    step "fuzzer skipped (FUZZ_SECONDS=0)"
 fi
 
-echo "== tests"
+step "tests"
 cd build
 ctest "${ctest_args[@]}"

@@ -21,11 +21,11 @@ fuzz_seconds="${FUZZ_SECONDS:-30}"
 [[ "$fuzz_seconds" =~ ^[0-9]+$ ]] || { echo "test.sh: FUZZ_SECONDS must be a whole number of seconds" >&2; exit 2; }
 
 # Any sanitizer report fails the test that made it. The only suppressions are
-# for leaks inside system libraries (see the file).
-export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
-export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# for memory that Qt and the libraries below it keep on purpose (see the file).
+asan_env=(ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1"
+          LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp"
+          UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+tsan_env=(TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1")
 export QT_QPA_PLATFORM=offscreen
 
 # Both sanitizer builds: -O1 for speed with usable stacks, line tables only.
@@ -45,12 +45,12 @@ step "AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 cmake -S . -B build-asan "${sanitized[@]}" -DCMAKE_CXX_COMPILER=clang++ \
     -DVEXLUME_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j "$JOBS"
-(cd build-asan && ctest "${ctest_args[@]}")
+(cd build-asan && env "${asan_env[@]}" ctest "${ctest_args[@]}")
 
 step "ThreadSanitizer: the Threaded* suites"
 cmake -S . -B build-tsan "${sanitized[@]}" -DVEXLUME_APP=OFF -DVEXLUME_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j "$JOBS" --target vexlume_tests
-(cd build-tsan && ctest "${ctest_args[@]}" -R '^Threaded' --no-tests=error)
+(cd build-tsan && env "${tsan_env[@]}" ctest "${ctest_args[@]}" -R '^Threaded' --no-tests=error)
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     step "fuzzer, $fuzz_seconds s"

@@ -9,7 +9,10 @@ packages=(
   zlib1g-dev libasound2-dev libudev-dev
   console-setup-linux fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  # clang builds the fuzzer and the AddressSanitizer build (its sanitizer
+  # runtimes and libFuzzer come with libclang-rt); GCC's ThreadSanitizer
+  # runtime is libtsan2, its others libasan8 and libubsan1.
+  clang libclang-rt-14-dev libasan8 libtsan2 libubsan1
   xvfb xauth socat xdotool imagemagick
   picocom tio minicom
   desktop-file-utils librsvg2-bin file

@@ -1,10 +1,64 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs the fuzzer briefly, then every test.
-# The test runner's summary is the last thing printed.
+# Everything CI checks (.ci/run calls this). Installs what is missing, then:
+#   1. builds build/ as usual, warnings as errors;
+#   2. builds build-asan/ with clang, AddressSanitizer and UndefinedBehavior-
+#      Sanitizer at -O1 (no benchmark), and runs every test there;
+#   3. builds the test binary in build-tsan/ with ThreadSanitizer and runs the
+#      test suites whose names begin with "Threaded" (a new suite joins by its
+#      name alone);
+#   4. runs the receive-path fuzzer (scripts/fuzz.sh);
+#   5. runs every test in build/; its summary is the last thing printed.
+# The first failure ends the run with a non-zero exit.
+#
+#   JOBS=N          parallel build and test jobs (default: every core)
+#   FUZZ_SECONDS=N  time for the fuzzer (default 30; 0 skips it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo=$PWD
+
+export JOBS="${JOBS:-$(nproc)}"
+fuzz_seconds="${FUZZ_SECONDS:-30}"
+[[ "$fuzz_seconds" =~ ^[0-9]+$ ]] || { echo "test.sh: FUZZ_SECONDS must be a whole number of seconds" >&2; exit 2; }
+
+# Any sanitizer report fails the test that made it. The only suppressions are
+# for memory that Qt and the libraries below it keep on purpose (see the file).
+asan_env=(ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1"
+          LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp"
+          UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+tsan_env=(TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1")
+export QT_QPA_PLATFORM=offscreen
+
+# Both sanitizer builds: -O1 for speed with usable stacks, line tables only.
+sanitized=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+           -DVEXLUME_WERROR=ON -DVEXLUME_LTO=OFF -DVEXLUME_BENCH=OFF)
+ctest_args=(--output-on-failure --timeout 300 -j "$JOBS")
+
+# A heading per step, with the seconds spent so far.
+step() { echo "== $1 (at ${SECONDS} s)"; }
+
 bash scripts/setup.sh
-bash scripts/build.sh
-FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash scripts/fuzz.sh
+
+step "build"
+VEXLUME_WERROR=ON bash scripts/build.sh
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
+cmake -S . -B build-asan "${sanitized[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+    -DVEXLUME_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan -j "$JOBS"
+(cd build-asan && env "${asan_env[@]}" ctest "${ctest_args[@]}")
+
+step "ThreadSanitizer: the Threaded* suites"
+cmake -S . -B build-tsan "${sanitized[@]}" -DVEXLUME_APP=OFF -DVEXLUME_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j "$JOBS" --target vexlume_tests
+(cd build-tsan && env "${tsan_env[@]}" ctest "${ctest_args[@]}" -R '^Threaded' --no-tests=error)
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+    step "fuzzer, $fuzz_seconds s"
+    FUZZ_SECONDS="$fuzz_seconds" bash scripts/fuzz.sh
+else
+    step "fuzzer skipped (FUZZ_SECONDS=0)"
+fi
+
+step "tests"
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+ctest "${ctest_args[@]}"

@@ -1,3 +1,5 @@
+// The bell's worker thread. The suite name begins with "Threaded", so
+// scripts/test.sh runs it under ThreadSanitizer too.
 #include "platform/audio_beeper.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +77,7 @@ bool BeepsReturnWhileToneIsHeld(AudioBeeper& beeper, int count, int hz, int ms) 
     return calls.wait_for(5s) == std::future_status::ready;
 }
 
-TEST(AudioBeeper, BurstWhileAToneHoldsCoalescesIntoOneMoreTone) {
+TEST(ThreadedAudioBeeper, BurstWhileAToneHoldsCoalescesIntoOneMoreTone) {
     ToneGate gate;
     AudioBeeper beeper(Gated(gate));
 
@@ -100,7 +102,7 @@ TEST(AudioBeeper, BurstWhileAToneHoldsCoalescesIntoOneMoreTone) {
     EXPECT_EQ(tones[2].ms, 100);
 }
 
-TEST(AudioBeeper, WaitingToneTakesTheLatestRequestAndLongOnesAreCut) {
+TEST(ThreadedAudioBeeper, WaitingToneTakesTheLatestRequestAndLongOnesAreCut) {
     ToneGate gate;
     AudioBeeper beeper(Gated(gate));
 
@@ -119,7 +121,7 @@ TEST(AudioBeeper, WaitingToneTakesTheLatestRequestAndLongOnesAreCut) {
     EXPECT_EQ(tones[1].ms, AudioBeeper::kMaxDurationMs);
 }
 
-TEST(AudioBeeper, DestructionFinishesThePlayingToneAndDropsTheWaitingOne) {
+TEST(ThreadedAudioBeeper, DestructionFinishesThePlayingToneAndDropsTheWaitingOne) {
     ToneGate gate;
     auto beeper = std::make_unique<AudioBeeper>(Gated(gate));
 
@@ -136,7 +138,7 @@ TEST(AudioBeeper, DestructionFinishesThePlayingToneAndDropsTheWaitingOne) {
     EXPECT_EQ(gate.Tones().size(), 1u);
 }
 
-TEST(AudioBeeper, NeverUsedBeeperDestroysAtOnce) {
+TEST(ThreadedAudioBeeper, NeverUsedBeeperDestroysAtOnce) {
     ToneGate gate;
     { AudioBeeper beeper(Gated(gate)); }
     EXPECT_TRUE(gate.Tones().empty());
@@ -145,7 +147,7 @@ TEST(AudioBeeper, NeverUsedBeeperDestroysAtOnce) {
 // The real device, whatever this machine has: with no sound card the open
 // fails at once and the tone is skipped; with one, a short tone is heard.
 // Either way Play() comes back, and a beeper with queued tones shuts down.
-TEST(AudioBeeper, SystemPlayerIsSafeWithOrWithoutASoundCard) {
+TEST(ThreadedAudioBeeper, SystemPlayerIsSafeWithOrWithoutASoundCard) {
     MakeSystemTonePlayer()->Play(440, 20);
     AudioBeeper beeper;
     for (int i = 0; i < 100; ++i) beeper.Beep(440, 20);

@@ -77,7 +77,9 @@ TEST_P(EscCaseTest, Table) {
     auto& s = tt.t.st;
     EXPECT_EQ(s.CurCol, c.col);
     EXPECT_EQ(s.CurRow, c.row);
-    if (c.setup.empty() || c.row1.size()) EXPECT_EQ(tt.Text(1), c.row1);
+    if (c.setup.empty() || c.row1.size()) {
+        EXPECT_EQ(tt.Text(1), c.row1);
+    }
     EXPECT_EQ(tt.device.sent, c.reply);
     ASSERT_FALSE(tt.trace.lines.empty());
     EXPECT_EQ(tt.trace.lines.back().substr(8), c.trace);
@@ -85,8 +87,8 @@ TEST_P(EscCaseTest, Table) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EscCaseTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_split" : "");
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) ? "_split" : "");
                          });
 
 TEST(EscFilter, TraceLineNumbering) {

@@ -12,7 +12,6 @@ namespace vex::test {
 namespace {
 
 constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0xFF00FF00u;
 
 using Points = std::set<std::pair<int, int>>;
 

@@ -107,8 +107,8 @@ TEST_P(GoldenSession, PiecesOfAnySizeGiveTheSameReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenSession, ::testing::ValuesIn(SessionNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<std::string>& session) {
+                             std::string name = session.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -97,7 +97,9 @@ TEST(FontCommands, ManualAnswers) {
         EXPECT_FALSE(tt.t.Cursor.AutoSize) << r.answer;
         EXPECT_EQ(tt.t.Cursor.Width, r.width) << r.answer;
         EXPECT_EQ(tt.t.Cursor.Font != before, r.fontChanges) << r.answer;
-        if (r.fontChanges) EXPECT_EQ(asked, r.charset) << r.answer;
+        if (r.fontChanges) {
+            EXPECT_EQ(asked, r.charset) << r.answer;
+        }
         EXPECT_EQ(tt.t.text.Image().width(), 80 * r.width) << r.answer;
         EXPECT_EQ(tt.Text(1), "") << r.answer;
         EXPECT_EQ(std::get<int32_t>(tt.settings.values["FontSize"]), -1) << r.answer;

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"BadFontSize", {"@file", "--font-size", "10"}, 2, "usage: vexlume-replay", ""},
         ToolCase{"MissingValue", {"@file", "--png"}, 2, "usage: vexlume-replay", ""},
         ToolCase{"TwoInputs", {"@file", "@file"}, 2, "usage: vexlume-replay", "" }),
-    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ToolCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace vex::test

@@ -117,7 +117,7 @@ TEST_P(LabelTest, AfterOneTick) {
     EXPECT_EQ(l.Colour, c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LabelTest, ::testing::ValuesIn(kLabels), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, LabelTest, ::testing::ValuesIn(kLabels), [](const auto& row) { return row.param.name; });
 
 TEST(ElapsedText, Bounds) {
     EXPECT_EQ(ElapsedText(0), "000ms");

@@ -45,7 +45,9 @@ TEST(TextScreen, Tabs) {
         tt.Feed("\t");
         EXPECT_EQ(tt.t.st.CurCol, c.to) << "from " << c.from;
         EXPECT_EQ(tt.Row(1).substr(c.from - 1, c.spaces), std::string(c.spaces, ' '));
-        if (c.from + c.spaces <= 80) EXPECT_EQ(tt.Row(1)[c.from + c.spaces - 1], 'x');
+        if (c.from + c.spaces <= 80) {
+            EXPECT_EQ(tt.Row(1)[c.from + c.spaces - 1], 'x');
+        }
     }
 }
 

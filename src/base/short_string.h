@@ -29,7 +29,8 @@ struct ShortString {
     void Assign(const uint8_t* bytes, int n) {
         if (n > kLimit) n = kLimit;
         if (n < 0) n = 0;
-        std::memcpy(data, bytes, static_cast<size_t>(n));
+        // An empty view may carry a null pointer, which memcpy must not see.
+        if (n > 0) std::memcpy(data, bytes, static_cast<size_t>(n));
         len = static_cast<uint8_t>(n);
     }
     void Assign(std::string_view s) {

@@ -39,7 +39,7 @@ constexpr uint8_t kStyleUnderline = 2;
 struct Rgb {
     uint8_t r, g, b;
     constexpr uint32_t Argb() const { return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b; }
-    friend constexpr bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+    friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 constexpr std::array<Rgb, 16> kPalette = {{

@@ -10,6 +10,9 @@ namespace vex {
 
 namespace {
 
+// A GCC and clang extension; __extension__ keeps -Wpedantic quiet about it.
+__extension__ typedef __int128 Int128;
+
 void FillSpan(GfxLayer& g, const PixelRect& r, uint32_t colour) {
     for (int y = r.y1; y <= r.y2; ++y) std::fill(g.Row(y) + r.x1, g.Row(y) + r.x2 + 1, colour);
 }
@@ -41,7 +44,7 @@ void ThinLine(GfxLayer& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     if (lo > hi) return;
 
     const int64_t twoN = 2 * n, twoM = 2 * m;
-    __int128 num = static_cast<__int128>(2) * lo * m + n;
+    Int128 num = static_cast<Int128>(2) * lo * m + n;
     int64_t q = static_cast<int64_t>(num / twoN);
     int64_t err = static_cast<int64_t>(num % twoN);
     const uint32_t colour = g.PenColor;

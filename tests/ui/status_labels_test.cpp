@@ -67,8 +67,9 @@ TEST(StatusLabels, StartAsTheWindowOpens) {
         EXPECT_EQ(l->height(), StatusLabels::kHeight) << row.name;
         EXPECT_EQ(!l->isHidden(), row.shown) << row.name;
         EXPECT_EQ(l->alignment(), Qt::AlignCenter) << row.name;
-        if (row.width != 0 && std::string(row.name) >= "Label4" && std::string(row.name) <= "Label7")
+        if (row.width != 0 && std::string(row.name) >= "Label4" && std::string(row.name) <= "Label7") {
             EXPECT_EQ(l->width(), row.width) << row.name << " keeps its width";
+        }
     }
     EXPECT_EQ(r.Named("Label4")->toolTip(), QStringLiteral("%age of serial ring buffer in use"));
     EXPECT_EQ(r.Named("Label8")->toolTip(), QString());

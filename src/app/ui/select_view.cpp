@@ -97,7 +97,7 @@ void SelectView::paintEvent(QPaintEvent*) {
                 for (int x = 0; x < g.width && x < w && x0 + x < image.width(); ++x) {
                     const int ink = g.coverage[y * g.width + x];
                     if (ink == 0) continue;
-                    auto mix = [ink](int f, int b) { return (f * ink + b * (255 - ink)) / 255; };
+                    auto mix = [ink](int fore, int back) { return (fore * ink + back * (255 - ink)) / 255; };
                     px[x0 + x] = qRgb(mix(qRed(fg), qRed(bg)), mix(qGreen(fg), qGreen(bg)), mix(qBlue(fg), qBlue(bg)));
                 }
             }

@@ -50,6 +50,9 @@ namespace vex {
 
 namespace {
 
+// Between two pump slices for arriving bytes.
+constexpr int kTrickleBatchMs = 4;
+
 // The screen starts 2 pixels below the status row's labels.
 constexpr int kScreenTop = StatusLabels::kHeight + 2;
 // The status row ends at Label8's right edge.
@@ -183,8 +186,13 @@ void TForm1::PortReadable() {
         QTimer::singleShot(std::max(wait, 1), this, [this] {
             if (portNotifier_) portNotifier_->setEnabled(true);
         });
-    } else if (portNotifier_) {
-        portNotifier_->setEnabled(true);
+    } else {
+        // A line that trickles is taken in small batches: listening again a
+        // few milliseconds later costs that much latency and saves a wake-up
+        // (and a pump slice) per arriving piece.
+        QTimer::singleShot(kTrickleBatchMs, this, [this] {
+            if (portNotifier_) portNotifier_->setEnabled(true);
+        });
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 void Type(QWidget& w, const QString& text) {
     for (QChar c : text) {
-        const int key = c == QLatin1Char('\r') ? Qt::Key_Return : c.toUpper().unicode();
+        const int key = c == QLatin1Char('\r') ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c.toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(&w, &press);

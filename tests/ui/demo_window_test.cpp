@@ -70,23 +70,24 @@ TEST(DemoWindow, DrawShowsWhatTheReplayDraws) {
     ASSERT_TRUE(waitFor([&] { return prompts() == 1 && form.Term().st.RxHead == form.Term().st.RxTail; }));
     Type(form, QStringLiteral("DRAW\r"));
     ASSERT_TRUE(waitFor([&] { return RowText(form, form.Term().st.CurRow) == ">" && form.Term().gfx.Visible; }));
-    // Everything received is shown: a few more ticks.
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < settle) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-
+    // The window catches up within a few ticks; a real difference never goes away.
     QWidget* image1 = form.findChild<QWidget*>(QStringLiteral("Image1"));
     ASSERT_TRUE(image1);
-    QImage shown = form.grab(image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), expected.size());
-    // The cursor block covers its cell when it shows; leave that cell out.
-    const int cx = (std::min(form.Term().st.CurCol, kScreenCols) - 1) * 8, cy = (form.Term().st.CurRow - 1) * 12;
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            if (x >= cx && x < cx + 8 && y >= cy && y < cy + 12) continue;
-            differing += shown.pixel(x, y) != expected.pixel(x, y);
-        }
-    EXPECT_EQ(differing, 0);
+    auto differing = [&] {
+        const QImage shown = form.grab(image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != expected.size()) return -1;
+        // The cursor block covers its cell when it shows; leave that cell out.
+        const int cx = (std::min(form.Term().st.CurCol, kScreenCols) - 1) * 8, cy = (form.Term().st.CurRow - 1) * 12;
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (x >= cx && x < cx + 8 && y >= cy && y < cy + 12) continue;
+                n += shown.pixel(x, y) != expected.pixel(x, y);
+            }
+        return n;
+    };
+    waitFor([&] { return differing() == 0; });
+    EXPECT_EQ(differing(), 0);
     form.close();
     board.Stop();
 }

@@ -177,8 +177,14 @@ void TForm1::PortReadable() {
     const bool ran = schedule_.BytesArrived(*term_);
     WatchPort();
     WakePump();
-    // A frame's worth of painting at most: the pump tick repaints anyway.
-    if (ran && (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)) RefreshLayers();
+    // A frame's worth of painting at most; what is not painted now the
+    // pump's next tick paints, so it must be running.
+    if (ran) {
+        if (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)
+            RefreshLayers();
+        else if (!Timer2.isActive())
+            Timer2.start();
+    }
     // With the frame's budget spent, listen again when the next frame starts.
     if (!ran) {
         if (!Timer2.isActive()) Timer2.start();

@@ -1,6 +1,7 @@
 // Vexlume: a serial terminal with a text screen and a graphics layer.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -80,13 +81,16 @@ int main(int argc, char** argv) {
     }
     if (!DisplayNamed()) NoDisplay();
     // A platform plugin that cannot reach its display ends in a fatal message.
+    // Its warnings on the way there are held back and shown only if it
+    // starts after all, so a missing display is reported in one line.
+    static QStringList heldWarnings;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
         if (type == QtFatalMsg) NoDisplay();
-        if (type >= QtWarningMsg && !msg.startsWith(QLatin1String("qt.qpa.xcb: could not connect")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
+        if (type >= QtWarningMsg) heldWarnings << msg;
     });
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
+    for (const QString& w : heldWarnings) std::fprintf(stderr, "%s\n", qPrintable(w));
     QApplication::setApplicationName(QStringLiteral("vexlume"));
     QApplication::setApplicationVersion(QStringLiteral(VEXLUME_VERSION));
 

@@ -29,11 +29,15 @@ struct ShortString {
     void Assign(const uint8_t* bytes, int n) {
         if (n > kLimit) n = kLimit;
         if (n < 0) n = 0;
-        // An empty view may carry a null pointer, which memcpy must not see.
-        if (n > 0) std::memcpy(data, bytes, static_cast<size_t>(n));
+        std::memcpy(data, bytes, static_cast<size_t>(n));
         len = static_cast<uint8_t>(n);
     }
     void Assign(std::string_view s) {
+        // An empty view may hold a null pointer, which memcpy must never get.
+        if (s.empty()) {
+            Clear();
+            return;
+        }
         Assign(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
     }
     std::string_view View() const { return {reinterpret_cast<const char*>(data), len}; }

@@ -26,8 +26,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             return 0;
         };
+        // After "--" only ports follow.
         if (optionsEnded) {
-            // Only ports from here on.
         } else if (int r = value("--log", cl.log)) {
             if (r < 0) return fail("--log needs a file name");
             continue;

@@ -101,10 +101,10 @@ bool ConnectCommand::ChoosePort(std::string& text) {
     return true;
 }
 
-bool ConnectCommand::ConnectFromText(std::string_view text) {
+bool ConnectCommand::ConnectFromText(std::string_view text, bool remember) {
     ConnectionText c = SplitConnectionText(text).value_or(ConnectionText{std::string(text), std::string(kDefaultBaud)});
     if (!TryOpen(c)) return false;
-    Remember(c.port + ":" + c.baud);
+    if (remember) Remember(c.port + ":" + c.baud);
     return true;
 }
 

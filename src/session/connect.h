@@ -102,7 +102,8 @@ public:
     // given; PORT a name under /dev or a path ("ttyUSB0:115200",
     // "/dev/ttyUSB0:115200"). True when online. A failure leaves its text
     // pending for the receive pump and the terminal offline; nothing is asked.
-    bool ConnectFromText(std::string_view text);
+    // remember: saved as CommPort on success (not for the demo board's line).
+    bool ConnectFromText(std::string_view text, bool remember = true);
 
     static PortLister DefaultLister();
 

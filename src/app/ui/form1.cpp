@@ -300,13 +300,7 @@ void TForm1::OnKey(const QKeyEvent& e) {
 
 void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
     WakeTimer1();
-    if (remember) {
-        connect_->ConnectFromText(portAndBaud);
-    } else {
-        const ConnectionText c =
-            SplitConnectionText(portAndBaud).value_or(ConnectionText{portAndBaud, std::string(kDefaultBaud)});
-        watch_->Connect(c.port, LineSettingsFor(c.baud));
-    }
+    connect_->ConnectFromText(portAndBaud, remember);
     WatchPort();
     WakePump();
 }

@@ -33,13 +33,13 @@ void TextLayerView::Refresh() {
     uint32_t rows = t_.text.TakeChangedRows();
     const int h = t_.text.CellHeight();
     // One rectangle per run of changed rows.
-    for (int r = 0; r < 24;) {
+    for (int r = 0; r < kScreenRows;) {
         if (!(rows & (1u << r))) {
             ++r;
             continue;
         }
         int end = r;
-        while (end + 1 < 24 && (rows & (1u << (end + 1)))) ++end;
+        while (end + 1 < kScreenRows && (rows & (1u << (end + 1)))) ++end;
         update(0, r * h, width(), (end - r + 1) * h);
         r = end + 1;
     }

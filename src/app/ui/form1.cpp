@@ -50,9 +50,6 @@ namespace vex {
 
 namespace {
 
-// Between two pump slices for arriving bytes.
-constexpr int kTrickleBatchMs = 4;
-
 // The screen starts 2 pixels below the status row's labels.
 constexpr int kScreenTop = StatusLabels::kHeight + 2;
 // The status row ends at Label8's right edge.
@@ -126,6 +123,16 @@ void TForm1::FormCreate() {
     connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     Timer1.start();
     Timer2.start();
+    paintTimer_.setSingleShot(true);
+    connect(&paintTimer_, &QTimer::timeout, this, &TForm1::PaintReceived);
+    moreTimer_.setSingleShot(true);
+    moreTimer_.setInterval(0);
+    connect(&moreTimer_, &QTimer::timeout, this, &TForm1::TakeBytes);
+    listenTimer_.setSingleShot(true);
+    listenTimer_.setInterval(kTrickleBatchMs);
+    connect(&listenTimer_, &QTimer::timeout, this, [this] {
+        if (portNotifier_) portNotifier_->setEnabled(true);
+    });
 
     // The watcher's thread, last: it checks the port after device changes.
     watch_ = std::make_unique<PortWatch>(t);
@@ -156,7 +163,13 @@ void TForm1::FitToLayers() {
 void TForm1::RefreshLayers() {
     Image1->Refresh();
     Image2->Refresh();
-    sincePaint_.start();
+}
+
+void TForm1::PaintReceived() {
+    paintTimer_.stop();
+    RefreshLayers();
+    PlaceCursor();
+    schedule_.Painted(*term_);
 }
 
 // Bytes arriving between two pump ticks are taken at once, within the
@@ -173,33 +186,28 @@ void TForm1::WatchPort() {
 
 void TForm1::PortReadable() {
     WakeTimer1();
-    portNotifier_->setEnabled(false);
-    const bool ran = schedule_.BytesArrived(*term_);
+    TakeBytes();
+}
+
+void TForm1::TakeBytes() {
+    const SliceOutcome out = schedule_.Slice(*term_);
     WatchPort();
+    if (out.tookBytes) {
+        const int delay = static_cast<int>(schedule_.PaintDelay(*term_, out.dry));
+        if (delay == 0)
+            PaintReceived();
+        else if (!paintTimer_.isActive() || paintTimer_.remainingTime() > delay)
+            paintTimer_.start(delay);
+    }
+    if (!out.dry) {
+        // Bytes wait: the next slice follows once the event loop has served
+        // what is due (a paint, a key, a timer).
+        moreTimer_.start();
+    } else if (out.trickle && portNotifier_ && !listenTimer_.isActive()) {
+        portNotifier_->setEnabled(false);
+        listenTimer_.start();
+    }
     WakePump();
-    // A frame's worth of painting at most; what is not painted now the
-    // pump's next tick paints, so it must be running.
-    if (ran) {
-        if (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)
-            RefreshLayers();
-        else if (!Timer2.isActive())
-            Timer2.start();
-    }
-    // With the frame's budget spent, listen again when the next frame starts.
-    if (!ran) {
-        if (!Timer2.isActive()) Timer2.start();
-        const int wait = static_cast<int>(schedule_.UntilNextFrame(*term_));
-        QTimer::singleShot(std::max(wait, 1), this, [this] {
-            if (portNotifier_) portNotifier_->setEnabled(true);
-        });
-    } else {
-        // A line that trickles is taken in small batches: listening again a
-        // few milliseconds later costs that much latency and saves a wake-up
-        // (and a pump slice) per arriving piece.
-        QTimer::singleShot(kTrickleBatchMs, this, [this] {
-            if (portNotifier_) portNotifier_->setEnabled(true);
-        });
-    }
 }
 
 // The cursor block follows the text cursor at once after local changes; the
@@ -229,6 +237,8 @@ void TForm1::Timer1Timer() {
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
+    // Bytes this tick's polling took are shown now, not at the pump's tick.
+    if (term_->st.RxHead != term_->st.RxTail) TakeBytes();
     WakePump();
     // An idle window wakes only when its status line has something new.
     Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
@@ -253,10 +263,7 @@ void TForm1::WakePump() {
 }
 
 void TForm1::Timer2Timer() {
-    schedule_.FrameTick(*term_);
-    WatchPort();
-    if (portNotifier_) portNotifier_->setEnabled(true);
-    RefreshLayers();
+    TakeBytes();
     const TerminalState& s = term_->st;
     if (s.RxHead == s.RxTail && s.CommErrorText.Empty()) Timer2.stop();
 }
@@ -292,7 +299,8 @@ void TForm1::OnKey(const QKeyEvent& e) {
     const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
     if (outcome.closeSelectView) CloseSelectView();
     WakeTimer3();
-    // Local echo, clears and the reset show at once.
+    // Local echo, clears and the reset show at once. This is not the pump's
+    // paint: the echo that answers the key is painted as soon as it arrives.
     RefreshLayers();
     PlaceCursor();
     WakePump();
@@ -565,6 +573,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
         Timer2.stop();
         Timer3.stop();
         Timer4.stop();
+        paintTimer_.stop();
+        moreTimer_.stop();
+        listenTimer_.stop();
         FormClose();
     }
     e->accept();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -108,6 +107,11 @@ private:
     void RefreshLayers();
     void WatchPort();
     void PortReadable();
+    // One pump slice, then the paint it calls for and what comes next: another
+    // slice while bytes wait, or a short pause in listening for a trickle.
+    void TakeBytes();
+    // Paints what the pump did, the cursor block with it.
+    void PaintReceived();
     void WakePump();
     // Back to the 15 ms tick: something of the window's own happened.
     void WakeTimer1();
@@ -151,7 +155,11 @@ private:
     ReceiveSchedule schedule_;
     std::unique_ptr<QSocketNotifier> portNotifier_;
     int watchedHandle_ = -1;
-    QElapsedTimer sincePaint_;
+    // The paint a slice put off to its frame, the next slice while bytes
+    // wait, and the end of a trickle's pause in listening; one each, reused.
+    QTimer paintTimer_;
+    QTimer moreTimer_;
+    QTimer listenTimer_;
     bool closed_ = false;
     QString logFolder_;
     QString pasteFolder_;

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
@@ -285,9 +286,9 @@ void TForm1::Timer4Timer() {
     WakeTimer1();
 }
 
-void TForm1::paintEvent(QPaintEvent*) {
+void TForm1::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), palette().button());
+    ForEachBand(e->rect(), [&](const QRect& band) { p.fillRect(band, palette().button()); });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) { OnKey(*e); }

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 #include "model/terminal.h"
 
@@ -16,6 +17,11 @@ void NoMouse(QWidget* w) {
 }
 
 }  // namespace
+
+void ForEachBand(const QRect& r, const std::function<void(const QRect&)>& paint) {
+    for (int y = r.top(); y <= r.bottom(); y += kPaintBandRows)
+        paint(QRect(r.left(), y, r.width(), std::min(kPaintBandRows, r.bottom() + 1 - y)));
+}
 
 TextLayerView::TextLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) {
     NoMouse(this);
@@ -47,8 +53,7 @@ void TextLayerView::Refresh() {
 
 void TextLayerView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    const QRect r = e->rect();
-    p.drawImage(r.topLeft(), t_.text.Image(), r);
+    ForEachBand(e->rect(), [&](const QRect& band) { p.drawImage(band.topLeft(), t_.text.Image(), band); });
 }
 
 GfxLayerView::GfxLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) { NoMouse(this); }
@@ -77,7 +82,7 @@ void GfxLayerView::paintEvent(QPaintEvent* e) {
         for (int x = 0; x < r.width(); ++x) dst[x] = (src[x] & 0x00FFFFFFu) ? (src[x] | 0xFF000000u) : 0u;
     }
     QPainter p(this);
-    p.drawImage(r.topLeft(), part);
+    ForEachBand(QRect(QPoint(0, 0), part.size()), [&](const QRect& band) { p.drawImage(r.topLeft() + band.topLeft(), part, band); });
 }
 
 CursorBlock::CursorBlock(QWidget* parent) : QWidget(parent) {

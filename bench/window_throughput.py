@@ -29,9 +29,9 @@ FONT = "DejaVu Sans Mono"
 
 # How each peer is started with a fixed font and size; the board follows.
 PEERS = {
-    "urxvt": ["urxvt", "-fn", "xft:%s:pixelsize=12" % FONT, "-geometry", "80x24", "-title", "bench-peer", "-e"],
+    "urxvt": ["urxvt", "+sb", "-fn", "xft:%s:pixelsize=12" % FONT, "-geometry", "80x24", "-bg", "black", "-fg", "white", "-title", "bench-peer", "-e"],
     "st": ["st", "-f", "%s:pixelsize=12" % FONT, "-g", "80x24", "-t", "bench-peer", "-e"],
-    "xterm": ["xterm", "-fa", FONT, "-fs", "9", "-geometry", "80x24", "-T", "bench-peer", "-e"],
+    "xterm": ["xterm", "-fa", FONT, "-fs", "9", "-geometry", "80x24", "-bg", "black", "-fg", "white", "-T", "bench-peer", "-e"],
 }
 
 # vexlume's text layer in its window at the default 8x12 cells.

@@ -17,8 +17,9 @@ REQUEST = b"\x1b[6n"
 
 
 def answer(size):
+    # The pair is raw already: setting it again here would flush what
+    # arrived before this process started reading.
     fd = 0
-    tty.setraw(fd)
     got = 0
     tail = b""
     while True:

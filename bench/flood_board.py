@@ -82,7 +82,7 @@ def main():
     end = time.monotonic()
     report = bytes(replies[replies.rfind(b"\x1b["):]).decode("latin-1")
     if a.notify is not None:
-        os.write(a.notify, b"%.6f\n" % end)
+        os.write(a.notify, ("%.6f %s\n" % (end, report[2:])).encode())
     with open(a.result, "w") as f:
         f.write("%.6f %.6f %d %s\n" % (start, end, replies.count(b"\x06"), report[2:]))
     if a.hold:

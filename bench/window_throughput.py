@@ -138,13 +138,13 @@ def run_ours(binary, datafile, enqs, rate, disp):
                              stdin=master, stdout=master, pass_fds=(notify_w,))
     os.close(notify_w)
     select.select([notify_r], [], [], 600)
-    os.read(notify_r, 64)
+    end, report = os.read(notify_r, 64).decode().split()
     cpu1 = proc_cpu(proc.pid)
     picture = None
+    if win:
+        picture = (time.monotonic() - float(end)) + wait_final_picture(disp, win, report)
     board.wait(600)
     start, end, acks, report = read_result(result)
-    if win:
-        picture = (time.monotonic() - end) + wait_final_picture(disp, win, report)
     proc.terminate(); proc.wait(5)
     os.close(master); os.close(notify_r)
     return end - start, acks, enqs, (cpu1 - cpu0) / (end - start), picture

@@ -80,28 +80,81 @@ TEST(ReceiveSchedule, AMessageComesFirstAndTheBytesAfterIt) {
     EXPECT_EQ(tt.Text(1), "ok");
 }
 
-TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfTheLast) {
+// A slice's outcome as the window's paint timer sees it.
+SliceOutcome Took(uint32_t bytes, bool dry) {
+    SliceOutcome out;
+    out.tookBytes = bytes > 0;
+    out.taken = bytes;
+    out.dry = dry;
+    return out;
+}
+
+TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFlood) {
     struct Case {
         const char* what;
-        uint32_t paintedAt;
-        uint32_t since;
-        bool dry;
+        uint32_t start;        // the clock at the last paint
+        int previousBytesAt;   // ms after that paint when bytes came before, or -1
+        uint32_t now;          // ms after the paint when this slice runs
+        SliceOutcome out;
         uint32_t delay;
     };
-    for (const Case& c : {Case{"pause right after a paint", 5000, 0, true, kFrameMs},
-                          Case{"pause inside the frame", 5000, 10, true, kFrameMs - 10},
-                          Case{"pause a frame later", 5000, kFrameMs, true, 0},
-                          Case{"flood inside its frame", 5000, 10, false, kBusyFrameMs - 10},
-                          Case{"flood a frame later", 5000, kBusyFrameMs, false, 0},
-                          Case{"pause across the counter's wrap", 0xFFFFFFF8u, 10, true, kFrameMs - 10}}) {
+    const uint32_t pause = kFrameMs;
+    const uint32_t busy = static_cast<uint32_t>(kBusyFrameMs);
+    for (const Case& c : {
+             Case{"an echo a frame after the last paint", 5000, -1, pause + 5, Took(1, true), 0},
+             Case{"an echo right after a paint", 5000, -1, 4, Took(1, true), pause - 4},
+             Case{"a screenful after a pause", 5000, -1, pause, Took(4000, true), 0},
+             Case{"a prompt soon after other output", 5000, 2, 10, Took(3, true), pause - 10},
+             Case{"a flood that goes on", 5000, 9, 10, Took(30000, false), busy - 10},
+             Case{"a flood's buffer drained for a moment", 5000, 9, 10, Took(4095, true), kQuietMs},
+             Case{"a flood near its frame's end", 5000, 43, 44, Took(4095, true), 1},
+             Case{"a flood a frame after the last paint", 5000, 50, 51, Took(30000, false), 0},
+             Case{"nothing taken", 5000, 2, 3, Took(0, true), ReceiveSchedule::kNoPaint},
+             Case{"an echo across the counter's wrap", 0xFFFFFFF8u, -1, 10, Took(1, true), pause - 10},
+         }) {
         TestTerminal tt;
         ReceiveSchedule schedule;
-        EXPECT_EQ(schedule.PaintDelay(tt.t, c.dry), 0u) << c.what << ": the first paint is at once";
-        tt.ticks.Set(c.paintedAt);
+        tt.ticks.Set(c.start);
         schedule.Painted(tt.t);
-        tt.ticks.Advance(c.since);
-        EXPECT_EQ(schedule.PaintDelay(tt.t, c.dry), c.delay) << c.what;
+        if (c.previousBytesAt >= 0) {
+            tt.ticks.Set(c.start + static_cast<uint32_t>(c.previousBytesAt));
+            schedule.PaintDelay(tt.t, Took(30000, false));
+        }
+        tt.ticks.Set(c.start + c.now);
+        EXPECT_EQ(schedule.PaintDelay(tt.t, c.out), c.delay) << c.what;
     }
+}
+
+TEST(ReceiveSchedule, TheFirstOutputIsPaintedAtOnce) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(5, true)), 0u);
+}
+
+TEST(ReceiveSchedule, APaintPutOffInAFloodComesWhenItStopsOrItsFrameEnds) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    tt.ticks.Set(1000);
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(5);
+    schedule.PaintDelay(tt.t, Took(30000, false));
+    tt.ticks.Advance(1);
+    schedule.PaintDelay(tt.t, Took(4095, true));
+    // Bytes came a millisecond ago: look again when the line has been quiet.
+    tt.ticks.Advance(1);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), kQuietMs - 1);
+    tt.ticks.Advance(kQuietMs - 1);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the flood stopped";
+    // Still flowing at the end of the frame: paint all the same.
+    schedule.PaintDelay(tt.t, Took(30000, false));
+    tt.ticks.Set(1000 + static_cast<uint32_t>(kBusyFrameMs));
+    schedule.PaintDelay(tt.t, Took(30000, false));
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the frame is over";
+    // A pause's paint is never put off again.
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(kFrameMs + 1);
+    schedule.PaintDelay(tt.t, Took(2, true));
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u);
 }
 
 }  // namespace

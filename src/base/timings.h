@@ -26,8 +26,13 @@ constexpr uint32_t kPumpBudgetMs = 30;
 constexpr uint32_t kPumpSliceMs = 8;
 // One frame of the screen: bytes after a pause are painted within it.
 constexpr uint32_t kFrameMs = 16;
-// While a flood goes on, the layers are painted once per pump interval.
+// While a flood goes on, the layers are painted once per pump interval, and
+// kQuietMs after it stops. A slice that took at least kFloodBytes before the
+// port ran empty is part of a flood: the driver's buffer was only drained
+// for a moment.
 constexpr int32_t kBusyFrameMs = kTimer2IntervalMs;
+constexpr uint32_t kQuietMs = 3;
+constexpr uint32_t kFloodBytes = 1024;
 // A wake-up that finds fewer bytes than this is a trickle: the port is
 // listened to again kTrickleBatchMs later, so the next wake-up takes a batch.
 constexpr uint32_t kTrickleBytes = 16;

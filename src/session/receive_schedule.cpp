@@ -1,5 +1,7 @@
 #include "session/receive_schedule.h"
 
+#include <algorithm>
+
 #include "base/timings.h"
 #include "model/terminal.h"
 #include "serial/rx_ring.h"
@@ -19,16 +21,40 @@ SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
     // Counted modulo the ring: a slice that took a whole ring and a few
     // bytes more reads as a trickle, which costs one short batching wait.
     const uint32_t taken = (s.RxTail - tailBefore) & kRingMask;
+    out.taken = taken;
     out.tookBytes = message || s.RxTail != tailBefore;
     out.trickle = out.dry && taken < kTrickleBytes;
     return out;
 }
 
-uint32_t ReceiveSchedule::PaintDelay(Terminal& t, bool dry) const {
-    if (!painted_) return 0;
-    const uint32_t frame = dry ? kFrameMs : static_cast<uint32_t>(kBusyFrameMs);
+uint32_t ReceiveSchedule::BusyFrameLeft(Terminal& t) const {
     const uint32_t since = t.Elapsed(paintedAt_);
-    return since >= frame ? 0 : frame - since;
+    const uint32_t frame = static_cast<uint32_t>(kBusyFrameMs);
+    return !painted_ || since >= frame ? 0 : frame - since;
+}
+
+uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
+    if (!out.tookBytes) return kNoPaint;
+    const uint32_t now = t.Now();
+    // A slice that emptied the port after only part of a driver buffer, or
+    // the first bytes after a frame's silence, is output after a pause.
+    const bool resumed = !tookAny_ || now - bytesAt_ >= kFrameMs;
+    bytesAt_ = now;
+    tookAny_ = true;
+    pause_ = resumed || (out.dry && out.taken < kFloodBytes);
+    if (pause_) {
+        const uint32_t since = t.Elapsed(paintedAt_);
+        return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;
+    }
+    const uint32_t left = BusyFrameLeft(t);
+    return out.dry ? std::min(left, kQuietMs) : left;
+}
+
+uint32_t ReceiveSchedule::PaintTimerDelay(Terminal& t) const {
+    const uint32_t quiet = t.Elapsed(bytesAt_);
+    const uint32_t left = BusyFrameLeft(t);
+    if (pause_ || left == 0 || quiet >= kQuietMs) return 0;
+    return std::min(left, kQuietMs - quiet);
 }
 
 void ReceiveSchedule::Painted(Terminal& t) {

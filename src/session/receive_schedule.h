@@ -15,30 +15,45 @@ class Terminal;
 
 // How one slice of the pump ended.
 struct SliceOutcome {
-    // Ring and port both empty: the line paused.
+    // Ring and port both empty: the line paused, or a flood's driver buffer
+    // ran empty for a moment.
     bool dry = false;
     // Dry after only a few bytes: listening again a little later batches a
     // trickling line instead of waking for every byte.
     bool trickle = false;
     // The slice took bytes from the ring (or showed a message): something to paint.
     bool tookBytes = false;
+    // Bytes taken from the ring, counted modulo the ring's size.
+    uint32_t taken = 0;
 };
 
 class ReceiveSchedule {
 public:
+    // Milliseconds until a paint; kNoPaint when the slice left nothing new.
+    static constexpr uint32_t kNoPaint = UINT32_MAX;
+
     // One slice of the pump: a pending error message, else ring and port
     // bytes for at most kPumpSliceMs.
     SliceOutcome Slice(Terminal& t);
-    // Milliseconds until the layers should be painted after a slice that
-    // took bytes: 0 for at once. A dry line is painted within one frame
-    // (kFrameMs) of the last paint; a flood once per kBusyFrameMs.
-    uint32_t PaintDelay(Terminal& t, bool dry) const;
+    // When the layers should be painted after a slice: 0 for at once.
+    // Output after a pause (an echo, a prompt, the last of a flood) is
+    // painted within one frame (kFrameMs) of the last paint; while a flood
+    // goes on, once per kBusyFrameMs, and kQuietMs after it stops.
+    uint32_t PaintDelay(Terminal& t, const SliceOutcome& out);
+    // The paint timer has fired: 0 to paint now, else when to look again
+    // (the flood goes on and its frame is not over).
+    uint32_t PaintTimerDelay(Terminal& t) const;
     // The window has just painted what the pump did.
     void Painted(Terminal& t);
 
 private:
+    uint32_t BusyFrameLeft(Terminal& t) const;
+
     uint32_t paintedAt_ = 0;
     bool painted_ = false;  // no paint yet: the first one is due at once
+    uint32_t bytesAt_ = 0;  // when a slice last took bytes
+    bool tookAny_ = false;
+    bool pause_ = false;  // the last slice with bytes was output after a pause
 };
 
 }  // namespace vex

@@ -125,7 +125,11 @@ void TForm1::FormCreate() {
     Timer1.start();
     Timer2.start();
     paintTimer_.setSingleShot(true);
-    connect(&paintTimer_, &QTimer::timeout, this, &TForm1::PaintReceived);
+    connect(&paintTimer_, &QTimer::timeout, this, [this] {
+        const uint32_t again = schedule_.PaintTimerDelay(*term_);
+        if (again == 0) PaintReceived();
+        else paintTimer_.start(static_cast<int>(again));
+    });
     moreTimer_.setSingleShot(true);
     moreTimer_.setInterval(0);
     connect(&moreTimer_, &QTimer::timeout, this, &TForm1::TakeBytes);
@@ -193,13 +197,12 @@ void TForm1::PortReadable() {
 void TForm1::TakeBytes() {
     const SliceOutcome out = schedule_.Slice(*term_);
     WatchPort();
-    if (out.tookBytes) {
-        const int delay = static_cast<int>(schedule_.PaintDelay(*term_, out.dry));
-        if (delay == 0)
-            PaintReceived();
-        else if (!paintTimer_.isActive() || paintTimer_.remainingTime() > delay)
-            paintTimer_.start(delay);
-    }
+    const uint32_t delay = schedule_.PaintDelay(*term_, out);
+    if (delay == 0)
+        PaintReceived();
+    else if (delay != ReceiveSchedule::kNoPaint &&
+             (!paintTimer_.isActive() || paintTimer_.remainingTime() > static_cast<int>(delay)))
+        paintTimer_.start(static_cast<int>(delay));
     if (!out.dry) {
         // Bytes wait: the next slice follows once the event loop has served
         // what is due (a paint, a key, a timer).

@@ -71,10 +71,14 @@ def main():
 
         def pace(elapsed):
             for i, m in enumerate(masters):
-                while sent[i] < elapsed * rate:
-                    sent[i] += os.write(m, line)
+                os.set_blocking(m, False)
                 try:
-                    os.set_blocking(m, False); os.read(m, 65536)
+                    while sent[i] < elapsed * rate:
+                        sent[i] += os.write(m, line)
+                except BlockingIOError:
+                    pass  # that window is behind: the line holds the rest
+                try:
+                    os.read(m, 65536)
                 except BlockingIOError:
                     pass
             time.sleep(0.01)
@@ -83,6 +87,7 @@ def main():
             report[b].append("%.0f KB/s %.2f%% %.0f/s" % ((rate / 1000,) + r))
         time.sleep(2)
     for m in masters:
+        os.set_blocking(m, True)
         os.write(m, b"OK\r\n")
     time.sleep(0.2)
     for b, r in zip(a.binaries, measure(online, a.after)):

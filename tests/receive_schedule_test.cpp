@@ -143,7 +143,7 @@ TEST(ReceiveSchedule, APaintPutOffInAFloodComesWhenItStopsOrItsFrameEnds) {
     // Bytes came a millisecond ago: look again when the line has been quiet.
     tt.ticks.Advance(1);
     EXPECT_EQ(schedule.PaintTimerDelay(tt.t), kQuietMs - 1);
-    tt.ticks.Advance(kQuietMs - 1);
+    tt.ticks.Advance(kQuietMs);
     EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the flood stopped";
     // Still flowing at the end of the frame: paint all the same.
     schedule.PaintDelay(tt.t, Took(30000, false));

@@ -315,11 +315,11 @@ struct Board {
         }
         const uint64_t nowUs = uint64_t{ms} * 1000;
         if (freeAtUs < nowUs && in.empty() && !promptDue) freeAtUs = nowUs;
-        bool echoed = false;
+        bool prompted = false, echoed = false;
         while (freeAtUs <= nowUs && (promptDue || !in.empty())) {
             if (promptDue) {
                 promptDue = false;
-                echoed = true;
+                prompted = true;
                 continue;
             }
             const char c = in.front();
@@ -335,9 +335,8 @@ struct Board {
             freeAtUs += uint64_t{busyMs} * 1000;
             promptDue = true;
         }
-        if (!echoed) return;
-        r.Received();
-        if (redraws) r.Redraws();
+        if (prompted || echoed) r.Received();
+        if (echoed && redraws) r.Redraws();
     }
 };
 

@@ -498,6 +498,19 @@ TEST(Paste, TheLastPieceIsResentAfterADrop) {
     EXPECT_EQ(r.Tick(), "g");
     EXPECT_EQ(r.Tick(), "o");
     EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+
+    // The watcher's thread closes a port with only CommState and the
+    // handle; the next Timer1 tick drops what still waits, and says so.
+    ASSERT_TRUE(StartPaste(r.tt.t, "xyz"));
+    r.tt.device.room = 0;
+    EXPECT_EQ(r.Tick(), "");
+    r.tt.t.st.CommState = kOffline;
+    Timer1Timer(r.tt.t);
+    EXPECT_EQ(TxWaiting(r.tt.t), 0u);
+    EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 1 byte not sent: the port closed");
+    r.tt.device.room = UINT32_MAX;
+    r.tt.GoOnline();
+    EXPECT_EQ(r.Tick(), "x");
 }
 
 TEST(Paste, EmptySourcesStartNothing) {

@@ -290,7 +290,13 @@ WatchedWrite WatchedWriteFate(const Terminal& t) {
 void DrainPort(Terminal& t) {
     TerminalState& s = t.st;
     if (s.WriteBusy || s.TxQueue.Empty()) return;
-    if (s.CommState.load() != kOnline) {
+    const int32_t state = s.CommState.load();
+    if (state == kOffline) {
+        // Closed by the watcher's thread, which leaves the queue to us.
+        DropTxQueue(t);
+        return;
+    }
+    if (state != kOnline) {
         // While the watcher checks the port nothing may move, and that is
         // no stall of the driver.
         s.TxStallTick = t.Now();

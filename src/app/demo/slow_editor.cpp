@@ -29,16 +29,23 @@ std::string SlowEditor::Introduction() const {
         return "SLOW: a line editor with a 16-byte input buffer, 5 ms per character and\r\n"
                "250 ms per line. Paste a program and watch; what the buffer cannot hold is\r\n"
                "lost. A line of a single \".\" or Ctrl-C ends.\r\n";
-    char buf[320];
-    const char* manner = form_.redraws ? "redraws its line after each character, prompts with a plain \"> \""
-                                       : "only echoes, prompts with a plain \"> \", silent while it stores a line";
-    std::snprintf(buf, sizeof buf,
-                  "SLOW %s: a line editor with a %zu-byte input buffer, %u.%u ms per character and\r\n"
-                  "%u ms per line; it %s.\r\n"
-                  "Paste a program and watch; what the buffer cannot hold is lost. A line of a\r\n"
-                  "single \".\" or Ctrl-C ends.\r\n",
-                  form_.word, form_.fifo, static_cast<unsigned>(form_.charUs / 1000),
-                  static_cast<unsigned>(form_.charUs % 1000 / 100), static_cast<unsigned>(form_.lineMs), manner);
+    char buf[400];
+    if (form_.redraws)
+        std::snprintf(buf, sizeof buf,
+                      "SLOW %s: a line editor with a %zu-byte input buffer, %u ms per character\r\n"
+                      "and %u ms per line, that redraws its line after each character but prompts\r\n"
+                      "with a plain \"> \". Paste a program and watch; what the buffer cannot hold is\r\n"
+                      "lost. A line of a single \".\" or Ctrl-C ends.\r\n",
+                      form_.word, form_.fifo, static_cast<unsigned>(form_.charUs / 1000),
+                      static_cast<unsigned>(form_.lineMs));
+    else
+        std::snprintf(buf, sizeof buf,
+                      "SLOW %s: a line editor with a %zu-byte input buffer, %u.%u ms per character\r\n"
+                      "and %u ms per line, that only echoes, prompts with a plain \"> \" and is silent\r\n"
+                      "while it stores a line. Paste a program and watch; what the buffer cannot hold\r\n"
+                      "is lost. A line of a single \".\" or Ctrl-C ends.\r\n",
+                      form_.word, form_.fifo, static_cast<unsigned>(form_.charUs / 1000),
+                      static_cast<unsigned>(form_.charUs % 1000 / 100), static_cast<unsigned>(form_.lineMs));
     return buf;
 }
 

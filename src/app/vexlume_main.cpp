@@ -61,7 +61,7 @@ void CloseOnSignals(QWidget& window) {
 // top, when the display answers a connection of its own: a few times,
 // counted in the environment across the new starts.
 constexpr char kStartTryVariable[] = "VEXLUME_START_TRY";
-constexpr int kStartTries = 3;
+constexpr int kStartTries = 5;
 char** startArgv = nullptr;
 
 bool OnX11() {

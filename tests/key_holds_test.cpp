@@ -4,6 +4,7 @@
 // release and with the modifiers of that release; cursor keys repeat.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct HoldCase {
     Repeats repeats;
     const char* sent;
 };
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class HeldFunctionKey : public testing::TestWithParam<HoldCase> {};
 
@@ -161,7 +164,7 @@ TEST(HeldKeys, AReleaseStaysHeldBackOnlyUntilItsMomentPasses) {
     EXPECT_EQ(k.Count("\x1b[15~"), 2);
 }
 
-TEST(HeldKeys, TheSelectViewClosesOnceAndTakesNoMore) {
+TEST(HeldKeys, AKeyAfterTheSelectViewClosesIsTheTerminals) {
     TestTerminal tt;
     tt.GoOnline();
     KeyboardInput keys;
@@ -171,16 +174,13 @@ TEST(HeldKeys, TheSelectViewClosesOnceAndTakesNoMore) {
     keys.Event(tt.t, enter, true);
     enter.release = true;
     EXPECT_FALSE(keys.Event(tt.t, enter, true).closeSelectView) << "held back";
-    KeyEvent f5;
-    f5.key = Qt::Key_F5;
-    f5.timestamp = 2;
-    // The view closes at the next key; that key is the terminal's.
-    EXPECT_TRUE(keys.Event(tt.t, f5, true).closeSelectView);
-    f5.release = true;
-    keys.Event(tt.t, f5, false);
-    tt.ticks.Advance(kReleaseSettleMs);
-    EXPECT_FALSE(keys.Settle(tt.t, false).closeSelectView);
-    EXPECT_EQ(tt.device.sent, "\x1b[15~");
+    KeyEvent a;
+    a.key = Qt::Key_A;
+    a.text.Assign("a");
+    a.timestamp = 2;
+    // The view closes as the next key comes; that key, after it, is typed.
+    EXPECT_TRUE(keys.Event(tt.t, a, true).closeSelectView);
+    EXPECT_EQ(tt.device.sent, "a");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ KeyEvents KeyHolds::Take(const KeyEvent& e, uint32_t now) {
     // shows that release was the last one; it acts first, as it came first.
     if (held_) Release(out);
     if (e.release) {
-        // Qt found the pair's press already queued: the key stays down.
-        if (e.autoRepeat) return out;
+        // Even one Qt flagged waits for its press: should that never come,
+        // it was the last release after all.
         held_ = true;
         heldRelease_ = e;
         heldSince_ = now;

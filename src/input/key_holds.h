@@ -3,8 +3,8 @@
 //
 // On X11 a held key arrives as press, (release, press) pairs, release; Qt
 // flags a pair as auto-repeat only when it finds the pair's press already
-// queued at the release, and sometimes it is not there yet. So a release
-// that is not flagged is held back for a moment: the same key's press
+// queued at the release, and sometimes it is not there yet. So every
+// release is held back for a moment: the same key's press
 // arriving with the release's timestamp (or flagged) marks a pair, and both
 // halves are swallowed; any other event, or the moment passing, makes it the
 // key's last release. A pair's two halves carry one server time, which two
@@ -22,7 +22,7 @@
 
 namespace vex {
 
-// How long an unflagged release waits for the press that would make it half
+// How long a release waits for the press that would make it half
 // of an auto-repeat pair; far longer than the gap inside a pair, far shorter
 // than a stroke of a finger.
 constexpr uint32_t kReleaseSettleMs = 30;

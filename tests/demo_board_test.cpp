@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,8 @@ TEST(DemoBoard, JunkNeverStopsItAnswering) {
 }
 
 TEST(DemoBoard, StopEndsTheThreadAndClosesThePair) {
+    // ThreadSanitizer starts a thread of its own with the first one made.
+    std::thread([] {}).join();
     const int fds = OpenFdCount();
     const int tasks = TaskCount();
     std::string path;

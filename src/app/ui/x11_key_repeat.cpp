@@ -6,9 +6,16 @@
 #if VEXLUME_HAVE_XCB_XKB
 #include <xcb/xcb.h>
 // The C header names a field "explicit"; this file uses none of them.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #endif
 
 namespace vex {

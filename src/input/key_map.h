@@ -4,8 +4,8 @@
 // GUI thread, and by anyone from any thread (no state).
 //
 // Cursor and editing keys act when they go down, once per auto-repeat;
-// function keys and Alt commands act when they come up, once a hold (a release
-// flagged as auto-repeat acts not; KeyHolds sees to the unflagged ones).
+// function keys and Alt commands act when they come up. A release flagged as
+// auto-repeat does nothing; KeyHolds keeps a held key's unflagged ones away.
 #pragma once
 
 #include <QtCore/qnamespace.h>

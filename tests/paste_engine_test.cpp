@@ -324,12 +324,13 @@ struct Board {
             }
             const char c = in.front();
             in.pop_front();
-            echoed = true;
             freeAtUs += charUs;
             if (c != '\r') {
+                echoed = true;  // the character, and the line redrawn
                 line += c;
                 continue;
             }
+            prompted = true;  // CR LF: no redraw
             stored.push_back(line);
             line.clear();
             freeAtUs += uint64_t{busyMs} * 1000;

@@ -21,8 +21,17 @@ namespace vex::test {
 
 class RecordingMessageBox final : public MessageBox {
 public:
-    void Show(const std::string& text) override { texts.push_back(text); }
+    void Show(const std::string& text) override {
+        texts.push_back(text);
+        details.emplace_back();
+    }
+    void ShowDetailed(const std::string& text, const std::string& detail) override {
+        texts.push_back(text);
+        details.push_back(detail);
+    }
     std::vector<std::string> texts;
+    // The advice shown under each text, empty where there was none.
+    std::vector<std::string> details;
 };
 
 class RecordingBeeper final : public Beeper {

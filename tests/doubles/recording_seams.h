@@ -88,7 +88,10 @@ class FakeClipboard final : public Clipboard {
 public:
     std::string Text() override { return text; }
     void SetText(const std::string& utf8) override { text = utf8; }
+    std::string SelectionText() override { return selection; }
+    void SetSelectionText(const std::string& utf8) override { selection = utf8; }
     std::string text;
+    std::string selection;
 };
 
 class MemorySettings final : public SettingsStore {

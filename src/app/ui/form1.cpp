@@ -442,6 +442,8 @@ void TForm1::mousePressEvent(QMouseEvent* e) {
     WakeTimer1();
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
+    // The X habit: the middle button pastes the primary selection.
+    if (e->button() == Qt::MiddleButton && PasteFromSelection(*term_)) WakeTimer3();
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {

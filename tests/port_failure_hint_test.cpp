@@ -101,29 +101,21 @@ TEST(OpenPort, RealFailuresCarryAdvice) {
     EXPECT_TRUE(Contains(lost, "The line to " + p.pty.name + " was lost")) << lost;
 }
 
-// A child process that holds the port's lock file and sleeps, as another
-// serial tool would; killed and reaped when the test ends.
+// A second process that holds the port's lock file, as another serial tool
+// would: a child that only waits, named in a lock this process writes for
+// it (the child does nothing but pause, which is safe after a fork in a
+// threaded test); killed, reaped and its lock removed when the test ends.
 class LockHolder {
 public:
     LockHolder(const std::string& lockDir, const std::string& device) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
-            close(ready[0]);
-            UucpLock lock;
-            const bool taken = lock.Take(lockDir, device, getpid()) == UucpLock::Result::Taken;
-            const char b = taken ? 1 : 0;
-            [[maybe_unused]] ssize_t n = write(ready[1], &b, 1);
-            pause();
-            _exit(0);
+            for (;;) pause();
         }
-        close(ready[1]);
-        char b = 0;
-        taken_ = read(ready[0], &b, 1) == 1 && b == 1;
-        close(ready[0]);
+        taken_ = pid_ > 0 && lock_.Take(lockDir, device, pid_) == UucpLock::Result::Taken;
     }
     ~LockHolder() {
+        lock_.Release();
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -135,6 +127,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool taken_ = false;
+    UucpLock lock_;
 };
 
 TEST(OpenPort, BusyPortNamesTheHolderFromItsLockFile) {

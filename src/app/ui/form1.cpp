@@ -127,6 +127,8 @@ void TForm1::FormCreate() {
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     Timer4.setInterval(kTimer4IntervalMs);
     connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    keySettle_.setSingleShot(true);
+    connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
     Timer1.start();
     Timer2.start();
 
@@ -300,7 +302,17 @@ void TForm1::OnKey(const QKeyEvent& e) {
     const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
                           key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
     if (e.type() == QEvent::KeyPress && !modifier) hint_->Dismiss();
-    const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
+    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible()));
+}
+
+void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible())); }
+
+void TForm1::AfterKeys(const KeyOutcome& outcome) {
+    const int32_t settleMs = keyboard_.MsToSettle(*term_);
+    if (settleMs >= 0)
+        keySettle_.start(settleMs);
+    else
+        keySettle_.stop();
     if (outcome.closeSelectView) CloseSelectView();
     WakeTimer3();
     // Local echo, clears and the reset show at once.

@@ -97,6 +97,21 @@ bool DisplayNamed() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// A port named on the command line that would not open says why on
+// standard error too: the message box's text on one line, then the advice.
+// The box still shows it, at the pump's next tick.
+void ReportFailedStart(vex::TForm1& window) {
+    const vex::TerminalState& s = window.Term().st;
+    if (s.CommState.load() != vex::kOffline) return;
+    std::string text = s.CommErrorText.Peek();
+    if (text.empty()) return;
+    for (char& c : text)
+        if (c == '\r') c = ' ';
+    std::fprintf(stderr, "vexlume: %s\n", text.c_str());
+    const std::string detail = s.CommErrorText.PeekDetail();
+    if (!detail.empty()) std::fprintf(stderr, "vexlume: %s\n", detail.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +173,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
     } else if (!cl.connect.empty()) {
         Form1.ConnectTo(cl.connect);
+        ReportFailedStart(Form1);
     }
     if (!cl.paste.empty() && !Form1.PasteFile(cl.paste))
         std::fprintf(stderr, "vexlume: cannot read %s; nothing pasted\n", cl.paste.c_str());

@@ -24,6 +24,7 @@ namespace vex {
 class ConnectCommand;
 class PortWatch;
 class CursorBlock;
+class FirstWindowHint;
 class SelectView;
 class QtConnectAsker;
 class GfxLayerView;
@@ -140,6 +141,8 @@ private:
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;
     SelectView* Memo1 = nullptr;
+    // What to do first, over the screen until the first connection, byte or key.
+    FirstWindowHint* hint_ = nullptr;
     QMenu PopupMenu1;
     QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
     QMenu* Item3A = nullptr;

@@ -17,7 +17,7 @@ In the same run, for every workload:
 Runs are interleaved (ceiling, vexlume, peers, again) so load hits them alike;
 medians are printed.
 
-    DISPLAY=:99 bench/window_throughput.py build/vexlume [--runs 3] [--peer urxvt --peer st]
+    DISPLAY=:99 bench/window_throughput.py build/vexlume [OLD_BUILD] [--runs 3] [--peer urxvt --peer st]
     ... --rate 92000 --seconds 30     paced instead of full speed
 """
 import argparse, hashlib, os, pty, random, select, shutil, subprocess, sys, tempfile, time, tty
@@ -174,7 +174,7 @@ def median(values):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("binary")
+    ap.add_argument("binary", nargs="+", help="one or more builds, run side by side (before and after)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--size", type=int, default=3 * MIB)
     ap.add_argument("--peer", action="append", default=None, help="default: urxvt, st, xterm where installed")
@@ -200,23 +200,31 @@ def main():
             with open(datafile, "wb") as f:
                 f.write(marked)
             mb = len(marked) / 1e6
-            ceiling, ours, theirs = [], [], {p: [] for p in peers}
+            ceiling, theirs = [], {p: [] for p in peers}
+            ours = {b: [] for b in a.binary}
             for _ in range(a.runs):
                 ceiling.append(run_ceiling(datafile, len(marked), a.rate))
-                ours.append(run_ours(a.binary, datafile, enqs, a.rate, disp))
+                for b in a.binary:
+                    ours[b].append(run_ours(b, datafile, enqs, a.rate, disp))
                 for p in peers:
                     theirs[p].append(run_peer(p, datafile, a.rate))
             c = mb / median(ceiling)
-            v = mb / median(r[0] for r in ours)
-            lost = sum(1 for r in ours if r[1] != r[2])
-            line = "%-6s pty %6.1f MB/s | vexlume %6.1f MB/s (%.2fx pty) ACK %d/%d lossy runs %d cpu %3.0f%%" % (
-                name, c, v, v / c, median(r[1] for r in ours), enqs, lost, 100 * median(r[3] for r in ours))
-            if disp:
-                line += " picture +%.0f ms" % (1000 * median(r[4] for r in ours))
+            line = "%-6s pty %6.1f MB/s" % (name, c)
+            first = None
+            for b in a.binary:
+                runs = ours[b]
+                v = mb / median(r[0] for r in runs)
+                first = first or v
+                lost = sum(1 for r in runs if r[1] != r[2])
+                line += " | %s %6.1f MB/s (%.2fx pty) ACK %d/%d lossy runs %d cpu %3.0f%%" % (
+                    b if len(a.binary) > 1 else "vexlume", v, v / c, median(r[1] for r in runs), enqs, lost,
+                    100 * median(r[3] for r in runs))
+                if disp:
+                    line += " picture +%.0f ms" % (1000 * median(r[4] for r in runs))
             for p in peers:
                 t = mb / median(r[0] for r in theirs[p])
                 line += " | %s %6.1f MB/s (%.2fx pty) cpu %3.0f%% ours/%s %.2f" % (
-                    p, t, t / c, 100 * median(r[1] for r in theirs[p]), p, v / t)
+                    p, t, t / c, 100 * median(r[1] for r in theirs[p]), p, first / t)
             print(line, flush=True)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

@@ -130,11 +130,6 @@ int main(int argc, char** argv) {
             break;
     }
     if (!DisplayNamed()) NoDisplay();
-    // On X the shared-memory backing store waits for the server (a round
-    // trip) before every paint that overlaps the last one: the status line
-    // and a typed echo would each wait. Copying the changed pixels through
-    // the socket never waits. The user's own setting stands.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     // A platform plugin that cannot reach its display ends in a fatal message.
     // Its warnings on the way there are held back and shown only if it
     // starts after all, so a missing display is reported in one line.

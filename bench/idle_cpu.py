@@ -12,12 +12,13 @@ import argparse, os, pty, subprocess, sys, time, tty
 
 
 def sample(pid):
-    """CPU seconds and context switches of every thread of pid."""
-    cpu, switches = 0.0, 0
+    """CPU seconds of pid (threads that ended included) and the context
+    switches of its live threads (a thread that ends takes its count along)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    switches = 0
     for t in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/stat" % (pid, t)) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        cpu += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
         with open("/proc/%d/task/%s/status" % (pid, t)) as f:
             for line in f:
                 if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):

@@ -23,7 +23,7 @@ constexpr uint32_t kPumpBudgetMs = 30;
 // The window's pump runs in slices this long at most, one after another
 // while bytes wait; between two slices the event loop serves paints, keys
 // and timers, which is the share the 30-of-45 ms budget leaves them.
-constexpr uint32_t kPumpSliceMs = 8;
+constexpr uint32_t kPumpSliceMs = 4;
 // One frame of the screen: bytes after a pause are painted within it.
 constexpr uint32_t kFrameMs = 16;
 // While a flood goes on, the layers are painted once per pump interval, and

@@ -97,9 +97,35 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The text of a lock that the directory listing says is a file or a link,
+// read without following a link and without opening anything else (a
+// device or a FIFO may stand there).
+bool ReadLockText(int dirFd, const dirent& e, std::string& text) {
+    unsigned char type = e.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        type = S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+    }
+    char buf[64];
+    ssize_t n = -1;
+    if (type == DT_LNK) {
+        n = ::readlinkat(dirFd, e.d_name, buf, sizeof buf);
+    } else if (type == DT_REG) {
+        const int fd = ::openat(dirFd, e.d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        n = ::read(fd, buf, sizeof buf);
+        ::close(fd);
+    }
+    if (n <= 0) return false;
+    text.assign(buf, static_cast<size_t>(n));
+    return true;
+}
+
 // Whether a live lock of another process, under a name not among ours,
 // belongs to a process that has the device open: a tool given a path we
-// could not guess. Each owner's open files are looked at once.
+// could not guess. Every pid named is asked about once, however many locks
+// name it.
 bool HeldUnderOtherName(int dirFd, const std::vector<std::string>& ours, dev_t device, pid_t self) {
     const int listFd = ::dup(dirFd);
     if (listFd < 0) return false;
@@ -108,18 +134,23 @@ bool HeldUnderOtherName(int dirFd, const std::vector<std::string>& ours, dev_t d
         ::close(listFd);
         return false;
     }
-    std::vector<pid_t> owners;
+    std::vector<pid_t> named;
+    std::string text;
     while (const dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, kLockPrefix, sizeof kLockPrefix - 1) != 0 || e->d_type == DT_DIR) continue;
-        const std::string name = e->d_name;
-        if (Contains(ours, name)) continue;
-        const Inspection in = Inspect(dirFd, name);
-        if (in.found == Found::Live && in.pid > 0 && in.pid != self &&
-            std::find(owners.begin(), owners.end(), in.pid) == owners.end())
-            owners.push_back(in.pid);
+        if (std::strncmp(e->d_name, kLockPrefix, sizeof kLockPrefix - 1) != 0) continue;
+        if (Contains(ours, e->d_name) || !ReadLockText(dirFd, *e, text)) continue;
+        if (const std::optional<pid_t> pid = DecimalPid(text)) named.push_back(*pid);
+        if (text.size() == sizeof(int32_t)) {
+            int32_t pid;
+            std::memcpy(&pid, text.data(), sizeof pid);
+            named.push_back(pid);
+        }
     }
     ::closedir(d);
-    return std::any_of(owners.begin(), owners.end(), [device](pid_t p) { return HasDeviceOpen(p, device); });
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    return std::any_of(named.begin(), named.end(),
+                       [&](pid_t p) { return p != self && Alive(p) && HasDeviceOpen(p, device); });
 }
 
 std::string LockText(pid_t pid) {

@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kBusyText[] = "Device or resource busy";
 const std::string kBusy = "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"";
 
 struct TempDir {
@@ -457,7 +458,11 @@ TEST(SerialTools, NeitherSideOpensThePortTheOtherHolds) {
         ASSERT_EQ(p.st().CommState.load(), kOnline) << tool.name << p.st().CommErrorText.Peek();
         {
             ToolRun run(tool.argv(p.pty.name), home.path);
-            EXPECT_TRUE(run.WaitFor(tool.refused)) << tool.name << " opened our port:\n" << run.Output();
+            // An ordinary user's open is refused by the kernel first, for
+            // our exclusive mode; only a privileged one reaches the tool's
+            // own check.
+            const bool refused = run.WaitFor(tool.refused) || run.Output().find(kBusyText) != std::string::npos;
+            EXPECT_TRUE(refused) << tool.name << " opened our port:\n" << run.Output();
         }
         ClosePort(p.tt.t);
         if (!lockDir.empty()) {

@@ -215,8 +215,8 @@ run_case() {
     done
     kill "$socat" 2>/dev/null
     rm -f "$a" "$b"
-    printf '%-8s %-14s %-13s %s: %s holds, %s refused; %s got %s/%s %s\n' "$tool" "$order" "$kase" "$verdict" \
-        "$first" "$second" "$first" "$got" "$lines" "$why"
+    printf '%-8s %-14s %-13s %-4s first %s (%s lines of %s), then %s %s\n' "$tool" "$order" "$kase" "$verdict" \
+        "$first" "$got" "$lines" "$second" "${why:-refused}"
     [ "$verdict" = ok ]
 }
 

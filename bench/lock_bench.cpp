@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,34 @@ void BM_OpenAndCloseWithLockFiles(benchmark::State& state) {
     close(master);
 }
 BENCHMARK(BM_OpenAndCloseWithLockFiles)->Arg(0)->Arg(200)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The open after a holder was killed: the tty still has its exclusive flag,
+// so every process's open files are looked at before the flag is cleared.
+// Needs the privilege to open a tty whose flag is set.
+void BM_OpenWithAStaleExclusiveFlag(benchmark::State& state) {
+    CrowdedLockDir dir(0);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const std::string name = ttyname(slave);
+    PosixSerialDevice device(dir.path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ioctl(slave, TIOCEXCL);
+        state.ResumeTiming();
+        const SerialDevice::Handle h = device.CreateFile(name);
+        if (h == SerialDevice::kInvalidHandle) {
+            state.SkipWithError("the port did not open (an ordinary user cannot)");
+            break;
+        }
+        device.CloseHandle(h);
+    }
+    close(slave);
+    close(master);
+}
+BENCHMARK(BM_OpenWithAStaleExclusiveFlag)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vex

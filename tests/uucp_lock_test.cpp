@@ -116,6 +116,7 @@ TEST(UucpLock, ExistingLockByWhatItNames) {
         {std::to_string(live), UucpLock::Result::InUse},              // no padding, no newline
         {"  " + std::to_string(live) + " \n", UucpLock::Result::InUse},
         {Binary(live), UucpLock::Result::InUse},                      // the old binary format
+        {PidText(1), UucpLock::Result::InUse},  // another user's for an ordinary user: live all the same
         {PidText(dead), UucpLock::Result::Taken},
         {Binary(dead), UucpLock::Result::Taken},
         {"", UucpLock::Result::Taken},

@@ -67,6 +67,19 @@ pid_t DeadPid() {
     return child;
 }
 
+// A child that has ended but is not yet collected: a zombie until the
+// object goes.
+struct Zombie {
+    Zombie() {
+        pid = fork();
+        if (pid == 0) _exit(0);
+        siginfo_t info;
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    }
+    ~Zombie() { waitpid(pid, nullptr, 0); }
+    pid_t pid;
+};
+
 std::string Binary(pid_t pid) {
     int32_t v = pid;
     return std::string(reinterpret_cast<const char*>(&v), sizeof v);
@@ -108,6 +121,7 @@ TEST(UucpLock, TakenAsOurPidAndRemovedOnRelease) {
 TEST(UucpLock, ExistingLockByWhatItNames) {
     const pid_t live = getppid();
     const pid_t dead = DeadPid();
+    const Zombie zombie;
     struct Row {
         std::string content;
         UucpLock::Result result;
@@ -119,6 +133,7 @@ TEST(UucpLock, ExistingLockByWhatItNames) {
         {PidText(1), UucpLock::Result::InUse},  // another user's for an ordinary user: live all the same
         {PidText(dead), UucpLock::Result::Taken},
         {Binary(dead), UucpLock::Result::Taken},
+        {PidText(zombie.pid), UucpLock::Result::Taken},  // killed, not yet reaped: holds nothing
         {"", UucpLock::Result::Taken},
         {"garbage\n", UucpLock::Result::Taken},
         {std::to_string(live) + "abc", UucpLock::Result::Taken},

@@ -1,7 +1,9 @@
 #include "platform/device_holders.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -74,6 +76,22 @@ Scan ScanProcess(const std::string& pidDir, dev_t device, bool lookForMaster) {
 }
 
 }  // namespace
+
+bool ProcessRuns(pid_t pid, const std::string& procRoot) {
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+    const std::string path = procRoot + "/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // /proc hidden from us: the signal's word stands
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return true;
+    buf[n] = '\0';
+    // "pid (name) S ...": the name may hold blanks and parentheses, so the
+    // state follows the last ')'.
+    const char* close = std::strrchr(buf, ')');
+    return !(close && close[1] == ' ' && close[2] == 'Z');
+}
 
 bool HasDeviceOpen(pid_t pid, dev_t device, const std::string& procRoot) {
     if (pid <= 0) return false;

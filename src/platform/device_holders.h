@@ -15,6 +15,11 @@ namespace vex {
 // Where the kernel shows its processes; a parameter for tests.
 inline constexpr char kProcRoot[] = "/proc";
 
+// Whether process pid runs: it exists, ours or another user's, and is not
+// a zombie, which has let go of everything it held though its parent has
+// not yet collected it (a killed program whose parent does not reap).
+bool ProcessRuns(pid_t pid, const std::string& procRoot = kProcRoot);
+
 // Whether process pid has the character device `device` open, by any name.
 // False when its open files cannot be read (gone, or another user's while
 // we are an ordinary user): we cannot tell, so we do not guess.

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +24,7 @@ namespace {
 
 constexpr char kLockPrefix[] = "LCK..";
 
-bool Alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+bool Alive(pid_t pid) { return ProcessRuns(pid); }
 
 // The pid a lock's text may stand for: decimal, blanks around it allowed.
 std::optional<pid_t> DecimalPid(const std::string& text) {

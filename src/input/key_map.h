@@ -36,6 +36,7 @@ enum class KeyCommand : uint8_t {
     PasteClipboard,  // Alt+P
     Reset,           // Alt+R
     CancelPaste,     // Alt+Z
+    Scrollback,      // Alt+H: the window opens its scrollback view
 };
 
 enum class KeyRoute : uint8_t {

@@ -14,4 +14,9 @@ void QtClipboard::SetText(const std::string& utf8) {
     if (QClipboard* c = QGuiApplication::clipboard()) c->setText(QString::fromStdString(utf8));
 }
 
+void QtClipboard::SetPrimaryText(const std::string& utf8) {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (c && c->supportsSelection()) c->setText(QString::fromStdString(utf8), QClipboard::Selection);
+}
+
 }  // namespace vex

@@ -9,6 +9,7 @@ class QtClipboard final : public Clipboard {
 public:
     std::string Text() override;
     void SetText(const std::string& utf8) override;
+    void SetPrimaryText(const std::string& utf8) override;
 };
 
 }  // namespace vex

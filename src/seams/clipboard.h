@@ -13,6 +13,9 @@ public:
     // Empty when the clipboard holds no text.
     virtual std::string Text() = 0;
     virtual void SetText(const std::string& utf8) = 0;
+    // The X primary selection, where the system has one: what a mouse
+    // selection in a view sets.
+    virtual void SetPrimaryText(const std::string& /*utf8*/) {}
 };
 
 class NoClipboard final : public Clipboard {

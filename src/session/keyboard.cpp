@@ -55,7 +55,7 @@ KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
         FormKeyUp(t, e);
     else
         WMKeyDown(t, e);
-    return {};
+    return {.openScrollback = e.release && MapKey(e).command == KeyCommand::Scrollback};
 }
 
 }  // namespace vex

@@ -17,6 +17,7 @@ class Terminal;
 
 struct KeyOutcome {
     bool closeSelectView = false;  // the window hides its select-and-copy view
+    bool openScrollback = false;   // Alt+H: the window shows its scrollback view
 };
 
 // The window's one call per key event. While the select-and-copy view is

@@ -1,5 +1,6 @@
 #include "app/ui/scrollback_view.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +51,8 @@ ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), 
         found_ = ViewCell{0, top_};
         Find(s, true);
     });
+    connect(findEdit_, &QLineEdit::returnPressed, this,
+            [this] { FindFromBar(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     findBar_->hide();
     hide();
 }
@@ -138,6 +141,8 @@ bool ScrollbackView::Find(const QString& text, bool forward) {
         return false;
     }
     findState_->clear();
+    // The match is selected, so Ctrl+C copies what was found.
+    page_->Select(*found_, {found_->col + static_cast<int>(needle.size()) - 1, found_->row});
     // A match off the page brings its row to the page's middle.
     if (found_->row < top_ || found_->row >= top_ + kScreenRows) ScrollTo(found_->row - kScreenRows / 2);
     return true;
@@ -151,8 +156,7 @@ void ScrollbackView::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (findBar_->isVisible() && findEdit_->hasFocus()) FindFromBar(!shift);
-            return;
+            return;  // the find bar's own (next, or previous with Shift); never the window's
         case Qt::Key_F3:
             if (findBar_->isVisible()) FindFromBar(!shift);
             return;
@@ -160,12 +164,9 @@ void ScrollbackView::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_PageDown: return ScrollBy(kScreenRows);
         case Qt::Key_Up: return ScrollBy(-1);
         case Qt::Key_Down: return ScrollBy(1);
-        case Qt::Key_Home:
-            if (!findEdit_->hasFocus() || (e->modifiers() & Qt::ControlModifier)) return ScrollTo(text_.FirstRow());
-            break;
-        case Qt::Key_End:
-            if (!findEdit_->hasFocus() || (e->modifiers() & Qt::ControlModifier)) return ScrollTo(LastTop());
-            break;
+        // In the find bar they move its cursor and never come here.
+        case Qt::Key_Home: return ScrollTo(text_.FirstRow());
+        case Qt::Key_End: return ScrollTo(LastTop());
         default:
             break;
     }

@@ -92,7 +92,7 @@ ViewCell SelectView::CellAtPoint(const QPoint& p) const {
 }
 
 std::string SelectView::Selection() const {
-    if (anchor_.row == 0) return {};
+    if (anchor_.col == 0) return {};
     const uint8_t charset = t_.Cursor.Font ? t_.Cursor.Font->Charset() : kCharsetOem;
     return SelectedText(*text_, anchor_, end_, charset);
 }
@@ -103,13 +103,19 @@ void SelectView::SelectAll() {
     update();
 }
 
+void SelectView::Select(ViewCell a, ViewCell b) {
+    anchor_ = a;
+    end_ = b;
+    update();
+}
+
 void SelectView::Copy() {
     const std::string text = Selection();
     if (!text.empty()) t_.io.clipboard->SetText(text);
 }
 
 bool SelectView::Selected(int col, int64_t row) const {
-    if (anchor_.row == 0) return false;
+    if (anchor_.col == 0) return false;
     ViewCell a = anchor_, b = end_;
     if (b.row < a.row || (b.row == a.row && b.col < a.col)) std::swap(a, b);
     if (row < a.row || row > b.row) return false;

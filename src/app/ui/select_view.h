@@ -43,6 +43,8 @@ public:
     // The selection as text, empty when nothing is selected.
     std::string Selection() const;
     void SelectAll();
+    // Cells a to b selected, as if by the mouse (a found match).
+    void Select(ViewCell a, ViewCell b);
     // Ctrl+C: the selection to the clipboard.
     void Copy();
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "base/terminal_state.h"
@@ -32,9 +33,10 @@ public:
 
     void Push(const uint8_t* chars, const CellAttr* attrs) {
         if (capacity_ == 0) return;
-        Row& r = rows_[static_cast<size_t>(pushed_ % static_cast<uint64_t>(capacity_))];
-        std::copy(chars, chars + kScreenCols, r.chars.begin());
-        std::copy(attrs, attrs + kScreenCols, r.attrs.begin());
+        Row& r = rows_[static_cast<size_t>(next_)];
+        CopyInline<sizeof r.chars>(r.chars.data(), chars);
+        CopyInline<sizeof r.attrs>(r.attrs.data(), attrs);
+        if (++next_ == capacity_) next_ = 0;
         ++pushed_;
     }
 
@@ -47,12 +49,32 @@ public:
     // Row number n, which must be held.
     const Row& At(uint64_t n) const { return rows_[static_cast<size_t>(n % static_cast<uint64_t>(capacity_))]; }
 
-    void Clear() { pushed_ = 0; }
+    void Clear() {
+        pushed_ = 0;
+        next_ = 0;
+    }
 
 private:
+    // A copy of a size known here, in 16-byte pieces the compiler keeps
+    // inline: a library call per row would cost as much as the copy.
+    template <size_t N>
+    static void CopyInline(void* dst, const void* src) {
+        static_assert(N % 16 == 0);
+        using Piece = long long __attribute__((vector_size(16)));
+        auto* d = static_cast<unsigned char*>(dst);
+        const auto* s = static_cast<const unsigned char*>(src);
+#pragma GCC unroll 16
+        for (size_t i = 0; i < N; i += 16) {
+            Piece p;
+            std::memcpy(&p, s + i, 16);
+            std::memcpy(d + i, &p, 16);
+        }
+    }
+
     std::unique_ptr<Row[]> rows_;
     int capacity_ = 0;
     uint64_t pushed_ = 0;
+    int next_ = 0;  // the slot the next push fills
 };
 
 }  // namespace vex

@@ -113,8 +113,8 @@ TEST(ScrollbackView, HoldsEveryLineInOrderAndCopiesWhatASearchFinds) {
     w.Tap(view->Page(), Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 037");
 
-    // Escape closes the view; the terminal takes keys again.
-    w.Tap(w.Focus(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    // Escape closes the view, also from the find bar; the terminal takes keys again.
+    w.Tap(find, Qt::Key_Escape, QStringLiteral("\x1b"));
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(w.pty.Received(), "");
     w.Tap(w.Focus(), Qt::Key_A, QStringLiteral("a"));

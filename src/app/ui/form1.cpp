@@ -114,6 +114,7 @@ void TForm1::FormCreate() {
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Scrollback = new ScrollbackView(t, this);
     Scrollback->setObjectName(QStringLiteral("Scrollback"));
+    Scrollback->onEscape = [this] { CloseScrollback(); };
     Memo1->setToolTip(QStringLiteral(
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));

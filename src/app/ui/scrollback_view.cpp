@@ -51,6 +51,7 @@ ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), 
         found_ = ViewCell{0, top_};
         Find(s, true);
     });
+    findEdit_->installEventFilter(this);
     connect(findEdit_, &QLineEdit::returnPressed, this,
             [this] { FindFromBar(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     findBar_->hide();
@@ -145,6 +146,14 @@ bool ScrollbackView::Find(const QString& text, bool forward) {
     page_->Select(*found_, {found_->col + static_cast<int>(needle.size()) - 1, found_->row});
     // A match off the page brings its row to the page's middle.
     if (found_->row < top_ || found_->row >= top_ + kScreenRows) ScrollTo(found_->row - kScreenRows / 2);
+    return true;
+}
+
+bool ScrollbackView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != findEdit_ || (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() != Qt::Key_Escape) return false;
+    if (e->type() == QEvent::KeyRelease && !key->isAutoRepeat() && onEscape) onEscape();
     return true;
 }
 

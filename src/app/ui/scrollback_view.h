@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,10 +46,13 @@ public:
     void OpenFind();
     bool Find(const QString& text, bool forward);
     SelectView* Page() const { return page_; }
+    // Escape released in the find bar, which keeps it from the window.
+    std::function<void()> onEscape;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     int64_t LastTop() const { return text_.ScreenRow(); }

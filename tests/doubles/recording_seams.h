@@ -79,7 +79,9 @@ class FakeClipboard final : public Clipboard {
 public:
     std::string Text() override { return text; }
     void SetText(const std::string& utf8) override { text = utf8; }
+    void SetPrimaryText(const std::string& utf8) override { primary = utf8; }
     std::string text;
+    std::string primary;
 };
 
 class MemorySettings final : public SettingsStore {

@@ -115,6 +115,8 @@ bool ClosesSelectView(const KeyEvent& e) {
            (e.key == Qt::Key_Return || e.key == Qt::Key_Enter || e.key == Qt::Key_Escape);
 }
 
+bool ClosesScrollback(const KeyEvent& e) { return e.release && !e.autoRepeat && e.key == Qt::Key_Escape; }
+
 ShortString KeyTextBytes(std::u16string_view text) {
     ShortString out;
     for (char16_t c : text) {

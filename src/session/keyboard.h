@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "input/key_holds.h"
 #include "input/key_map.h"
 
 namespace vex {
@@ -18,6 +19,7 @@ class Terminal;
 struct KeyOutcome {
     bool closeSelectView = false;  // the window hides its select-and-copy view
     bool openScrollback = false;   // Alt+H: the window shows its scrollback view
+    bool closeScrollback = false;  // Escape released: the window hides its scrollback view
 };
 
 // The window's one call per key event. While the select-and-copy view is
@@ -34,5 +36,23 @@ void WMKeyDown(Terminal& t, const KeyEvent& e);
 
 // A key came up: its function-key sequence, or its Alt command.
 void FormKeyUp(Terminal& t, const KeyEvent& e);
+
+// The window's keyboard: every event through KeyHolds, so a held function
+// key is sent, and an Alt command runs, once per press; then each event that
+// comes out to HandleKeyEvent. Time from the terminal's tick source.
+class KeyboardInput {
+public:
+    // While the scrollback is open no key reaches the terminal; only
+    // Escape, released, closes it (Enter is its find bar's).
+    KeyOutcome Event(Terminal& t, const KeyEvent& e, bool selectViewOpen, bool scrollbackOpen = false);
+    // The held-back release, once it is known to be the last one.
+    KeyOutcome Settle(Terminal& t, bool selectViewOpen, bool scrollbackOpen = false);
+    // When to call Settle: milliseconds from now, or -1 for no need.
+    int32_t MsToSettle(Terminal& t) const;
+
+private:
+    KeyOutcome Act(Terminal& t, const KeyEvents& events, bool selectViewOpen, bool scrollbackOpen);
+    KeyHolds holds_;
+};
 
 }  // namespace vex

@@ -6,11 +6,13 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "app/ui/form1.h"
@@ -75,6 +77,28 @@ struct Window {
     }
     // Keys go where the focus is, as a user's would.
     QWidget* Focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : &form; }
+    // A key's release reaches the terminal once the window's settle timer
+    // has let it go: the events are run until what it does has happened.
+    bool WaitFor(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(2000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+    void OpenWithAltH() {
+        Tap(&form, Qt::Key_H, {}, Qt::AltModifier);
+        WaitFor([this] { return View()->isVisible(); });
+    }
+    // Everything the peer got by the time a typed 'a' arrives: every key
+    // before it has been dealt with.
+    std::string ReceivedBeforeAnA() {
+        Tap(&form, Qt::Key_A, QStringLiteral("a"));
+        std::string got;
+        WaitFor([&] {
+            got += pty.Received();
+            return !got.empty() && got.back() == 'a';
+        });
+        return got.substr(0, got.size() - 1);
+    }
 };
 
 std::vector<std::string> NonEmptyLines(const std::string& text) {
@@ -89,7 +113,7 @@ TEST(ScrollbackView, HoldsEveryLineInOrderAndCopiesWhatASearchFinds) {
     Window w;
     ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
     w.Receive(Numbered(1, 100));
-    w.Tap(&w.form, Qt::Key_H, {}, Qt::AltModifier);
+    w.OpenWithAltH();
     ScrollbackView* view = w.View();
     ASSERT_TRUE(view && view->isVisible());
     EXPECT_TRUE(view->AtEnd());
@@ -115,16 +139,20 @@ TEST(ScrollbackView, HoldsEveryLineInOrderAndCopiesWhatASearchFinds) {
 
     // Escape closes the view, also from the find bar; the terminal takes keys again.
     w.Tap(find, Qt::Key_Escape, QStringLiteral("\x1b"));
-    EXPECT_FALSE(view->isVisible());
-    EXPECT_EQ(w.pty.Received(), "");
-    w.Tap(w.Focus(), Qt::Key_A, QStringLiteral("a"));
-    EXPECT_EQ(w.pty.Received(), "a");
+    EXPECT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+    EXPECT_EQ(w.ReceivedBeforeAnA(), "");
+
+    // And from the page, through the window's keyboard.
+    w.OpenWithAltH();
+    ASSERT_TRUE(view->isVisible());
+    w.Tap(view->Page(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
 }
 
 TEST(ScrollbackView, NothingReachesThePortWhileItIsOpen) {
     Window w;
     w.Receive(Numbered(1, 30));
-    w.Tap(&w.form, Qt::Key_H, {}, Qt::AltModifier);
+    w.OpenWithAltH();
     ScrollbackView* view = w.View();
     ASSERT_TRUE(view->isVisible());
     // Typed characters, cursor and function keys, Enter, an Alt command, the
@@ -144,14 +172,18 @@ TEST(ScrollbackView, NothingReachesThePortWhileItIsOpen) {
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w.form, &click);
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(w.pty.Received(), "");
+    // Escape, and the terminal has sent nothing before the next key.
+    w.Tap(view->Page(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    ASSERT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+    EXPECT_EQ(w.ReceivedBeforeAnA(), "");
 }
 
 TEST(ScrollbackView, FollowsArrivingLinesOnlyFromTheEnd) {
     Window w;
     w.Receive(Numbered(1, 60));
-    w.Tap(&w.form, Qt::Key_H, {}, Qt::AltModifier);
+    w.OpenWithAltH();
     ScrollbackView* view = w.View();
+    ASSERT_TRUE(view->isVisible());
     const int64_t end = view->TopRow();
     w.Receive(Numbered(61, 70));
     EXPECT_EQ(view->TopRow(), end + 10);  // at the end: it follows

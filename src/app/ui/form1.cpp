@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "app/ui/first_window_hint.h"
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
 #include "app/ui/form2.h"
@@ -119,8 +120,10 @@ void TForm1::FormCreate() {
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));
     Memo1->lower();
+    hint_ = new FirstWindowHint(this);
     Image1->raise();
     Image2->raise();
+    hint_->raise();
     Cursor->raise();
     Image2->hide();
     FitToLayers();
@@ -133,6 +136,8 @@ void TForm1::FormCreate() {
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     Timer4.setInterval(kTimer4IntervalMs);
     connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    keySettle_.setSingleShot(true);
+    connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
     Timer1.start();
     Timer2.start();
 
@@ -178,6 +183,7 @@ void TForm1::PlaceLayers() {
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1),
                        static_cast<QWidget*>(Scrollback)})
         w->move(left, kScreenTop);
+    hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
     Cursor->resize(term_->Cursor.Width * zoom_, term_->Cursor.Height * zoom_);
 }
 
@@ -271,6 +277,7 @@ void TForm1::PlaceCursor() {
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
     watch_->Tick();
+    hint_->Follow(*term_);
     // A reconnect in waiting or just done says so in the caption.
     const std::string watchText = watch_->StatusText();
     if (watchText.empty()) {
@@ -309,6 +316,7 @@ void TForm1::WakePump() {
 }
 
 void TForm1::Timer2Timer() {
+    hint_->Follow(*term_);
     schedule_.FrameTick(*term_);
     WatchPort();
     if (portNotifier_) portNotifier_->setEnabled(true);
@@ -345,14 +353,24 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) { OnKey(*e); }
 
 void TForm1::OnKey(const QKeyEvent& e) {
     WakeTimer1();
-    const bool scrollbackOpen = Scrollback->isVisible();
-    const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible() || scrollbackOpen);
-    // The scrollback's own Enter finds the next match: only Escape closes it.
-    if (scrollbackOpen) {
-        if (outcome.closeSelectView && e.key() == Qt::Key_Escape) CloseScrollback();
-    } else if (outcome.closeSelectView) {
-        CloseSelectView();
-    }
+    // A modifier alone (Shift for the connect query) is no use of the window yet.
+    const int key = e.key();
+    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                          key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+    if (e.type() == QEvent::KeyPress && !modifier) hint_->Dismiss();
+    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible(), Scrollback->isVisible()));
+}
+
+void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible(), Scrollback->isVisible())); }
+
+void TForm1::AfterKeys(const KeyOutcome& outcome) {
+    const int32_t settleMs = keyboard_.MsToSettle(*term_);
+    if (settleMs >= 0)
+        keySettle_.start(settleMs);
+    else
+        keySettle_.stop();
+    if (outcome.closeSelectView) CloseSelectView();
+    if (outcome.closeScrollback) CloseScrollback();
     if (outcome.openScrollback) OpenScrollback();
     WakeTimer3();
     // Local echo, clears and the reset show at once.
@@ -364,6 +382,7 @@ void TForm1::OnKey(const QKeyEvent& e) {
 void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
     WakeTimer1();
     connect_->ConnectFromText(portAndBaud, remember);
+    hint_->Follow(*term_);
     WatchPort();
     WakePump();
 }
@@ -371,6 +390,7 @@ void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
 void TForm1::Item1Click() {
     WakeTimer1();
     connect_->Item1Click();
+    hint_->Follow(*term_);
     WatchPort();
     WakePump();
 }
@@ -524,6 +544,8 @@ void TForm1::mousePressEvent(QMouseEvent* e) {
     if (Scrollback->isVisible()) return;
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
+    // The X habit: the middle button pastes the primary selection.
+    if (e->button() == Qt::MiddleButton && PasteFromSelection(*term_)) WakeTimer3();
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {

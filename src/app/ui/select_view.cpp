@@ -184,11 +184,15 @@ void SelectView::mouseMoveEvent(QMouseEvent* e) {
     update();
 }
 
+void SelectView::OfferSelection() {
+    const std::string text = Selection();
+    if (!text.empty()) t_.io.clipboard->SetSelectionText(text);
+}
+
 void SelectView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !selecting_) return;
     selecting_ = false;
-    const std::string text = Selection();
-    if (!text.empty() && !(anchor_ == end_)) t_.io.clipboard->SetPrimaryText(text);
+    OfferSelection();
 }
 
 void SelectView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -206,8 +210,7 @@ void SelectView::mouseDoubleClickEvent(QMouseEvent* e) {
     anchor_ = {first, c.row};
     end_ = {last, c.row};
     selecting_ = false;
-    const std::string text = Selection();
-    if (!text.empty()) t_.io.clipboard->SetPrimaryText(text);
+    OfferSelection();
     update();
 }
 

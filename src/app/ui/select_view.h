@@ -55,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    // The finished selection becomes the primary selection.
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -62,6 +63,8 @@ protected:
 
 private:
     ViewCell CellAtPoint(const QPoint& p) const;
+    // What is selected, as the primary selection; nothing when nothing is.
+    void OfferSelection();
     void FitSize();
     bool Selected(int col, int64_t row) const;
 

@@ -101,9 +101,12 @@ void ScrollbackView::Close() {
 void ScrollbackView::Refresh() {
     if (!isVisible()) return;
     // A page left behind stays on its rows until they drop out of the ring.
-    top_ = atEnd_ ? LastTop() : std::max(top_, text_.FirstRow());
+    const int64_t top = atEnd_ ? LastTop() : std::max(top_, text_.FirstRow());
+    // A page of history only, where it was, shows what it showed: no repaint.
+    const bool still = top == top_ && top + kScreenRows <= LastTop();
+    top_ = top;
     page_->SetTopRow(top_);
-    page_->update();
+    if (!still) page_->update();
     SyncScrollBar();
 }
 

@@ -2,6 +2,7 @@
 // each in the file by the end of the pump tick that drew it; failures stop
 // the log silently and leave the screen alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/file_log_sink.h"
 #include "terminal_fixture.h"
 #include "text/output_log.h"
+#include "texttools/paste_engine.h"
 
 namespace vex::test {
 namespace {
@@ -131,6 +133,58 @@ TEST(OutputLog, AFileThatCannotBeOpenedStartsNothing) {
     rig.tt.Feed("still drawn");
     EXPECT_EQ(rig.tt.Text(1), "still drawn");
     EXPECT_TRUE(rig.tt.messages.texts.empty());
+}
+
+// The log opens what it is given without waiting, and refuses what is no
+// file for a log with one reason; a terminal or /dev/null named on purpose
+// is taken.
+TEST(OutputLog, OnlyPlainFilesAndDevicesAreLogsAndNothingWaits) {
+    LogRig rig;
+    const std::string fifo = rig.folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader: a plain open would not fail
+    struct Row {
+        std::string path;
+        bool opens;
+        const char* why;
+    } rows[] = {
+        {fifo, false, "is a pipe (FIFO), not a file"},
+        {rig.folder, false, "is a folder, not a file"},
+        {"/dev/null", true, ""},
+        {rig.path, true, ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(StartLog(rig.tt.t, r.path), r.opens) << r.path;
+        EXPECT_EQ(rig.sink.OpenError(), r.why) << r.path;
+        StopLog(rig.tt.t);
+    }
+    close(reader);
+    unlink(fifo.c_str());
+}
+
+// The same file as paste source and log: the paste is read, and the log
+// refuses the file while the paste runs instead of emptying the program.
+TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
+    LogRig rig;
+    const std::string program = "10 PRINT \"HELLO\"\r\n20 GOTO 10\r\n";
+    std::ofstream(rig.path, std::ios::binary) << program;
+    const std::string link = rig.folder + "/same.bas";
+    ASSERT_EQ(symlink(rig.path.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(PasteFromFile(rig.tt.t, rig.path));
+    EXPECT_FALSE(StartLog(rig.tt.t, link));  // another name for the same file
+    EXPECT_EQ(rig.sink.OpenError(), "is the file being pasted; it is left as it is");
+    EXPECT_FALSE(rig.tt.t.st.LogActive);
+    EXPECT_EQ(FileText(rig.path), program);
+    // The other way round: the log's file is not pasted back into the port.
+    CancelPaste(rig.tt.t);
+    ASSERT_TRUE(StartLog(rig.tt.t, link));
+    rig.tt.Feed("READY\r\n");
+    std::string why;
+    EXPECT_FALSE(PasteFromFile(rig.tt.t, rig.path, &why));
+    EXPECT_EQ(why, "is the output log being written");
+    StopLog(rig.tt.t);
+    EXPECT_EQ(FileText(rig.path), "READY\r\n");
+    unlink(link.c_str());
 }
 
 // A full disk: logging stops at the first byte that cannot be written, with

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/byte_queue.h"
+#include "base/file_id.h"
 #include "base/short_string.h"
 
 namespace vex {
@@ -190,6 +191,9 @@ struct TerminalState {
     // Paste.
     PasteRecord Paste;
     uint8_t LastPasteChar = 0;
+    // The file a paste from a file was read from; the log never empties it
+    // while that paste runs.
+    FileId PasteSource;
 
     // Log.
     bool LogActive = false;

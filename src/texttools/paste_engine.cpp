@@ -72,9 +72,15 @@ bool PasteFromClipboard(Terminal& t) {
     return StartPaste(t, std::move(text));
 }
 
-bool PasteFromFile(Terminal& t, const std::string& path) {
-    std::optional<std::string> text = LoadTextFile(path);
-    return text && StartPaste(t, std::move(*text));
+bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
+    // The file being logged to is not read back into the port.
+    TextFileLoad load = ReadTextFile(path, t.st.LogActive ? t.io.log->Id() : FileId{});
+    if (load.text && StartPaste(t, std::move(*load.text))) {
+        t.st.PasteSource = load.id;
+        return true;
+    }
+    if (why) *why = load.text ? "has nothing to paste (only blanks and control characters)" : TextFileFaultText(load);
+    return false;
 }
 
 void CancelPaste(Terminal& t) { ClearPaste(t.st.Paste); }

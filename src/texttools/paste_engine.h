@@ -38,8 +38,9 @@ bool StartPaste(Terminal& t, std::string text);
 bool PasteFromClipboard(Terminal& t);
 
 // "from text file", once the file dialog has given a path; false when the
-// file cannot be read or gives no paste.
-bool PasteFromFile(Terminal& t, const std::string& path);
+// file cannot be read or gives no paste, and why, in words that follow the
+// file's name. The file the log writes is refused.
+bool PasteFromFile(Terminal& t, const std::string& path, std::string* why = nullptr);
 
 // "CANCEL paste", the keyboard's cancel and the reset: the paste ends at
 // once and its text is freed. LastPasteChar keeps its value, so a paste

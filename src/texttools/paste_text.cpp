@@ -5,6 +5,13 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "base/code_pages.h"
 
 namespace vex {
@@ -15,6 +22,8 @@ constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBlank = ' ';
 constexpr char kUnmappable = '?';
+// A file is read this much at a time.
+constexpr size_t kReadSliceBytes = 1 << 16;
 
 // One code point from UTF-8 at s[i], advancing i; -1 for a byte that does
 // not start a well-formed sequence (over-long forms and surrogates included),
@@ -125,37 +134,93 @@ std::string JoinLines(std::string_view fileBytes) {
     return j.Finish();
 }
 
-std::optional<std::string> LoadTextFile(const std::string& path) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
+TextFileLoad ReadTextFile(const std::string& path, const FileId& avoid) {
+    unsigned mode = 0;
+    auto fail = [&mode](TextFileFault f, int error = 0) {
+        TextFileLoad faulty;
+        faulty.fault = f;
+        faulty.error = error;
+        faulty.mode = mode;
+        return faulty;
     };
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return std::nullopt;
+    // Non-blocking: opening a FIFO for reading never waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int e = errno;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            mode = st.st_mode;
+            return fail(TextFileFault::NotAFile);
+        }
+        return fail(TextFileFault::CannotOpen, e);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return fail(TextFileFault::CannotRead, errno);
+    mode = st.st_mode;
+    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    const bool device = S_ISCHR(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !device) return fail(TextFileFault::NotAFile);
+    if (avoid.Known() && id == avoid) return fail(TextFileFault::IsTheLog);
+    if (!device && static_cast<uint64_t>(st.st_size) > kMaxPasteBytes) return fail(TextFileFault::TooLarge);
+    const size_t limit = device ? kMaxDevicePasteBytes : kMaxPasteBytes;
     try {
         LineJoiner joiner;
-        if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-            const long size = std::ftell(f.get());
-            if (size > 0) joiner.Reserve(static_cast<size_t>(size));
-            std::rewind(f.get());
-        }
-        char buf[1 << 16];
+        if (!device && st.st_size > 0) joiner.Reserve(static_cast<size_t>(st.st_size));
+        std::unique_ptr<char[]> buf(new char[kReadSliceBytes]);
+        size_t total = 0;
+        bool first = true;
         for (;;) {
-            const size_t n = std::fread(buf, 1, sizeof buf, f.get());
+            const ssize_t n = ::read(fd, buf.get(), kReadSliceBytes);
+            if (n < 0 && errno == EINTR) continue;
+            // A device with nothing more ready has given what it has.
+            if (n < 0 && device && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n < 0) return fail(TextFileFault::CannotRead, errno);
+            if (n == 0) break;
+            if (first && buf[0] == '\0') return fail(TextFileFault::StartsWithNul);
+            first = false;
+            total += static_cast<size_t>(n);
             // A NUL ends the text: a binary file is not read past it.
-            if (n > 0 && !joiner.Feed({buf, n})) break;
+            if (!joiner.Feed({buf.get(), static_cast<size_t>(n)})) break;
             // The joined text is at most twice the bytes read (a lone LF
             // becomes CR LF); stop before it could pass the limit.
-            if (joiner.Size() > kMaxPasteBytes - 2 * sizeof buf) return std::nullopt;
-            if (n < sizeof buf) {
-                if (std::ferror(f.get())) return std::nullopt;
-                break;
-            }
+            if (total > limit || joiner.Size() > kMaxPasteBytes - 2 * kReadSliceBytes) return fail(TextFileFault::TooLarge);
         }
-        return joiner.Finish();
+        if (first) return fail(TextFileFault::Empty);
+        TextFileLoad load;
+        load.text = joiner.Finish();
+        load.mode = mode;
+        load.id = id;
+        return load;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return fail(TextFileFault::TooLarge);
     }
 }
+
+std::string TextFileFaultText(const TextFileLoad& load) {
+    switch (load.fault) {
+        case TextFileFault::None: return "has nothing to paste";
+        case TextFileFault::CannotOpen: return std::string("cannot be opened: ") + std::strerror(load.error);
+        case TextFileFault::NotAFile:
+            if (S_ISDIR(load.mode)) return "is a folder, not a text file";
+            if (S_ISFIFO(load.mode)) return "is a pipe (FIFO), not a text file";
+            if (S_ISSOCK(load.mode)) return "is a socket, not a text file";
+            return "is not a plain file";
+        case TextFileFault::IsTheLog: return "is the output log being written";
+        case TextFileFault::TooLarge:
+            return S_ISCHR(load.mode) ? "gives more than " + std::to_string(kMaxDevicePasteBytes >> 20) + " MiB"
+                                      : "is too large to paste (2 GiB at most)";
+        case TextFileFault::Empty: return "is empty";
+        case TextFileFault::StartsWithNul: return "starts with a NUL byte (a binary file?)";
+        case TextFileFault::CannotRead: return std::string("cannot be read: ") + std::strerror(load.error);
+    }
+    return {};
+}
+
+std::optional<std::string> LoadTextFile(const std::string& path) { return ReadTextFile(path).text; }
 
 void NormalisePaste(std::string& text) {
     // One pass, writing behind the reader: w never passes r. keep is the end

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_id.h"
+
 namespace vex {
 
 // The longest text a paste can hold: its positions are 32-bit and 1-based,
@@ -48,8 +50,42 @@ private:
 
 std::string JoinLines(std::string_view fileBytes);
 
-// Reads a file as lines, as above. Empty when it cannot be opened or read,
-// or when it is too large for a paste.
+// The most a character device named as a paste source gives (a terminal
+// or /dev/urandom has no end of its own).
+constexpr size_t kMaxDevicePasteBytes = 16u << 20;
+
+// Why a file gave no text to paste.
+enum class TextFileFault {
+    None,
+    CannotOpen,     // error says why
+    NotAFile,       // a folder, a FIFO, a socket, a block device
+    IsTheLog,       // the file the output log writes
+    TooLarge,       // more than a paste holds
+    Empty,          // no bytes at all
+    StartsWithNul,  // a NUL first: a binary file, nothing before it
+    CannotRead,     // error says why
+};
+
+struct TextFileLoad {
+    std::optional<std::string> text;  // the joined lines; empty on a fault
+    TextFileFault fault = TextFileFault::None;
+    int error = 0;       // errno for CannotOpen and CannotRead
+    unsigned mode = 0;   // st_mode for NotAFile
+    FileId id;           // the file read
+};
+
+// Reads a file as lines, as above, without ever waiting: opened non-blocking
+// and taken only when it is a plain file (at most kMaxPasteBytes) or a
+// character device named on purpose (at most kMaxDevicePasteBytes, what it
+// has ready). A FIFO, socket or folder is refused at once, as is avoid (the
+// file being logged to).
+TextFileLoad ReadTextFile(const std::string& path, const FileId& avoid = {});
+
+// The fault in words, for a message after the file's name: "is a pipe
+// (FIFO), not a file", "is empty", ...
+std::string TextFileFaultText(const TextFileLoad& load);
+
+// ReadTextFile's text alone.
 std::optional<std::string> LoadTextFile(const std::string& path);
 
 // In place, in this order: every CR LF becomes CR (so does a CR followed by

@@ -52,7 +52,8 @@ public:
 
 class RecordingLog final : public LogSink {
 public:
-    bool Open(const std::string& p) override {
+    bool Open(const std::string& p, const FileId& k) override {
+        keep = k;
         if (failOpen) return false;
         path = p;
         open = true;
@@ -68,6 +69,7 @@ public:
         open = false;
     }
     std::string path;
+    FileId keep;
     std::string bytes;
     bool failOpen = false;
     bool failNext = false;

@@ -453,14 +453,15 @@ const QString kFileFilters = QStringLiteral("Text Files (*.txt *.TXT);;Basic Fil
 
 }  // namespace
 
-bool TForm1::StartLogTo(const std::string& path) {
+bool TForm1::StartLogTo(const std::string& path, std::string* why) {
     const bool ok = StartLog(*term_, path);
+    if (!ok && why) *why = term_->io.log->OpenError();
     WakeTimer1();
     return ok;
 }
 
-bool TForm1::PasteFile(const std::string& path) {
-    const bool ok = PasteFromFile(*term_, path);
+bool TForm1::PasteFile(const std::string& path, std::string* why) {
+    const bool ok = PasteFromFile(*term_, path, why);
     WakeTimer3();
     return ok;
 }
@@ -494,7 +495,8 @@ void TForm1::Item3Click(QAction* sender) {
             this, QString(), pasteFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : pasteFolder_, kFileFilters);
         if (path.isEmpty()) return;
         pasteFolder_ = QFileInfo(path).absolutePath();
-        PasteFile(path.toStdString());
+        std::string why;
+        if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
     } else if (sender == Item3B) {
         CancelPaste(t);
     }

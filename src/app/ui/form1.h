@@ -51,10 +51,12 @@ public:
     // After a lost port, open it again when its device returns within ms
     // (0: never).
     void SetReconnectWindow(uint32_t ms);
-    // "LOG to file" with a file given: false when it cannot be written.
-    bool StartLogTo(const std::string& path);
-    // "from text file" with a file given: false when it cannot be read.
-    bool PasteFile(const std::string& path);
+    // "LOG to file" with a file given: false when it cannot be written, and
+    // why in words that follow the file's name.
+    bool StartLogTo(const std::string& path, std::string* why = nullptr);
+    // "from text file" with a file given: false when it gives no paste, and
+    // why in words that follow the file's name.
+    bool PasteFile(const std::string& path, std::string* why = nullptr);
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();

@@ -13,7 +13,7 @@
 // been seen to go and come back or the system reported a device change, and
 // a failed try is repeated at most every kRetryIntervalMs, however many
 // notices come. A failed try leaves no message: the loss's own message
-// stays the one pending.
+// stays the one pending. A try that opens the port closes the loss's box.
 //
 // GUI thread only.
 #pragma once

@@ -43,7 +43,7 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
     if (!s.CommErrorText.Empty()) {
         std::string text = s.CommErrorText.Take();
         if (!text.empty()) {
-            t.io.messages->Show(text);
+            t.io.messages->ShowPortError(text);
             return;
         }
     }

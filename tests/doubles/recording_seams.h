@@ -22,6 +22,8 @@ namespace vex::test {
 class RecordingMessageBox final : public MessageBox {
 public:
     void Show(const std::string& text) override { texts.push_back(text); }
+    void WithdrawPortError() override { ++withdrawn; }
+    int withdrawn = 0;
     std::vector<std::string> texts;
 };
 

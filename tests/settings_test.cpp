@@ -14,6 +14,7 @@
 #include "doubles/recording_seams.h"
 #include "platform/file_settings_store.h"
 #include "session/settings.h"
+#include "gui_app.h"
 
 namespace vex::test {
 namespace {
@@ -289,6 +290,48 @@ TEST(StartupSettings, EachValueIsCheckedOnItsOwn) {
         if (r.manual) {
             EXPECT_EQ(f.name, "Deja Vu, Mono");
             EXPECT_EQ(f.width, 9);
+        }
+    }
+}
+
+// A stored manual font at the accepted maximum would make a window many
+// times the display's size: at start-up it counts as corrupt and the
+// default font is used; what fits, and what cannot be measured, is kept.
+TEST(StartupSettings, AManualFontLargerThanTheDisplayIsRefused) {
+    EnsureGuiApp();
+    auto manual = [](int size, int width) {
+        SavedFont f;
+        f.manual = true;
+        f.pointSize = size;
+        f.name = "DejaVu Sans Mono";
+        f.width = width;
+        return f;
+    };
+    const SavedFont huge = manual(kMaxManualPointSize, kMaxManualCellWidth);
+    const SavedFont small = manual(12, 10);
+    SavedFont fixed14;
+    fixed14.pointSize = 14;
+    struct Row {
+        const char* what;
+        SavedFont font;
+        int roomWidth, roomHeight;
+        bool kept;
+    } rows[] = {
+        {"huge on a full HD display", huge, 1920, 1080, false},
+        {"narrow type in wide cells", manual(9, 25), 1920, 1080, false},
+        {"small on a full HD display", small, 1920, 1080, true},
+        {"display not known", huge, 0, 0, true},
+        {"built-in sizes are not measured", fixed14, 320, 200, true},
+    };
+    for (const Row& r : rows) {
+        std::string why;
+        const CellChoice c = StartupCells(r.font, r.roomWidth, r.roomHeight, &why);
+        ASSERT_TRUE(c.font) << r.what;
+        EXPECT_EQ(!c.autoSize, r.kept && r.font.manual) << r.what;
+        EXPECT_EQ(why.empty(), r.kept) << r.what;
+        if (!r.kept) {
+            EXPECT_EQ(c.font->PointSize(), 9) << r.what;
+            EXPECT_NE(why.find("larger than the display's 1920 x 1080; the default font is used"), std::string::npos) << why;
         }
     }
 }

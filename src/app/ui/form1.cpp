@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
@@ -92,7 +94,12 @@ void TForm1::FormCreate() {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 
-    BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
+    // A saved font whose screen would not fit on the display is refused.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
+    std::string refused;
+    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.st), room.width(), room.height(), &refused));
+    if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
 
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);

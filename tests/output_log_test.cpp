@@ -14,6 +14,7 @@
 #include "terminal_fixture.h"
 #include "text/output_log.h"
 #include "texttools/paste_engine.h"
+#include "texttools/paste_file_load.h"
 
 namespace vex::test {
 namespace {
@@ -185,6 +186,37 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     StopLog(rig.tt.t);
     EXPECT_EQ(FileText(rig.path), "READY\r\n");
     unlink(link.c_str());
+}
+
+// A large file is read in slices between the window's events: the paste
+// starts after the last one, and while it is read the log refuses it too.
+TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
+    LogRig rig;
+    std::string program;
+    for (int i = 1; i <= 300; ++i) program += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"\r\n";
+    std::ofstream(rig.path, std::ios::binary) << program;
+    PasteFileLoad load(rig.tt.t);
+    std::string why;
+    const size_t slice = 1024;  // a few slices for this file
+    ASSERT_TRUE(load.Start(rig.path, &why, slice));
+    ASSERT_TRUE(load.Busy());
+    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
+    EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
+    int steps = 1;
+    while (!load.Step(&why, slice)) ++steps;
+    EXPECT_GE(steps, static_cast<int>(program.size() / slice));
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 1);
+    EXPECT_EQ(rig.tt.t.st.Paste.PasteLen, static_cast<int32_t>(program.size() - 300));  // CR LF became CR
+    EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
+    EXPECT_EQ(FileText(rig.path), program);
+    // Cancelled while reading: nothing pasted, and the file is free again.
+    CancelPaste(rig.tt.t);
+    ASSERT_TRUE(load.Start(rig.path, &why, slice));
+    load.Cancel();
+    EXPECT_FALSE(load.Busy());
+    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
+    EXPECT_TRUE(StartLog(rig.tt.t, rig.path));
 }
 
 // A full disk: logging stops at the first byte that cannot be written, with

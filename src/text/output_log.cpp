@@ -21,7 +21,7 @@ bool StartLog(Terminal& t, const std::string& path) {
     bool opened = false;
     try {
         // The file a running paste was read from is never emptied.
-        const FileId keep = t.st.Paste.PastePos != 0 ? t.st.PasteSource : FileId{};
+        const FileId keep = t.st.Paste.PastePos != 0 || t.st.PasteLoading ? t.st.PasteSource : FileId{};
         opened = t.io.log->Open(path, keep);
     } catch (...) {
     }

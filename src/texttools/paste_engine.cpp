@@ -5,6 +5,7 @@
 #include "base/timings.h"
 #include "model/terminal.h"
 #include "serial/serial_port.h"
+#include "texttools/paste_file_load.h"
 #include "texttools/paste_text.h"
 
 namespace vex {
@@ -73,14 +74,11 @@ bool PasteFromClipboard(Terminal& t) {
 }
 
 bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
-    // The file being logged to is not read back into the port.
-    TextFileLoad load = ReadTextFile(path, t.st.LogActive ? t.io.log->Id() : FileId{});
-    if (load.text && StartPaste(t, std::move(*load.text))) {
-        t.st.PasteSource = load.id;
-        return true;
-    }
-    if (why) *why = load.text ? "has nothing to paste (only blanks and control characters)" : TextFileFaultText(load);
-    return false;
+    std::string reason;
+    PasteFileLoad load(t);
+    load.Start(path, &reason, SIZE_MAX);
+    if (why) *why = reason;
+    return reason.empty();
 }
 
 void CancelPaste(Terminal& t) { ClearPaste(t.st.Paste); }

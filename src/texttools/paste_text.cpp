@@ -24,6 +24,7 @@ constexpr uint8_t kBlank = ' ';
 constexpr char kUnmappable = '?';
 // A file is read this much at a time.
 constexpr size_t kReadSliceBytes = 1 << 16;
+static_assert(kReadSliceBytes <= kMaxDevicePasteBytes);
 
 // One code point from UTF-8 at s[i], advancing i; -1 for a byte that does
 // not start a well-formed sequence (over-long forms and surrogates included),
@@ -134,70 +135,103 @@ std::string JoinLines(std::string_view fileBytes) {
     return j.Finish();
 }
 
-TextFileLoad ReadTextFile(const std::string& path, const FileId& avoid) {
-    unsigned mode = 0;
-    auto fail = [&mode](TextFileFault f, int error = 0) {
-        TextFileLoad faulty;
-        faulty.fault = f;
-        faulty.error = error;
-        faulty.mode = mode;
-        return faulty;
-    };
+TextFileReader::~TextFileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextFileReader::Fail(TextFileFault fault, int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    done_ = true;
+    joiner_ = LineJoiner();
+    load_.text.reset();
+    load_.fault = fault;
+    load_.error = error;
+    return false;
+}
+
+bool TextFileReader::Open(const std::string& path, const FileId& avoid) {
     // Non-blocking: opening a FIFO for reading never waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) {
         const int e = errno;
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-            mode = st.st_mode;
-            return fail(TextFileFault::NotAFile);
+            load_.mode = st.st_mode;
+            return Fail(TextFileFault::NotAFile);
         }
-        return fail(TextFileFault::CannotOpen, e);
+        return Fail(TextFileFault::CannotOpen, e);
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0) return fail(TextFileFault::CannotRead, errno);
-    mode = st.st_mode;
-    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    const bool device = S_ISCHR(st.st_mode);
-    if (!S_ISREG(st.st_mode) && !device) return fail(TextFileFault::NotAFile);
-    if (avoid.Known() && id == avoid) return fail(TextFileFault::IsTheLog);
-    if (!device && static_cast<uint64_t>(st.st_size) > kMaxPasteBytes) return fail(TextFileFault::TooLarge);
-    const size_t limit = device ? kMaxDevicePasteBytes : kMaxPasteBytes;
+    if (::fstat(fd_, &st) != 0) return Fail(TextFileFault::CannotRead, errno);
+    load_.mode = st.st_mode;
+    load_.id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    device_ = S_ISCHR(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !device_) return Fail(TextFileFault::NotAFile);
+    if (avoid.Known() && load_.id == avoid) return Fail(TextFileFault::IsTheLog);
+    if (!device_ && static_cast<uint64_t>(st.st_size) > kMaxPasteBytes) return Fail(TextFileFault::TooLarge);
+    size_ = device_ ? 0 : static_cast<size_t>(st.st_size);
     try {
-        LineJoiner joiner;
-        if (!device && st.st_size > 0) joiner.Reserve(static_cast<size_t>(st.st_size));
-        std::unique_ptr<char[]> buf(new char[kReadSliceBytes]);
-        size_t total = 0;
-        bool first = true;
-        for (;;) {
-            const ssize_t n = ::read(fd, buf.get(), kReadSliceBytes);
+        if (size_ > 0) joiner_.Reserve(size_);
+        buf_.reset(new char[kReadSliceBytes]);
+    } catch (const std::bad_alloc&) {
+        return Fail(TextFileFault::TooLarge);
+    }
+    return true;
+}
+
+bool TextFileReader::Step(size_t maxBytes) {
+    if (done_) return true;
+    const size_t limit = device_ ? kMaxDevicePasteBytes : kMaxPasteBytes;
+    try {
+        for (size_t taken = 0; taken < maxBytes;) {
+            const ssize_t n = ::read(fd_, buf_.get(), std::min(kReadSliceBytes, maxBytes - taken));
             if (n < 0 && errno == EINTR) continue;
             // A device with nothing more ready has given what it has.
-            if (n < 0 && device && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            if (n < 0) return fail(TextFileFault::CannotRead, errno);
-            if (n == 0) break;
-            if (first && buf[0] == '\0') return fail(TextFileFault::StartsWithNul);
-            first = false;
-            total += static_cast<size_t>(n);
+            if (n < 0 && device_ && (errno == EAGAIN || errno == EWOULDBLOCK)) return Finish();
+            if (n < 0) return !Fail(TextFileFault::CannotRead, errno);
+            if (n == 0) return Finish();
+            if (read_ == 0 && buf_[0] == '\0') return !Fail(TextFileFault::StartsWithNul);
+            read_ += static_cast<size_t>(n);
+            taken += static_cast<size_t>(n);
             // A NUL ends the text: a binary file is not read past it.
-            if (!joiner.Feed({buf.get(), static_cast<size_t>(n)})) break;
+            if (!joiner_.Feed({buf_.get(), static_cast<size_t>(n)})) return Finish();
             // The joined text is at most twice the bytes read (a lone LF
             // becomes CR LF); stop before it could pass the limit.
-            if (total > limit || joiner.Size() > kMaxPasteBytes - 2 * kReadSliceBytes) return fail(TextFileFault::TooLarge);
+            if (read_ > limit || joiner_.Size() > kMaxPasteBytes - 2 * kReadSliceBytes) return !Fail(TextFileFault::TooLarge);
         }
-        if (first) return fail(TextFileFault::Empty);
-        TextFileLoad load;
-        load.text = joiner.Finish();
-        load.mode = mode;
-        load.id = id;
-        return load;
     } catch (const std::bad_alloc&) {
-        return fail(TextFileFault::TooLarge);
+        return !Fail(TextFileFault::TooLarge);
     }
+    return false;
+}
+
+bool TextFileReader::Finish() {
+    if (read_ == 0) return !Fail(TextFileFault::Empty);
+    ::close(fd_);
+    fd_ = -1;
+    done_ = true;
+    load_.text = joiner_.Finish();
+    return true;
+}
+
+TextFileLoad TextFileReader::Take() {
+    TextFileLoad out;
+    out.text = std::move(load_.text);
+    out.fault = load_.fault;
+    out.error = load_.error;
+    out.mode = load_.mode;
+    out.id = load_.id;
+    load_.text.reset();
+    return out;
+}
+
+TextFileLoad ReadTextFile(const std::string& path, const FileId& avoid) {
+    TextFileReader reader;
+    if (reader.Open(path, avoid))
+        while (!reader.Step(SIZE_MAX)) {
+        }
+    return reader.Take();
 }
 
 std::string TextFileFaultText(const TextFileLoad& load) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,41 @@ struct TextFileLoad {
     int error = 0;       // errno for CannotOpen and CannotRead
     unsigned mode = 0;   // st_mode for NotAFile
     FileId id;           // the file read
+};
+
+// A text file read a slice at a time, so a window can read a large one
+// between its other events: Open decides at once (without waiting) whether
+// the file is one to read, Step reads on, Take hands over the result.
+class TextFileReader {
+public:
+    TextFileReader() = default;
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // False when the file gives no text; Take then says why.
+    bool Open(const std::string& path, const FileId& avoid = {});
+    // Reads about maxBytes more; true once the file is read to its end or
+    // has failed.
+    bool Step(size_t maxBytes);
+    // The file's size as it was opened (0 for a device).
+    size_t Size() const { return size_; }
+    // The file read, known from a successful Open on.
+    FileId Id() const { return load_.id; }
+    TextFileLoad Take();
+
+private:
+    bool Fail(TextFileFault fault, int error = 0);
+    bool Finish();
+
+    int fd_ = -1;
+    bool device_ = false;
+    bool done_ = false;
+    size_t size_ = 0;
+    size_t read_ = 0;
+    std::unique_ptr<char[]> buf_;
+    LineJoiner joiner_;
+    TextFileLoad load_;
 };
 
 // Reads a file as lines, as above, without ever waiting: opened non-blocking

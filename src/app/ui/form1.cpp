@@ -47,6 +47,7 @@
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/paste_engine.h"
+#include "texttools/paste_file_load.h"
 
 namespace vex {
 
@@ -101,6 +102,7 @@ void TForm1::FormCreate() {
     BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.st), room.width(), room.height(), &refused));
     if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
 
+    pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     status_ = std::make_unique<StatusLabels>(this);
@@ -468,9 +470,21 @@ bool TForm1::StartLogTo(const std::string& path, std::string* why) {
 }
 
 bool TForm1::PasteFile(const std::string& path, std::string* why) {
-    const bool ok = PasteFromFile(*term_, path, why);
+    const bool ok = pasteLoad_->Start(path, why);
+    // A large file is read on between the window's other events.
+    if (pasteLoad_->Busy()) QTimer::singleShot(0, this, &TForm1::StepPasteLoad);
     WakeTimer3();
     return ok;
+}
+
+void TForm1::StepPasteLoad() {
+    std::string why;
+    if (!pasteLoad_->Step(&why)) {
+        QTimer::singleShot(0, this, &TForm1::StepPasteLoad);
+        return;
+    }
+    if (!why.empty()) term_->io.messages->Show(pasteLoad_->Path() + " " + why);
+    WakeTimer3();
 }
 
 void TForm1::Item2Click() {
@@ -505,6 +519,7 @@ void TForm1::Item3Click(QAction* sender) {
         std::string why;
         if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
     } else if (sender == Item3B) {
+        pasteLoad_->Cancel();
         CancelPaste(t);
     }
     WakeTimer3();

@@ -21,6 +21,7 @@
 namespace vex {
 
 class ConnectCommand;
+class PasteFileLoad;
 class PortWatch;
 class CursorBlock;
 class SelectView;
@@ -93,6 +94,8 @@ private:
     void WMDeviceChange();
     // Timer3 runs while a paste does.
     void WakeTimer3();
+    // One more slice of a large paste file.
+    void StepPasteLoad();
     void Item4Click(QAction* sender);
     void Item5Click(QAction* sender);
     void Item6Click(QAction* sender);
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
+    std::unique_ptr<PasteFileLoad> pasteLoad_;
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;

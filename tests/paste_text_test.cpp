@@ -204,5 +204,39 @@ TEST(ReadTextFile, EachSourceWithoutTextNamesWhatIsWrong) {
     rmdir(dir.c_str());
 }
 
+// A large file is normalised slice by slice as it is read: whatever the
+// cut (inside CR LF, between blanks and their CR, in trailing blanks), the
+// result is the one the whole text gives.
+TEST(PasteNormaliser, AnyCutGivesWhatTheWholeTextGives) {
+    const std::string texts[] = {
+        std::string("10 PRINT 1  \r\n\n20 GOTO 10\t\r\r\n  \n30 END   "),
+        std::string("a \r\n\n\nb  \x01 \x7f\xff\r  "),
+        std::string("   \n\n  \t"),
+    };
+    for (const std::string& text : texts) {
+        std::string whole = text;
+        NormalisePaste(whole);
+        for (size_t piece = 1; piece <= text.size(); ++piece) {
+            PasteNormaliser n;
+            std::string grown;
+            for (size_t at = 0; at < text.size(); at += piece) {
+                grown.append(text, at, piece);
+                n.Run(grown);
+            }
+            n.Finish(grown);
+            EXPECT_EQ(grown, whole) << "pieces of " << piece;
+        }
+        // The same through the file reader, a few bytes a step.
+        TempFile f(text);
+        TextFileReader reader;
+        ASSERT_TRUE(reader.Open(f.path, {}, true));
+        while (!reader.Step(3)) {
+        }
+        std::string joined = JoinLines(text);
+        NormalisePaste(joined);
+        EXPECT_EQ(reader.Take().text, joined);
+    }
+}
+
 }  // namespace
 }  // namespace vex::test

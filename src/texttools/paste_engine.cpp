@@ -55,6 +55,10 @@ void SendLinePiece(Terminal& t) {
 
 bool StartPaste(Terminal& t, std::string text) {
     NormalisePaste(text);
+    return StartNormalisedPaste(t, std::move(text));
+}
+
+bool StartNormalisedPaste(Terminal& t, std::string text) {
     if (text.empty() || text.size() > kMaxPasteBytes) return false;
     PasteRecord& p = t.st.Paste;
     p.PasteText = std::move(text);

@@ -34,6 +34,9 @@ constexpr uint32_t kPasteLineQuietMs = 30;
 // connection plays no part: offline the paste waits for one.
 bool StartPaste(Terminal& t, std::string text);
 
+// StartPaste for a text that NormalisePaste has already seen.
+bool StartNormalisedPaste(Terminal& t, std::string text);
+
 // "from clipboard": the clipboard's text; false when it gives no paste.
 bool PasteFromClipboard(Terminal& t);
 

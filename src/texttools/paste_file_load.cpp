@@ -11,7 +11,7 @@ bool PasteFileLoad::Start(const std::string& path, std::string* why, size_t slic
     std::string reason;
     reader_ = std::make_unique<TextFileReader>();
     // The file being logged to is not read back into the port.
-    if (reader_->Open(path, t_.st.LogActive ? t_.io.log->Id() : FileId{})) {
+    if (reader_->Open(path, t_.st.LogActive ? t_.io.log->Id() : FileId{}, true)) {
         // From here the log keeps its hands off the file.
         t_.st.PasteSource = reader_->Id();
         t_.st.PasteLoading = true;
@@ -34,7 +34,8 @@ bool PasteFileLoad::Finish(std::string* why) {
     TextFileLoad load = reader_->Take();
     reader_.reset();
     t_.st.PasteLoading = false;
-    const bool started = load.text && StartPaste(t_, std::move(*load.text));
+    // Normalised slice by slice as it was read.
+    const bool started = load.text && StartNormalisedPaste(t_, std::move(*load.text));
     if (started) {
         t_.st.PasteSource = load.id;
     } else if (why) {

@@ -15,7 +15,7 @@ namespace vex {
 class Terminal;
 
 // How much of a file one slice reads: a few milliseconds of work.
-constexpr size_t kPasteLoadSliceBytes = 8u << 20;
+constexpr size_t kPasteLoadSliceBytes = 4u << 20;
 
 class PasteFileLoad {
 public:

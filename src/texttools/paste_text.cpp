@@ -150,7 +150,8 @@ bool TextFileReader::Fail(TextFileFault fault, int error) {
     return false;
 }
 
-bool TextFileReader::Open(const std::string& path, const FileId& avoid) {
+bool TextFileReader::Open(const std::string& path, const FileId& avoid, bool normalise) {
+    normalise_ = normalise;
     // Non-blocking: opening a FIFO for reading never waits for a writer.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) {
@@ -195,7 +196,9 @@ bool TextFileReader::Step(size_t maxBytes) {
             read_ += static_cast<size_t>(n);
             taken += static_cast<size_t>(n);
             // A NUL ends the text: a binary file is not read past it.
-            if (!joiner_.Feed({buf_.get(), static_cast<size_t>(n)})) return Finish();
+            const bool more = joiner_.Feed({buf_.get(), static_cast<size_t>(n)});
+            if (normalise_) normaliser_.Run(joiner_.Text());
+            if (!more) return Finish();
             // The joined text is at most twice the bytes read (a lone LF
             // becomes CR LF); stop before it could pass the limit.
             if (read_ > limit || joiner_.Size() > kMaxPasteBytes - 2 * kReadSliceBytes) return !Fail(TextFileFault::TooLarge);
@@ -212,6 +215,7 @@ bool TextFileReader::Finish() {
     fd_ = -1;
     done_ = true;
     load_.text = joiner_.Finish();
+    if (normalise_) normaliser_.Finish(*load_.text);
     return true;
 }
 
@@ -256,14 +260,15 @@ std::string TextFileFaultText(const TextFileLoad& load) {
 
 std::optional<std::string> LoadTextFile(const std::string& path) { return ReadTextFile(path).text; }
 
-void NormalisePaste(std::string& text) {
+void PasteNormaliser::Run(std::string& text) {
     // One pass, writing behind the reader: w never passes r. keep is the end
-    // of what is written without its trailing blanks.
-    size_t w = 0;
-    size_t keep = 0;
-    bool afterCr = false;  // the last byte read was a CR, or an LF it absorbed
+    // of what is written without its trailing blanks, which stay in the text
+    // until a later byte decides about them.
+    size_t w = w_;
+    size_t keep = keep_;
+    bool afterCr = afterCr_;  // the last byte read was a CR, or an LF it absorbed
     const size_t n = text.size();
-    for (size_t r = 0; r < n; ++r) {
+    for (size_t r = w_; r < n; ++r) {
         uint8_t b = static_cast<uint8_t>(text[r]);
         if (b > kBlank) {
             // The bulk of any text: kept as it is.
@@ -287,7 +292,21 @@ void NormalisePaste(std::string& text) {
         text[w++] = static_cast<char>(b);
         keep = w;
     }
-    text.resize(keep);
+    text.resize(w);
+    w_ = w;
+    keep_ = keep;
+    afterCr_ = afterCr;
+}
+
+void PasteNormaliser::Finish(std::string& text) {
+    Run(text);
+    text.resize(keep_);
+    *this = PasteNormaliser();
+}
+
+void NormalisePaste(std::string& text) {
+    PasteNormaliser n;
+    n.Finish(text);
 }
 
 }  // namespace vex

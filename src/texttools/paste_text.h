@@ -39,6 +39,9 @@ public:
     // Room for the text of about this many bytes, so it grows in one step.
     void Reserve(size_t bytes);
     size_t Size() const { return text_.size(); }
+    // The text so far, for a PasteNormaliser to work on between feeds: the
+    // joiner only appends to it.
+    std::string& Text() { return text_; }
 
 private:
     void EndLine();
@@ -75,6 +78,21 @@ struct TextFileLoad {
     FileId id;           // the file read
 };
 
+// NormalisePaste over a text that grows at its end: each Run normalises,
+// in place, what was added since the last one (the text shrinks to what is
+// decided so far); Finish ends it. So a large file is normalised slice by
+// slice as it is read.
+class PasteNormaliser {
+public:
+    void Run(std::string& text);
+    void Finish(std::string& text);
+
+private:
+    size_t w_ = 0;     // the text before this is normalised
+    size_t keep_ = 0;  // and this much of it stays even if the text ends
+    bool afterCr_ = false;
+};
+
 // A text file read a slice at a time, so a window can read a large one
 // between its other events: Open decides at once (without waiting) whether
 // the file is one to read, Step reads on, Take hands over the result.
@@ -85,8 +103,9 @@ public:
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
-    // False when the file gives no text; Take then says why.
-    bool Open(const std::string& path, const FileId& avoid = {});
+    // False when the file gives no text; Take then says why. normalise:
+    // the text comes as NormalisePaste leaves it, done slice by slice.
+    bool Open(const std::string& path, const FileId& avoid = {}, bool normalise = false);
     // Reads about maxBytes more; true once the file is read to its end or
     // has failed.
     bool Step(size_t maxBytes);
@@ -102,11 +121,13 @@ private:
 
     int fd_ = -1;
     bool device_ = false;
+    bool normalise_ = false;
     bool done_ = false;
     size_t size_ = 0;
     size_t read_ = 0;
     std::unique_ptr<char[]> buf_;
     LineJoiner joiner_;
+    PasteNormaliser normaliser_;
     TextFileLoad load_;
 };
 

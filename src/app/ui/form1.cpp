@@ -55,6 +55,9 @@ namespace {
 
 // Between two pump slices for arriving bytes.
 constexpr int kTrickleBatchMs = 4;
+// Between two slices of a large paste file: the port, the pump and the
+// painting get their turn.
+constexpr int kPasteLoadGapMs = 2;
 
 // The screen starts 2 pixels below the status row's labels.
 constexpr int kScreenTop = StatusLabels::kHeight + 2;
@@ -472,7 +475,7 @@ bool TForm1::StartLogTo(const std::string& path, std::string* why) {
 bool TForm1::PasteFile(const std::string& path, std::string* why) {
     const bool ok = pasteLoad_->Start(path, why);
     // A large file is read on between the window's other events.
-    if (pasteLoad_->Busy()) QTimer::singleShot(0, this, &TForm1::StepPasteLoad);
+    if (pasteLoad_->Busy()) QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
     WakeTimer3();
     return ok;
 }
@@ -480,7 +483,7 @@ bool TForm1::PasteFile(const std::string& path, std::string* why) {
 void TForm1::StepPasteLoad() {
     std::string why;
     if (!pasteLoad_->Step(&why)) {
-        QTimer::singleShot(0, this, &TForm1::StepPasteLoad);
+        QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
         return;
     }
     if (!why.empty()) term_->io.messages->Show(pasteLoad_->Path() + " " + why);

@@ -210,13 +210,24 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     EXPECT_EQ(rig.tt.t.st.Paste.PasteLen, static_cast<int32_t>(program.size() - 300));  // CR LF became CR
     EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
     EXPECT_EQ(FileText(rig.path), program);
-    // Cancelled while reading: nothing pasted, and the file is free again.
+    // Cancelled while reading (the menu, Alt+Z, the reset): nothing pasted,
+    // and the file is free again.
     CancelPaste(rig.tt.t);
     ASSERT_TRUE(load.Start(rig.path, &why, slice));
-    load.Cancel();
+    CancelPaste(rig.tt.t);
+    EXPECT_TRUE(load.Step(&why, slice));
     EXPECT_FALSE(load.Busy());
+    EXPECT_EQ(why, "");
     EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
     EXPECT_TRUE(StartLog(rig.tt.t, rig.path));
+    StopLog(rig.tt.t);
+    // A clipboard paste started while the file is read wins.
+    std::ofstream(rig.path, std::ios::binary) << program;
+    ASSERT_TRUE(load.Start(rig.path, &why, slice));
+    ASSERT_TRUE(StartPaste(rig.tt.t, "RUN\r"));
+    while (!load.Step(&why, slice)) {
+    }
+    EXPECT_EQ(rig.tt.t.st.Paste.PasteText, "RUN\r");
 }
 
 // A full disk: logging stops at the first byte that cannot be written, with

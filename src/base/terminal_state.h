@@ -194,7 +194,8 @@ struct TerminalState {
     // The file a paste from a file was read from; the log never empties it
     // while that paste runs.
     FileId PasteSource;
-    // That file is still being read for a paste.
+    // That file is still being read for a paste; CancelPaste and a new
+    // paste clear it, which ends the reading.
     bool PasteLoading = false;
 
     // Log.

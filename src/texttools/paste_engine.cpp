@@ -64,6 +64,7 @@ bool StartNormalisedPaste(Terminal& t, std::string text) {
     p.PasteText = std::move(text);
     p.PasteLen = static_cast<int32_t>(p.PasteText.size());
     p.PastePos = 1;
+    t.st.PasteLoading = false;  // this paste replaces a file still being read
     return true;
 }
 
@@ -85,7 +86,10 @@ bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
     return reason.empty();
 }
 
-void CancelPaste(Terminal& t) { ClearPaste(t.st.Paste); }
+void CancelPaste(Terminal& t) {
+    ClearPaste(t.st.Paste);
+    t.st.PasteLoading = false;  // a file still being read for a paste is dropped too
+}
 
 int32_t Timer3Timer(Terminal& t, int32_t interval) {
     TerminalState& s = t.st;

@@ -25,6 +25,11 @@ bool PasteFileLoad::Start(const std::string& path, std::string* why, size_t slic
 
 bool PasteFileLoad::Step(std::string* why, size_t sliceBytes) {
     if (!reader_) return true;
+    // Cancelled, or replaced by another paste, while it was read.
+    if (!t_.st.PasteLoading) {
+        reader_.reset();
+        return true;
+    }
     if (!reader_->Step(sliceBytes)) return false;
     Finish(why);
     return true;

@@ -29,7 +29,8 @@ public:
     // started or the file is being read (Busy).
     bool Start(const std::string& path, std::string* why, size_t sliceBytes = kPasteLoadSliceBytes);
     // Reads one more slice and, at the end, starts the paste. True once the
-    // load is over; why is then empty when the paste started.
+    // load is over; why is then empty when the paste started (or the load
+    // was cancelled: CancelPaste, or another paste started, ends it).
     bool Step(std::string* why, size_t sliceBytes = kPasteLoadSliceBytes);
     bool Busy() const { return reader_ != nullptr; }
     // The file of the last Start.

@@ -522,7 +522,6 @@ void TForm1::Item3Click(QAction* sender) {
         std::string why;
         if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
     } else if (sender == Item3B) {
-        pasteLoad_->Cancel();
         CancelPaste(t);
     }
     WakeTimer3();

@@ -142,6 +142,47 @@ TEST_F(DemoSlowEditor, CtrlCEndsAtOnceWhateverWaits) {
     EXPECT_NE(out.find("^C\r\nSLOW: 0 lines, 0 characters stored, 14 lost\r\n"), std::string::npos) << out;
 }
 
+// The plain and quiet forms prompt with nothing but "> ": no escape
+// sequence for a paced paste to hold on to. The plain one still redraws
+// its line after each echo; the quiet one only echoes, five characters a
+// millisecond, into a FIFO that holds a whole line.
+TEST(DemoSlowForms, PlainAndQuiet) {
+    struct Row {
+        const SlowForm& form;
+        const char* afterA;
+        uint32_t lineMs;
+    } rows[] = {{kSlowPlain, "A\r> A\x1b[K", 200}, {kSlowQuiet, "A", 100}};
+    for (const Row& row : rows) {
+        ManualTickSource ticks{7000};
+        SlowEditor slow{ticks};
+        std::string out;
+        slow.Begin(out, row.form);
+        EXPECT_TRUE(out.ends_with("> ")) << out;
+        out.clear();
+        slow.Arrive('A');
+        slow.Run(out);
+        EXPECT_EQ(out, row.afterA);
+        for (unsigned char b : std::string_view("BC\r")) slow.Arrive(b);
+        for (uint32_t ms = 0; ms < 100 && slow.Lines() == 0; ++ms) {
+            ticks.Advance(1);
+            slow.Run(out);
+        }
+        EXPECT_EQ(slow.Program(), "ABC\n") << row.form.word;
+        out.clear();
+        ticks.Advance(row.lineMs - 1);
+        slow.Run(out);
+        EXPECT_EQ(out, "") << row.form.word;  // silent while it stores the line
+        ticks.Advance(1);
+        slow.Run(out);
+        EXPECT_EQ(out, "> ") << row.form.word;
+        for (int i = 0; i < 400; ++i) slow.Arrive('D');
+        EXPECT_EQ(slow.Lost(), 400u - row.form.fifo) << row.form.word;
+    }
+    EXPECT_EQ(FindSlowForm("quiet"), &kSlowForms[2]);
+    EXPECT_EQ(FindSlowForm(""), &kSlowForms[0]);
+    EXPECT_EQ(FindSlowForm("LOUD"), nullptr);
+}
+
 struct DemoSession : ::testing::Test {
     ManualTickSource ticks{100};
     BoardSession board{ticks};
@@ -205,6 +246,26 @@ TEST_F(DemoSession, TheSizeAnswerShapesThePicture) {
     EXPECT_EQ(Take(), "  the terminal answered \"ESC[A\", which is not a size report\r\n> ");
 }
 
+// The picture does not linger under what comes next: the next command,
+// whichever it is, first clears what DRAW drew, once; HELP says so.
+TEST_F(DemoSession, TheNextCommandClearsThePicture) {
+    Type("DRAW\r");
+    board.Receive("960, 384\r");
+    Take();
+    const std::string colours = Type("COLOURS\r");
+    EXPECT_NE(colours.find("\x10" "CLEAR 0,0,960,384\r\n"), std::string::npos) << colours.substr(0, 40);
+    EXPECT_EQ(Type("HELP\r").find("\x10"), std::string::npos);
+    Type("DRAW\r");
+    board.Receive("640, 288\r");
+    Take();
+    // An empty line is no command: the picture stays.
+    EXPECT_EQ(Type("\r").find("\x10"), std::string::npos);
+    const std::string help = Type("nonsense\r");
+    EXPECT_NE(help.find("\x10" "CLEAR 0,0,640,288\r\n"), std::string::npos) << help.substr(0, 40);
+    EXPECT_NE(Type("HELP\r").find("DRAW     every graphics command in one picture; the next command clears it\r\n"),
+              std::string::npos);
+}
+
 TEST_F(DemoSession, CursorAnswersArePrintedInOrder) {
     const std::string asked = Type("CURSOR\r");
     EXPECT_EQ(Count(asked, "\x1b[6n"), 3u);
@@ -240,6 +301,11 @@ TEST_F(DemoSession, ALongLineRingsOnceAndIsCut) {
     EXPECT_EQ(Count(echo, "\a"), 1u);
     EXPECT_NE(echo.find("?SYNTAX ERROR"), std::string::npos);
     EXPECT_NE(Type("  help  \r").find("SLOW"), std::string::npos);
+}
+
+TEST_F(DemoSession, SlowTakesItsForm) {
+    EXPECT_NE(Type("SLOW LOUD\r").find("?SYNTAX ERROR: SLOW, SLOW PLAIN or SLOW QUIET\r\n> "), std::string::npos);
+    EXPECT_NE(Type("slow quiet\r").find("SLOW QUIET: a line editor with a 300-byte input buffer"), std::string::npos);
 }
 
 }  // namespace

@@ -209,6 +209,42 @@ TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     EXPECT_EQ(tt.messages.withdrawn, 1);
 }
 
+// A write stall closes a port whose device never goes away: it is tried
+// again at once, then once a second while the open fails, without waiting
+// for the device to vanish or for a notice.
+TEST(PortReconnect, AStalledPortIsTriedAgainOnTheUsualSchedule) {
+    TempDir dir;
+    const std::string port = dir.path + "/ttyFake0";
+    FILE* f = fopen(port.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    TestTerminal tt;
+    PortReconnect rc(tt.t, dir.path + "/by-id");
+    rc.SetWindow(60000);
+    rc.Connect(port, kLineSettings);
+    ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+
+    tt.device.room = 0;
+    ShortString s;
+    s.Assign("10 PRINT\r");
+    ASSERT_TRUE(WritePort(tt.t, s));
+    tt.device.failCreates = true;
+    const int before = tt.device.creates;
+    RunTimer1(tt, rc, WriteStallBoundMs(tt.t.st.CommBaud) + 2 * kTimer1IntervalMs);
+    ASSERT_EQ(tt.t.st.CommState.load(), kOffline);
+    EXPECT_EQ(tt.device.creates, before + 1);  // at once
+    RunTimer1(tt, rc, 3 * PortReconnect::kRetryIntervalMs);
+    EXPECT_GE(tt.device.creates, before + 3);
+    EXPECT_LE(tt.device.creates, before + 4);
+    EXPECT_EQ(rc.State(), ReconnectState::Waiting);
+
+    tt.device.failCreates = false;
+    tt.device.room = UINT32_MAX;
+    EXPECT_TRUE(RunUntilOnline(tt, rc, PortReconnect::kRetryIntervalMs + kTimer1IntervalMs));
+    EXPECT_EQ(rc.State(), ReconnectState::Reconnected);
+    EXPECT_FALSE(tt.t.st.TxStallClosed);
+}
+
 TEST(PortReconnect, WindowFromTheSettings) {
     struct Row {
         std::optional<std::variant<int32_t, std::string>> value;

@@ -55,19 +55,28 @@ constexpr std::array<Rgb, 16> kPalette = {{
 // copy-and-clear one step, so a text is neither torn nor lost in between.
 class PendingText {
 public:
-    void Set(std::string text) {
+    // detail: what the user can do about it, shown under the text; a new
+    // text replaces both.
+    void Set(std::string text, std::string detail = {}) {
         std::lock_guard<std::mutex> lock(mutex_);
         text_ = std::move(text);
+        detail_ = std::move(detail);
     }
-    std::string Take() {
+    std::string Take(std::string* detail = nullptr) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string out;
         out.swap(text_);
+        if (detail) *detail = std::move(detail_);
+        detail_.clear();
         return out;
     }
     std::string Peek() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return text_;
+    }
+    std::string PeekDetail() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return detail_;
     }
     bool Empty() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -77,6 +86,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::string text_;
+    std::string detail_;
 };
 
 // The character copy of the screen: 24 rows of 80 bytes, row-major. Rows are
@@ -129,6 +139,19 @@ struct PasteRecord {
     int32_t PastePos = 0;  // 1-based next character; 0 = no paste in progress
 };
 
+// The paste's pacing beyond its record: the mode a line starts in, the
+// answer a line-mode piece waits for, and the piece the driver has not yet
+// taken (the paste moves past it only once it has).
+struct PastePace {
+    uint32_t CharSince = 0;  // the paste's own character-mode window runs from here
+    bool CharLine = false;   // the next line starts in character mode (judged at its CR)
+    uint32_t SentTick = 0;   // when the last piece was handed to the port
+    uint32_t RxReadsAtSent = 0;
+    bool InFlight = false;   // a piece is queued and not yet all taken by the driver
+    int32_t PieceFrom = 0;   // its first byte's position
+    int32_t PieceTo = 0;     // the position after its last byte
+};
+
 struct TerminalState {
     // Connection.
     std::atomic<int32_t> CommState{kOffline};
@@ -141,6 +164,11 @@ struct TerminalState {
     uint32_t LastRxTick = 0;
     uint32_t LastTxTick = 0;
     uint32_t LastEscTick = 0;
+    // Reads that returned data, wrapping: whether the board answered since
+    // a moment is a change of this count, finer than any tick.
+    uint32_t RxReads = 0;
+    // The stall bound closed the port; cleared by the next open.
+    bool TxStallClosed = false;
     int32_t BreakTimer = -1;
     // Written but not yet taken by the driver, in order; and since when the
     // driver has taken none of it (a stall beyond its bound fails the write).
@@ -191,6 +219,7 @@ struct TerminalState {
     // Paste.
     PasteRecord Paste;
     uint8_t LastPasteChar = 0;
+    PastePace Pace;
     // The file a paste from a file was read from; the log never empties it
     // while that paste runs.
     FileId PasteSource;

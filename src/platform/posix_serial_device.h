@@ -58,6 +58,8 @@ public:
     std::string FormatMessage(int code) override;
     bool SetCommBreak(Handle h) override;
     bool ClearCommBreak(Handle h) override;
+    // From the port's lock file in our lock directory, else from /proc/locks.
+    std::string DescribeHolder(const std::string& path) override;
 
 private:
     std::string lockDirectory_;

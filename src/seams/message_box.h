@@ -18,9 +18,19 @@ public:
     virtual ~MessageBox() = default;
     // Shows the text, in the box that is up if there is one.
     virtual void Show(const std::string& text) = 0;
-    // A port's failure: shown as Show does, and closed by
-    // WithdrawPortError.
-    virtual void ShowPortError(const std::string& text) { Show(text); }
+    // The text with what the user can do about it under it (a dialog's
+    // informative text); a box without that place shows both as one text.
+    virtual void ShowDetailed(const std::string& text, const std::string& detail) {
+        Show(detail.empty() ? text : text + "\r\r" + detail);
+    }
+    // A port's failure, with its advice if any: shown as Show or
+    // ShowDetailed do, and closed by WithdrawPortError.
+    virtual void ShowPortError(const std::string& text, const std::string& detail) {
+        if (detail.empty())
+            Show(text);
+        else
+            ShowDetailed(text, detail);
+    }
     // The port is open again: a box still showing a port's failure closes.
     virtual void WithdrawPortError() {}
 };

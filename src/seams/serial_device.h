@@ -46,6 +46,9 @@ public:
     virtual std::string FormatMessage(int code) = 0;
     virtual bool SetCommBreak(Handle h) = 0;
     virtual bool ClearCommBreak(Handle h) = 0;
+    // Who holds a port that CreateFile found busy, as "pid N (command)" or
+    // "pid N"; empty when nothing tells.
+    virtual std::string DescribeHolder(const std::string& /*path*/) { return {}; }
 };
 
 // No ports at all: opening fails with "No such device" (ENODEV), so a

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "model/terminal.h"
+#include "serial/port_failure_hint.h"
 
 namespace vex {
 
@@ -22,9 +23,15 @@ std::string ExceptionText(std::string_view step) {
     return s;
 }
 
-void LeaveFailureCode(Terminal& t, std::string_view step, int code) {
+// The failure text, with the advice for it under it. path and settings are
+// what was being opened; a busy port is asked after its holder.
+void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& path = {},
+                      const std::string& settings = {}) {
     CloseCommHandle(t);
-    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)));
+    const std::string holder = (step == "CreateFile" && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
+    const std::string& port = path.empty() ? DevicePath(t.st.CommPortName) : path;
+    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)),
+                           PortFailureHint(step, code, port, settings, holder));
 }
 
 // Why a device path is not even tried, or 0. A name with control characters
@@ -41,13 +48,24 @@ int PathRefusal(const std::string& path) {
 }
 
 // Takes the code first: closing may overwrite it.
-void LeaveFailure(Terminal& t, std::string_view step) { LeaveFailureCode(t, step, t.io.device->GetLastError()); }
+void LeaveFailure(Terminal& t, std::string_view step, const std::string& path, const std::string& settings) {
+    LeaveFailureCode(t, step, t.io.device->GetLastError(), path, settings);
+}
+
+// What was waiting to be written goes with the line, but not silently: the
+// trace says how much. A watched piece learns where it was cut.
+void DropTxQueue(Terminal& t) {
+    const uint32_t unsent = t.st.TxQueue.Size();
+    t.st.TxQueue.Clear();
+    if (unsent == 0) return;
+    t.io.trace->AddPlainLine("NOTE: " + std::to_string(unsent) + (unsent == 1 ? " byte" : " bytes") +
+                             " not sent: the port closed");
+}
 
 // A read or write failure: offline first, so nothing touches the port again.
-// What was waiting to be written goes with the line.
 void FailIoCode(Terminal& t, std::string_view step, int code) {
     t.st.CommState = kOffline;
-    t.st.TxQueue.Clear();
+    DropTxQueue(t);
     LeaveFailureCode(t, step, code);
 }
 
@@ -55,7 +73,7 @@ void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.devic
 
 void FailIoException(Terminal& t, std::string_view step) {
     t.st.CommState = kOffline;
-    t.st.TxQueue.Clear();
+    DropTxQueue(t);
     CloseCommHandle(t);
     t.st.CommErrorText.Set(ExceptionText(step));
 }
@@ -87,6 +105,7 @@ bool DrainTxQueue(Terminal& t) {
     if (progress || s.TxQueue.Empty()) {
         s.TxStallTick = t.Now();
     } else if (t.Elapsed(s.TxStallTick) > WriteStallBoundMs(s.CommBaud)) {
+        s.TxStallClosed = true;
         FailIoCode(t, "WriteFile", ETIMEDOUT);
         return false;
     }
@@ -153,35 +172,36 @@ bool CloseCommHandleIfStill(Terminal& t, int handle) {
 
 void ClosePort(Terminal& t) {
     t.st.CommState = kOffline;
-    t.st.TxQueue.Clear();
+    DropTxQueue(t);
     CloseCommHandle(t);
 }
 
 void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
     TerminalState& s = t.st;
     s.CommState = kOffline;
-    s.TxQueue.Clear();
+    s.TxStallClosed = false;
+    DropTxQueue(t);
     CloseCommHandle(t);
     const char* step = "CreateFile";
     try {
         SerialDevice& dev = *t.io.device;
         const std::string path = DevicePath(portName);
-        if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused);
+        if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused, path, settings);
         const SerialDevice::Handle h = dev.CreateFile(path);
-        if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step);
+        if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step, path, settings);
         s.CommHandle = h;
 
         step = "SetupComm";
-        if (!dev.SetupComm(h)) return LeaveFailure(t, step);
+        if (!dev.SetupComm(h)) return LeaveFailure(t, step, path, settings);
         LineSettings dcb;
         step = "GetCommState";
-        if (!dev.GetCommState(h, dcb)) return LeaveFailure(t, step);
+        if (!dev.GetCommState(h, dcb)) return LeaveFailure(t, step, path, settings);
         step = "BuildCommDCB";
-        if (!dev.BuildCommDCB(settings, dcb)) return LeaveFailure(t, step);
+        if (!dev.BuildCommDCB(settings, dcb)) return LeaveFailure(t, step, path, settings);
         step = "SetCommState";
-        if (!dev.SetCommState(h, dcb)) return LeaveFailure(t, step);
+        if (!dev.SetCommState(h, dcb)) return LeaveFailure(t, step, path, settings);
         step = "SetCommTimeouts";
-        if (!dev.SetCommTimeouts(h)) return LeaveFailure(t, step);
+        if (!dev.SetCommTimeouts(h)) return LeaveFailure(t, step, path, settings);
 
         const uint32_t now = t.Now();
         s.LastRxTick = now;
@@ -216,6 +236,7 @@ uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {
             } else if (got > 0) {
                 result = std::min(got, n);
                 s.LastRxTick = t.Now();
+                ++s.RxReads;
             }
         }
     } catch (...) {
@@ -264,10 +285,27 @@ bool WritePort(Terminal& t, ShortString str) {
     return result;
 }
 
+bool WritePortWatched(Terminal& t, ShortString str) {
+    const uint64_t first = t.st.TxQueue.PushedTotal();
+    if (!WritePort(t, str)) return false;
+    t.st.TxQueue.Watch(first, str.len);
+    return true;
+}
+
+WatchedWrite WatchedWriteFate(const Terminal& t) {
+    return {static_cast<uint32_t>(t.st.TxQueue.WatchedLeft()), t.st.TxQueue.WatchedDropped()};
+}
+
 void DrainPort(Terminal& t) {
     TerminalState& s = t.st;
     if (s.WriteBusy || s.TxQueue.Empty()) return;
-    if (s.CommState.load() != kOnline) {
+    const int32_t state = s.CommState.load();
+    if (state == kOffline) {
+        // Closed by the watcher's thread, which leaves the queue to us.
+        DropTxQueue(t);
+        return;
+    }
+    if (state != kOnline) {
         // While the watcher checks the port nothing may move, and that is
         // no stall of the driver.
         s.TxStallTick = t.Now();

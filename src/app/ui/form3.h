@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 
 #include "session/connect.h"
@@ -25,6 +26,8 @@ public:
     QFrame* Panel1;
     QComboBox* ComboBox1;  // the serial ports
     QComboBox* ComboBox2;  // the baud rates
+    QLabel* Label1;        // "Port", beside ComboBox1
+    QLabel* Label2;        // "Baud rate", beside ComboBox2
     QPushButton* Button1;  // OK
     QPushButton* Button2;  // Cancel
 

@@ -69,7 +69,8 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
     for (bool byWatcher : {false, true}) {
         TempDir dir;
         const std::string link = dir.path + "/adapter";
-        PtyTerminal p;
+        // Locks of its own: the link names the lock, and other tests use it too.
+        PtyTerminal p(dir.path);
         Link(p.pty.name, link);
         PortReconnect rc(p.tt.t, dir.path + "/by-id");
         rc.SetWindow(10000);
@@ -114,7 +115,8 @@ TEST(PortReconnect, ByIdNameFollowsTheAdapterToAnotherTty) {
     const std::string byId = dir.path + "/by-id";
     ASSERT_EQ(mkdir(byId.c_str(), 0755), 0);
     const std::string link = byId + "/usb-Vexlume_Test_Adapter_0001-if00-port0";
-    PtyTerminal p;
+    // Locks of its own: the link names the lock, and other tests use it too.
+    PtyTerminal p(dir.path);
     Link(p.pty.name, link);
     PortReconnect rc(p.tt.t, byId);
     rc.SetWindow(10000);
@@ -145,7 +147,8 @@ TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
     for (Case c : {Case::Off, Case::Disconnected, Case::TooLate}) {
         TempDir dir;
         const std::string link = dir.path + "/adapter";
-        PtyTerminal p;
+        // Locks of its own: the link names the lock, and other tests use it too.
+        PtyTerminal p(dir.path);
         Link(p.pty.name, link);
         PortReconnect rc(p.tt.t, dir.path + "/by-id");
         if (c != Case::Off) rc.SetWindow(1000);
@@ -263,7 +266,8 @@ TEST(PortReconnect, WindowFromTheSettings) {
 TEST(ThreadedPortWatch, ReconnectThroughTheWatch) {
     TempDir dir;
     const std::string link = dir.path + "/adapter";
-    PtyTerminal p;
+    // Locks of its own: the link names the lock, and other tests use it too.
+    PtyTerminal p(dir.path);
     Link(p.pty.name, link);
     PortWatch watch(p.tt.t, dir.path + "/by-id");
     watch.Reconnect().SetWindow(5000);

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "session/zoom.h"
+
 namespace vex {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -10,6 +12,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
     };
     bool optionsEnded = false;
+    std::string zoomText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         // "--log FILE" or "--log=FILE".
@@ -33,6 +36,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             continue;
         } else if (int r2 = value("--paste", cl.paste)) {
             if (r2 < 0) return fail("--paste needs a file name");
+            continue;
+        } else if (int r3 = value("--zoom", zoomText)) {
+            const std::optional<int> z = r3 > 0 ? ParseZoom(zoomText) : std::nullopt;
+            if (!z) {
+                fail("--zoom takes 1, 2, 3 or fit" + (r3 > 0 ? " (not '" + zoomText + "')" : std::string()));
+                cl.errorWithUsage = false;
+                return cl;
+            }
+            cl.zoom = z;
             continue;
         } else if (a == "--reconnect") {
             cl.reconnectSeconds = 120;
@@ -86,6 +98,9 @@ std::string UsageText() {
            "  --trace      open the command trace window at start-up\n"
            "  --log FILE   log what the screen shows into FILE (overwritten)\n"
            "  --paste FILE paste FILE once the port is open, paced for a slow board\n"
+           "  --zoom 1|2|3|fit\n"
+           "               show the screen 1, 2 or 3 times as large, or as large as\n"
+           "               the window allows (the window can then be resized)\n"
            "  --reconnect[=SECONDS]\n"
            "               after the port is lost, open it again when its device\n"
            "               returns within SECONDS (default 120)\n"

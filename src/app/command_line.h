@@ -1,9 +1,11 @@
 // The window program's command line, read before any window exists:
 //
-//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [PORT[:BAUD] | --demo]
+//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--zoom 1|2|3|fit]
+//             [PORT[:BAUD] | --demo]
 //     vexlume --help | --version
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@ struct CommandLine {
     std::string log;      // start the output log into this file
     std::string paste;    // paste this file once connected
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
+    std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say
     std::string error;    // what was wrong, for Action::Error
+    bool errorWithUsage = true;  // false: the error line says all there is to say
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/demo/demo_board.h"
 #include "app/ui/form1.h"
+#include "session/zoom.h"
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
 #include "app/ui/x11_key_repeat.h"
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
             std::fputs(vex::VersionText().c_str(), stdout);
             return 0;
         case vex::CommandLine::Action::Error:
-            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), vex::UsageText().c_str());
+            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), cl.errorWithUsage ? vex::UsageText().c_str() : "");
             return 2;
         case vex::CommandLine::Action::Run:
             break;
@@ -158,13 +159,24 @@ int main(int argc, char** argv) {
     vex::TForm1 Form1;
     vex::TForm2 Form2(Form1.TraceList());
     Form1.SetTraceWindow(&Form2);
+    Form2.RememberSizeIn(Form1.Term().io.settings);
     QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    Form1.show();
+    if (cl.zoom) Form1.SetZoom(*cl.zoom);
+    // "fit" is for a window as large as the screen allows.
+    if (Form1.ZoomChoice() == vex::kZoomFit)
+        Form1.showMaximized();
+    else
+        Form1.show();
     if (cl.trace) Form1.Item9Click();
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
-    if (!cl.log.empty() && !Form1.StartLogTo(cl.log))
-        std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), std::strerror(errno));
+    // The paste is read before the log opens, so a log given the same file
+    // cannot empty it first (the log then refuses it).
+    std::string why;
+    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste, &why))
+        std::fprintf(stderr, "vexlume: %s %s; nothing pasted\n", cl.paste.c_str(), why.c_str());
+    if (!cl.log.empty() && !Form1.StartLogTo(cl.log, &why))
+        std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), why.c_str());
     if (cl.demo) {
         std::string slave;
         if (demoBoard.Start(slave))
@@ -175,8 +187,6 @@ int main(int argc, char** argv) {
         Form1.ConnectTo(cl.connect);
         ReportFailedStart(Form1);
     }
-    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste))
-        std::fprintf(stderr, "vexlume: cannot read %s; nothing pasted\n", cl.paste.c_str());
     const int rc = app.exec();
     demoBoard.Stop();
     return rc;

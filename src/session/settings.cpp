@@ -8,6 +8,7 @@
 #include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
 #include "model/cursor_control.h"
+#include "model/scrollback_history.h"
 #include "seams/settings_store.h"
 
 namespace vex {
@@ -47,6 +48,23 @@ CellChoice CellChoiceFor(const SavedFont& font) {
     return CellChoice{.font = std::make_shared<QtCellFont>(QString::fromStdString(font.name), font.pointSize, font.charset),
                       .autoSize = false,
                       .manualWidth = font.width};
+}
+
+CellChoice StartupCells(const SavedFont& font, int roomWidth, int roomHeight, std::string* why) {
+    CellChoice choice = CellChoiceFor(font);
+    if (!font.manual || !choice.font) return choice;
+    const int cellWidth = choice.manualWidth > 0 ? choice.manualWidth : choice.font->TextWidth('W', 0);
+    const int cellHeight = choice.font->Height();
+    const int64_t width = int64_t{kScreenCols} * cellWidth, height = int64_t{kScreenRows} * cellHeight;
+    const bool fits = (roomWidth <= 0 || width <= roomWidth) && (roomHeight <= 0 || height <= roomHeight);
+    if (fits) return choice;
+    if (why) {
+        *why = "the saved font \"" + font.name + "\" at " + std::to_string(font.pointSize) + " pt with " +
+               std::to_string(cellWidth) + " x " + std::to_string(cellHeight) + " cells needs a " + std::to_string(width) +
+               " x " + std::to_string(height) + " screen, larger than the display's " + std::to_string(roomWidth) + " x " +
+               std::to_string(roomHeight) + "; the default font is used";
+    }
+    return CellChoiceFor(SavedFont{});
 }
 
 std::vector<std::string> SplitCommaText(const std::string& text) {
@@ -154,6 +172,43 @@ void SaveDimOption(SettingsStore& store, int32_t dimOption) {
 void SaveCommPort(SettingsStore& store, const std::string& portAndBaud) {
     try {
         store.WriteString("CommPort", portAndBaud);
+    } catch (...) {
+    }
+}
+
+int ScrollbackLinesFromSettings(SettingsStore& store) {
+    try {
+        const std::optional<int32_t> n = store.ReadInteger("ScrollbackLines");
+        if (n && *n >= 0 && *n <= kMaxScrollbackLines) return *n;
+    } catch (...) {
+    }
+    return kDefaultScrollbackLines;
+}
+
+namespace {
+
+// A window no smaller than its smallest useful size and no larger than any screen.
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+
+bool IsWindowSide(int32_t v) { return v >= kMinWindowSide && v <= kMaxWindowSide; }
+
+}  // namespace
+
+std::optional<WindowSize> TraceWindowSizeFromSettings(SettingsStore& store) {
+    try {
+        const std::optional<int32_t> w = store.ReadInteger("TraceWidth");
+        const std::optional<int32_t> h = store.ReadInteger("TraceHeight");
+        if (w && h && IsWindowSide(*w) && IsWindowSide(*h)) return WindowSize{*w, *h};
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void SaveTraceWindowSize(SettingsStore& store, WindowSize size) {
+    try {
+        store.WriteInteger("TraceWidth", size.width);
+        store.WriteInteger("TraceHeight", size.height);
     } catch (...) {
     }
 }

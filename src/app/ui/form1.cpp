@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/ui/first_window_hint.h"
 #include "app/ui/key_event.h"
@@ -21,6 +24,7 @@
 #include "app/ui/form2.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
+#include "app/ui/scrollback_view.h"
 #include "app/ui/select_view.h"
 #include "app/ui/status_labels.h"
 #include "base/timings.h"
@@ -44,13 +48,19 @@
 #include "session/settings.h"
 #include "session/timer1_pace.h"
 #include "session/timers.h"
+#include "session/zoom.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/paste_engine.h"
+#include "texttools/paste_file_load.h"
 
 namespace vex {
 
 namespace {
+
+// Between two slices of a large paste file: the port, the pump and the
+// painting get their turn.
+constexpr int kPasteLoadGapMs = 2;
 
 // The screen starts 2 pixels below the status row's labels.
 constexpr int kScreenTop = StatusLabels::kHeight + 2;
@@ -86,13 +96,22 @@ void TForm1::FormCreate() {
     Terminal& t = *term_;
     setWindowTitle(QStringLiteral("Tessarine"));
     setWindowIconText(QStringLiteral("Vexlume"));
+    // At a fixed zoom the window's size is fixed too; "fit" lets it grow.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 
-    BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
+    // A saved font whose screen would not fit on the display is refused.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
+    std::string refused;
+    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.st), room.width(), room.height(), &refused));
+    if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
+    t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
+    zoomChoice_ = ZoomFromSettings(*t.io.settings);
 
+    pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     status_ = std::make_unique<StatusLabels>(this);
@@ -105,6 +124,9 @@ void TForm1::FormCreate() {
     Image2->setObjectName(QStringLiteral("Image2"));
     Cursor->setObjectName(QStringLiteral("Cursor"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Scrollback = new ScrollbackView(t, this);
+    Scrollback->setObjectName(QStringLiteral("Scrollback"));
+    Scrollback->onEscape = [this] { CloseScrollback(); };
     Memo1->setToolTip(QStringLiteral(
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));
@@ -162,18 +184,65 @@ void TForm1::WMDeviceChange() {
 
 void TForm1::FitToLayers() {
     const QSize layer = term_->text.Image().size();
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1)})
-        w->setGeometry(0, kScreenTop, layer.width(), layer.height());
-    hint_->setGeometry(0, kScreenTop, layer.width(), layer.height());
-    Cursor->resize(term_->Cursor.Width, term_->Cursor.Height);
-    setFixedSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
+    if (zoomChoice_ == kZoomFit) {
+        setMinimumSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
+    } else {
+        zoom_ = zoomChoice_;
+        setFixedSize(std::max(layer.width() * zoom_, kStatusRowWidth), kScreenTop + layer.height() * zoom_);
+    }
+    PlaceLayers();
     RefreshLayers();
     PlaceCursor();
+}
+
+void TForm1::PlaceLayers() {
+    const QSize scaled = term_->text.Image().size() * zoom_;
+    // A fitted screen stands in the middle of what the window has to spare.
+    const int left = zoomChoice_ == kZoomFit ? std::max(0, (width() - scaled.width()) / 2) : 0;
+    Image1->SetZoom(zoom_);
+    Image2->SetZoom(zoom_);
+    Memo1->SetZoom(zoom_);
+    Scrollback->SetZoom(zoom_);
+    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1),
+                       static_cast<QWidget*>(Scrollback)})
+        w->move(left, kScreenTop);
+    hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
+    Cursor->resize(term_->Cursor.Width * zoom_, term_->Cursor.Height * zoom_);
+}
+
+void TForm1::SetZoom(int choice) {
+    if (choice < kZoomFit || choice > kMaxZoom) return;
+    const bool wasFit = zoomChoice_ == kZoomFit;
+    zoomChoice_ = choice;
+    if (wasFit && choice != kZoomFit && isMaximized()) showNormal();
+    FitToLayers();
+    if (choice == kZoomFit && isVisible() && !wasFit) showMaximized();
+}
+
+void TForm1::ChooseZoom(int choice) {
+    SetZoom(choice);
+    SaveZoom(*term_->io.settings, choice);
+}
+
+void TForm1::ApplyFitZoom() {
+    const QSize layer = term_->text.Image().size();
+    zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
+    PlaceLayers();
+    PlaceCursor();
+    update();
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (zoomChoice_ == kZoomFit && Image1) ApplyFitZoom();
 }
 
 void TForm1::RefreshLayers() {
     Image1->Refresh();
     Image2->Refresh();
+    Scrollback->Refresh();
 }
 
 void TForm1::PaintReceived() {
@@ -226,8 +295,8 @@ void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
     const int col = std::clamp(t.st.CurCol, 1, kScreenCols);
     const int row = std::clamp(t.st.CurRow, 1, kScreenRows);
-    Cursor->setGeometry(Image1->x() + (col - 1) * t.Cursor.Width, Image1->y() + (row - 1) * t.Cursor.Height,
-                        t.Cursor.Width, t.Cursor.Height);
+    const int w = t.Cursor.Width * zoom_, h = t.Cursor.Height * zoom_;
+    Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
 
 void TForm1::Timer1Timer() {
@@ -244,7 +313,7 @@ void TForm1::Timer1Timer() {
         status_->Apply(shown);
     }
     const LayerRect& c = statusView_.Cursor;
-    const QRect cell(Image1->x() + c.Left, Image1->y() + c.Top, c.Width, c.Height);
+    const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
@@ -313,10 +382,10 @@ void TForm1::OnKey(const QKeyEvent& e) {
     const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
                           key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
     if (e.type() == QEvent::KeyPress && !modifier) hint_->Dismiss();
-    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible()));
+    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible(), Scrollback->isVisible()));
 }
 
-void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible())); }
+void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible(), Scrollback->isVisible())); }
 
 void TForm1::AfterKeys(const KeyOutcome& outcome) {
     const int32_t settleMs = keyboard_.MsToSettle(*term_);
@@ -325,6 +394,8 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
     else
         keySettle_.stop();
     if (outcome.closeSelectView) CloseSelectView();
+    if (outcome.closeScrollback) CloseScrollback();
+    if (outcome.openScrollback) OpenScrollback();
     WakeTimer3();
     // Local echo, clears and the reset show at once. This is not the pump's
     // paint: the echo that answers the key is painted as soon as it arrives.
@@ -381,6 +452,19 @@ void TForm1::BuildPopupMenu() {
     Item4D = item4->addAction(QStringLiteral("manual"));
     connect(item4, &QMenu::triggered, this, &TForm1::Item4Click);
 
+    // Only how large the window shows the screen: the content stays.
+    QMenu* item12 = m.addMenu(QStringLiteral("zoom"));
+    auto* zooms = new QActionGroup(item12);
+    const char* zoomNames[4] = {"1x", "2x", "3x", "fit"};
+    const int zoomChoices[4] = {1, 2, 3, kZoomFit};
+    for (int i = 0; i < 4; ++i) {
+        Item12[i] = item12->addAction(QString::fromLatin1(zoomNames[i]));
+        Item12[i]->setCheckable(true);
+        zooms->addAction(Item12[i]);
+        const int choice = zoomChoices[i];
+        connect(Item12[i], &QAction::triggered, this, [this, choice] { ChooseZoom(choice); });
+    }
+
     QMenu* item5 = m.addMenu(QStringLiteral("font colour"));
     auto* colours = new QActionGroup(item5);
     const char* colourNames[7] = {"Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "WHITE"};
@@ -409,6 +493,7 @@ void TForm1::BuildPopupMenu() {
     m.addSeparator();
 
     Item8 = command(nullptr, "select and copy", [this] { Item8Click(); }, this);
+    Item11 = command(nullptr, "scrollback", [this] { OpenScrollback(); }, this);
     Item9 = command(nullptr, "command window", [this] { Item9Click(); }, this);
     m.addSeparator();
     Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
@@ -438,11 +523,12 @@ void TForm1::PopupMenu1Popup() {
     Item4D->setVisible(e.manualFont);
     if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
     if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
+    Item12[zoomChoice_ == kZoomFit ? 3 : zoomChoice_ - 1]->setChecked(true);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
-    // The select-and-copy view has no context menu while it is open.
-    if (Memo1->isVisible()) return;
+    // The text views have no context menu while they are open.
+    if (ViewOpen()) return;
     PopupMenu1.exec(e->globalPos());
 }
 
@@ -456,7 +542,22 @@ void TForm1::CloseSelectView() {
     setFocus();
 }
 
-QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return windowPos - QPointF(Image1->pos()); }
+bool TForm1::ViewOpen() const { return Memo1->isVisible() || Scrollback->isVisible(); }
+
+void TForm1::OpenScrollback() {
+    if (ViewOpen()) return;
+    WakeTimer1();
+    RefreshLayers();
+    Scrollback->Open();
+}
+
+void TForm1::CloseScrollback() {
+    Scrollback->Close();
+    setFocus();
+}
+
+// Zoom shows the layer larger; the pixel under the mouse is the same.
+QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return (windowPos - QPointF(Image1->pos())) / zoom_; }
 
 bool TForm1::OnCursor(const QPointF& windowPos) const {
     return Cursor->isVisible() && Cursor->geometry().contains(windowPos.toPoint());
@@ -464,6 +565,8 @@ bool TForm1::OnCursor(const QPointF& windowPos) const {
 
 void TForm1::mousePressEvent(QMouseEvent* e) {
     WakeTimer1();
+    // Nothing reaches the board while the scrollback is read.
+    if (Scrollback->isVisible()) return;
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
     // The X habit: the middle button pastes the primary selection.
@@ -479,11 +582,15 @@ void TForm1::mouseMoveEvent(QMouseEvent* e) {
     WakeTimer1();
 }
 
-void TForm1::wheelEvent(QWheelEvent* e) { FormMouseWheel(*term_, e->angleDelta().y()); }
+void TForm1::wheelEvent(QWheelEvent* e) {
+    // The open scrollback takes the wheel on its page; elsewhere it sends nothing.
+    if (Scrollback->isVisible()) return;
+    FormMouseWheel(*term_, e->angleDelta().y());
+}
 
 void TForm1::CellsChanged() {
     FitToLayers();
-    adjustSize();
+    if (zoomChoice_ != kZoomFit) adjustSize();
 }
 
 namespace {
@@ -492,16 +599,29 @@ const QString kFileFilters = QStringLiteral("Text Files (*.txt *.TXT);;Basic Fil
 
 }  // namespace
 
-bool TForm1::StartLogTo(const std::string& path) {
+bool TForm1::StartLogTo(const std::string& path, std::string* why) {
     const bool ok = StartLog(*term_, path);
+    if (!ok && why) *why = term_->io.log->OpenError();
     WakeTimer1();
     return ok;
 }
 
-bool TForm1::PasteFile(const std::string& path) {
-    const bool ok = PasteFromFile(*term_, path);
+bool TForm1::PasteFile(const std::string& path, std::string* why) {
+    const bool ok = pasteLoad_->Start(path, why);
+    // A large file is read on between the window's other events.
+    if (pasteLoad_->Busy()) QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
     WakeTimer3();
     return ok;
+}
+
+void TForm1::StepPasteLoad() {
+    std::string why;
+    if (!pasteLoad_->Step(&why)) {
+        QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
+        return;
+    }
+    if (!why.empty()) term_->io.messages->Show(pasteLoad_->Path() + " " + why);
+    WakeTimer3();
 }
 
 void TForm1::Item2Click() {
@@ -533,7 +653,8 @@ void TForm1::Item3Click(QAction* sender) {
             this, QString(), pasteFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : pasteFolder_, kFileFilters);
         if (path.isEmpty()) return;
         pasteFolder_ = QFileInfo(path).absolutePath();
-        PasteFile(path.toStdString());
+        std::string why;
+        if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
     } else if (sender == Item3B) {
         CancelPaste(t);
     }

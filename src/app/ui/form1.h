@@ -21,8 +21,10 @@
 namespace vex {
 
 class ConnectCommand;
+class PasteFileLoad;
 class PortWatch;
 class CursorBlock;
+class ScrollbackView;
 class FirstWindowHint;
 class SelectView;
 class QtConnectAsker;
@@ -52,13 +54,24 @@ public:
     // After a lost port, open it again when its device returns within ms
     // (0: never).
     void SetReconnectWindow(uint32_t ms);
-    // "LOG to file" with a file given: false when it cannot be written.
-    bool StartLogTo(const std::string& path);
-    // "from text file" with a file given: false when it cannot be read.
-    bool PasteFile(const std::string& path);
+    // "LOG to file" with a file given: false when it cannot be written, and
+    // why in words that follow the file's name.
+    bool StartLogTo(const std::string& path, std::string* why = nullptr);
+    // "from text file" with a file given: false when it gives no paste, and
+    // why in words that follow the file's name.
+    bool PasteFile(const std::string& path, std::string* why = nullptr);
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
+
+    // A zoom choice (1..3, or kZoomFit) for this run; ChooseZoom also saves it.
+    void SetZoom(int choice);
+    void ChooseZoom(int choice);
+    // Screen pixels per layer pixel as the window shows them now.
+    int Zoom() const { return zoom_; }
+    int ZoomChoice() const { return zoomChoice_; }
+    // Alt+H and "scrollback": the history and the screen, to read and copy.
+    void OpenScrollback();
 
     // The timers' handlers; public so a test can tick the window by hand.
     void Timer1Timer();
@@ -79,6 +92,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void FormCreate();
@@ -96,12 +110,20 @@ private:
     void WMDeviceChange();
     // Timer3 runs while a paste does.
     void WakeTimer3();
+    // One more slice of a large paste file.
+    void StepPasteLoad();
     void Item4Click(QAction* sender);
     void Item5Click(QAction* sender);
     void Item6Click(QAction* sender);
     void Item7Click(QAction* sender);
     void Item8Click();
     void CloseSelectView();
+    void CloseScrollback();
+    bool ViewOpen() const;
+    // The zoom fit mode finds for the window's size now.
+    void ApplyFitZoom();
+    // Every layer view, the cursor and the text views at the current zoom.
+    void PlaceLayers();
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
     bool OnCursor(const QPointF& windowPos) const;
@@ -134,6 +156,7 @@ private:
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
+    std::unique_ptr<PasteFileLoad> pasteLoad_;
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;
@@ -145,6 +168,9 @@ private:
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;
     SelectView* Memo1 = nullptr;
+    ScrollbackView* Scrollback = nullptr;
+    int zoomChoice_ = 1;  // 1..3, or kZoomFit
+    int zoom_ = 1;
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
     QMenu PopupMenu1;
@@ -156,6 +182,8 @@ private:
     QAction* Item6[3] = {};
     QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
     QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
+    QAction* Item11 = nullptr;      // "scrollback"
+    QAction* Item12[4] = {};        // "zoom": 1x, 2x, 3x, fit
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;

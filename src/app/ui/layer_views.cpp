@@ -11,6 +11,15 @@ namespace vex {
 
 namespace {
 
+// The layer pixels behind a rectangle of the view, whole pixels.
+QRect LayerRect(const QRect& viewRect, int zoom) {
+    const int x1 = viewRect.left() / zoom, y1 = viewRect.top() / zoom;
+    const int x2 = (viewRect.right() + zoom) / zoom, y2 = (viewRect.bottom() + zoom) / zoom;
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+}
+
+QRect Scaled(const QRect& r, int zoom) { return QRect(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom); }
+
 void NoMouse(QWidget* w) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setFocusPolicy(Qt::NoFocus);
@@ -28,16 +37,22 @@ TextLayerView::TextLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TextLayerView::SetZoom(int zoom) {
+    zoom_ = std::max(1, zoom);
+    resize(t_.text.Image().size() * zoom_);
+    update();
+}
+
 void TextLayerView::Refresh() {
     const QImage& image = t_.text.Sync(t_.st.ScreenText);
-    if (size() != image.size()) {
-        resize(image.size());
+    if (size() != image.size() * zoom_) {
+        resize(image.size() * zoom_);
         update();
         t_.text.TakeChangedRows();
         return;
     }
     uint32_t rows = t_.text.TakeChangedRows();
-    const int h = t_.text.CellHeight();
+    const int h = t_.text.CellHeight() * zoom_;
     // One rectangle per run of changed rows.
     for (int r = 0; r < kScreenRows;) {
         if (!(rows & (1u << r))) {
@@ -53,14 +68,28 @@ void TextLayerView::Refresh() {
 
 void TextLayerView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    ForEachBand(e->rect(), [&](const QRect& band) { p.drawImage(band.topLeft(), t_.text.Image(), band); });
+    if (zoom_ == 1) {
+        ForEachBand(e->rect(), [&](const QRect& band) { p.drawImage(band.topLeft(), t_.text.Image(), band); });
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    ForEachBand(e->rect(), [&](const QRect& band) {
+        const QRect src = LayerRect(band, zoom_).intersected(t_.text.Image().rect());
+        p.drawImage(Scaled(src, zoom_), t_.text.Image(), src);
+    });
 }
 
 GfxLayerView::GfxLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) { NoMouse(this); }
 
+void GfxLayerView::SetZoom(int zoom) {
+    zoom_ = std::max(1, zoom);
+    resize(t_.gfx.image.size() * zoom_);
+    update();
+}
+
 void GfxLayerView::Refresh() {
     const GfxLayer& g = t_.gfx;
-    if (size() != g.image.size()) resize(g.image.size());
+    if (size() != g.image.size() * zoom_) resize(g.image.size() * zoom_);
     if (isVisible() != g.Visible) setVisible(g.Visible);
     // Every drawing operation takes a row for writing, which changes the key.
     const int64_t key = g.image.cacheKey();
@@ -72,7 +101,7 @@ void GfxLayerView::Refresh() {
 
 void GfxLayerView::paintEvent(QPaintEvent* e) {
     const GfxLayer& g = t_.gfx;
-    const QRect r = e->rect().intersected(QRect(QPoint(0, 0), g.image.size()));
+    const QRect r = LayerRect(e->rect(), zoom_).intersected(QRect(QPoint(0, 0), g.image.size()));
     if (r.isEmpty()) return;
     // Black lets the text layer show through.
     QImage part(r.size(), QImage::Format_ARGB32_Premultiplied);
@@ -82,7 +111,13 @@ void GfxLayerView::paintEvent(QPaintEvent* e) {
         for (int x = 0; x < r.width(); ++x) dst[x] = (src[x] & 0x00FFFFFFu) ? (src[x] | 0xFF000000u) : 0u;
     }
     QPainter p(this);
-    ForEachBand(QRect(QPoint(0, 0), part.size()), [&](const QRect& band) { p.drawImage(r.topLeft() + band.topLeft(), part, band); });
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Bands of the view, each from the layer rows behind it.
+    const int rowsPerBand = std::max(1, kPaintBandRows / zoom_);
+    for (int y = 0; y < part.height(); y += rowsPerBand) {
+        const QRect band(0, y, part.width(), std::min(rowsPerBand, part.height() - y));
+        p.drawImage(Scaled(band.translated(r.topLeft()), zoom_), part, band);
+    }
 }
 
 CursorBlock::CursorBlock(QWidget* parent) : QWidget(parent) {

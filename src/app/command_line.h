@@ -1,23 +1,32 @@
 // The window program's command line, read before any window exists:
 //
-//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [PORT[:BAUD] | --demo]
+//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]]
+//             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
+//             [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --help | --version
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "serial/line_control.h"
+
 namespace vex {
 
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    std::string connect;  // "PORT[:BAUD]" to connect to at start-up; empty: start offline
+    // "PORT[:BAUD[,SUFFIX]]" to connect to at start-up, --flow folded in as
+    // a suffix; empty: start offline.
+    std::string connect;
+    std::string flowSuffix;  // ",rtscts" etc. from --flow, for the demo board's line too
     bool trace = false;   // open the trace window at start-up
     bool demo = false;    // connect to the built-in demo board
     std::string log;      // start the output log into this file
     std::string paste;    // paste this file once connected
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
+    DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens
+    RtsChoice rts = RtsChoice::Keep;  // --rts
     std::string error;    // what was wrong, for Action::Error
 };
 

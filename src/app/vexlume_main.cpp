@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
             std::fputs(vex::VersionText().c_str(), stdout);
             return 0;
         case vex::CommandLine::Action::Error:
-            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), vex::UsageText().c_str());
+            // One line: what was wrong, and where the usage is.
+            std::fprintf(stderr, "vexlume: %s (see vexlume --help)\n", cl.error.c_str());
             return 2;
         case vex::CommandLine::Action::Run:
             break;
@@ -110,12 +111,15 @@ int main(int argc, char** argv) {
     if (cl.demo) {
         std::string slave;
         if (demoBoard.Start(slave))
-            Form1.ConnectTo(slave + ":115200", false);
+            Form1.ConnectTo(slave + ":115200" + cl.flowSuffix, false);
         else
             std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
     } else if (!cl.connect.empty()) {
         Form1.ConnectTo(cl.connect);
     }
+    // A line that cannot be set is said once; the port stays open.
+    if (const std::string why = Form1.ApplyLineChoices(cl.dtr, cl.rts); !why.empty())
+        std::fprintf(stderr, "vexlume: %s\n", why.c_str());
     if (!cl.paste.empty() && !Form1.PasteFile(cl.paste))
         std::fprintf(stderr, "vexlume: cannot read %s; nothing pasted\n", cl.paste.c_str());
     const int rc = app.exec();

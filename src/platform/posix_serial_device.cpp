@@ -75,6 +75,12 @@ tcflag_t SpeedCode(uint32_t baud) {
     return BOTHER;
 }
 
+bool ParseOnOff(const std::string& v, bool& out) {
+    if (v == "on") return out = true, true;
+    if (v == "off") return out = false, true;
+    return false;
+}
+
 bool ParseBaud(const std::string& v, uint32_t& out) {
     if (v.empty() || v.size() > 10) return false;
     uint64_t n = 0;
@@ -143,11 +149,18 @@ bool PosixSerialDevice::GetCommState(Handle h, LineSettings& dcb) {
     else
         dcb.Parity = (tio.c_cflag & PARODD) ? 'o' : 'e';
     dcb.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    dcb.CtsFlow = (tio.c_cflag & CRTSCTS) != 0;
+    dcb.XonXoff = (tio.c_iflag & IXON) != 0;
     return true;
 }
 
 bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb) {
     LineSettings out = dcb;
+    // Flow control belongs to every definition: off unless the text turns
+    // it on, so a port that another program left with a handshake is not
+    // held by it behind the user's back.
+    out.CtsFlow = false;
+    out.XonXoff = false;
     size_t i = 0;
     bool any = false;
     while (i < text.size()) {
@@ -171,6 +184,17 @@ bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb)
         } else if (key == "data") {
             if (value.size() != 1 || value[0] < '5' || value[0] > '8') return Fail(EINVAL);
             out.ByteSize = static_cast<uint8_t>(value[0] - '0');
+        } else if (key == "xon") {
+            if (!ParseOnOff(value, out.XonXoff)) return Fail(EINVAL);
+        } else if (key == "octs") {
+            if (!ParseOnOff(value, out.CtsFlow)) return Fail(EINVAL);
+        } else if (key == "rts") {
+            // Only the handshake is a line setting here; on and off are the
+            // driver's own raised RTS.
+            if (value == "hs")
+                out.CtsFlow = true;
+            else if (value != "on" && value != "off")
+                return Fail(EINVAL);
         } else if (key == "stop") {
             if (value == "1")
                 out.StopBits = 1;
@@ -191,9 +215,9 @@ bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb)
 bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     termios2 tio;
     if (!GetTermios(h, tio)) return false;
-    // Raw bytes both ways: no translation, no echo, no signals, no software
-    // or hardware flow control that could hold a write. A received break is
-    // a line condition, not a byte: it is ignored rather than read as NUL.
+    // Raw bytes both ways: no translation, no echo, no signals, and only the
+    // flow control asked for. A received break is a line condition, not a
+    // byte: it is ignored rather than read as NUL.
     tio.c_iflag |= IGNBRK;
     tio.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                                            IXANY | IMAXBEL | IUCLC | INPCK);
@@ -215,6 +239,14 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
         default: break;
     }
     if (dcb.StopBits >= 2) tio.c_cflag |= CSTOPB;
+    if (dcb.CtsFlow) tio.c_cflag |= CRTSCTS;
+    if (dcb.XonXoff) {
+        // The driver stops at the board's XOFF, sends its own when its input
+        // fills, and hands neither byte to the reader.
+        tio.c_iflag |= IXON | IXOFF;
+        tio.c_cc[VSTART] = 0x11;
+        tio.c_cc[VSTOP] = 0x13;
+    }
     // CLOCAL: carrier and the other modem lines neither block nor hang us up.
     tio.c_cflag |= CREAD | CLOCAL | SpeedCode(dcb.BaudRate);
     // Input speed bits left at zero: the input runs at the output's rate.
@@ -230,6 +262,12 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     int64_t diff = static_cast<int64_t>(now.c_ospeed) - static_cast<int64_t>(dcb.BaudRate);
     if (diff < 0) diff = -diff;
     if (diff * 100 > static_cast<int64_t>(dcb.BaudRate) * 3) return Fail(EINVAL);
+    // A driver that silently changes a framing or a handshake it cannot do
+    // has refused it: mark parity or 5 data bits on some adapters, and any
+    // framing but 8 data bits without parity on a pseudo-terminal.
+    const tcflag_t asked = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    if ((now.c_cflag & asked) != (tio.c_cflag & asked) || (now.c_iflag & (IXON | IXOFF)) != (tio.c_iflag & (IXON | IXOFF)))
+        return Fail(EOPNOTSUPP);
     return true;
 }
 
@@ -343,5 +381,20 @@ std::string PosixSerialDevice::FormatMessage(int code) {
 bool PosixSerialDevice::SetCommBreak(Handle h) { return ::ioctl(h, TIOCSBRK) == 0 || Fail(errno); }
 
 bool PosixSerialDevice::ClearCommBreak(Handle h) { return ::ioctl(h, TIOCCBRK) == 0 || Fail(errno); }
+
+bool PosixSerialDevice::SetControlLine(Handle h, ControlLine line, bool raised) {
+    const int bit = line == ControlLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+    return ::ioctl(h, raised ? TIOCMBIS : TIOCMBIC, &bit) == 0 || Fail(errno);
+}
+
+bool PosixSerialDevice::GetModemLines(Handle h, ModemLines& lines) {
+    int bits = 0;
+    if (::ioctl(h, TIOCMGET, &bits) != 0) return Fail(errno);
+    lines.Cts = bits & TIOCM_CTS;
+    lines.Dsr = bits & TIOCM_DSR;
+    lines.Dcd = bits & TIOCM_CAR;
+    lines.Ri = bits & TIOCM_RNG;
+    return true;
+}
 
 }  // namespace vex

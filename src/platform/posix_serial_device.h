@@ -38,10 +38,13 @@ public:
     bool SetupComm(Handle h) override;
     bool GetCommState(Handle h, LineSettings& dcb) override;
     // "baud=N parity=P data=D stop=S", keys in any order, each optional; a
-    // key left out keeps the value already in dcb.
+    // key left out keeps the value already in dcb, except flow control,
+    // which is off unless "xon=on" (XON/XOFF) or "octs=on"/"rts=hs"
+    // (RTS/CTS) turns it on.
     bool BuildCommDCB(const std::string& text, LineSettings& dcb) override;
-    // Raw line, no flow control, receiver on, modem lines ignored. Fails with
-    // EINVAL when the driver does not keep the rate it was given.
+    // Raw line, the flow control dcb names, receiver on, carrier ignored.
+    // Fails with EINVAL when the driver does not keep the rate, framing or
+    // handshake it was given.
     bool SetCommState(Handle h, const LineSettings& dcb) override;
     // Reads return at once with what is there.
     bool SetCommTimeouts(Handle h) override;
@@ -58,6 +61,9 @@ public:
     std::string FormatMessage(int code) override;
     bool SetCommBreak(Handle h) override;
     bool ClearCommBreak(Handle h) override;
+    // TIOCMBIS/TIOCMBIC and TIOCMGET; a pseudo-terminal fails with ENOTTY.
+    bool SetControlLine(Handle h, ControlLine line, bool raised) override;
+    bool GetModemLines(Handle h, ModemLines& lines) override;
 
 private:
     std::string lockDirectory_;

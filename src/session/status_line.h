@@ -24,6 +24,7 @@ struct StatusLabel {
     std::string Caption;
     bool Visible = true;
     LabelColour Colour = LabelColour::Default;
+    std::string Tip;  // the label's tooltip; empty for none
     friend bool operator==(const StatusLabel&, const StatusLabel&) = default;
 };
 

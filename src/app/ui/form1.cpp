@@ -50,6 +50,9 @@ namespace vex {
 
 namespace {
 
+// The caption's word while the board holds the line (CTS low or XOFF).
+constexpr char kLineHeldText[] = "held by the board";
+
 // Between two pump slices for arriving bytes.
 constexpr int kTrickleBatchMs = 4;
 
@@ -215,8 +218,10 @@ void TForm1::PlaceCursor() {
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
     watch_->Tick();
-    // A reconnect in waiting or just done says so in the caption.
-    const std::string watchText = watch_->StatusText();
+    // A reconnect in waiting or just done says so in the caption, and so
+    // does a board that holds the line with its flow control.
+    std::string watchText = watch_->StatusText();
+    if (LineHeld(*term_, term_->Now())) watchText = watchText.empty() ? kLineHeldText : watchText + "   " + kLineHeldText;
     if (watchText.empty()) {
         status_->Apply(statusView_);
     } else {
@@ -322,6 +327,16 @@ void TForm1::BuildPopupMenu() {
     Item1A = command(nullptr, "CONNECT", [this] { Item1Click(); }, this);
     Item1A->setToolTip(QStringLiteral("connect to remote system"));
     item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
+    // The line's handshakes, while online.
+    Item11A = m.addAction(QStringLiteral("DTR"));
+    Item11B = m.addAction(QStringLiteral("RTS"));
+    Item11A->setCheckable(true);
+    Item11B->setCheckable(true);
+    Item11C = m.addAction(QStringLiteral("reset board (DTR pulse)"));
+    Item11D = m.addAction(QString());
+    Item11D->setEnabled(false);
+    for (QAction* a : {Item11A, Item11B, Item11C})
+        connect(a, &QAction::triggered, this, [this, a] { Item11Click(a); });
     Item2A = command(nullptr, "LOG to file", [this] { Item2Click(); }, this);
     Item2B = command(nullptr, "STOP logging", [this] { Item2Click(); }, this);
     Item3A = m.addMenu(QStringLiteral("paste"));
@@ -401,6 +416,25 @@ void TForm1::PopupMenu1Popup() {
     Item4D->setVisible(e.manualFont);
     if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
     if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
+    for (QAction* a : {Item11A, Item11B, Item11C, Item11D}) a->setVisible(e.lineEntries);
+    Item11A->setChecked(e.dtrCheck);
+    Item11B->setChecked(e.rtsCheck);
+    Item11D->setText(QString::fromStdString(e.modemLines));
+}
+
+void TForm1::Item11Click(QAction* sender) {
+    Terminal& t = *term_;
+    std::string why;
+    if (sender == Item11A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
+    else if (sender == Item11B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
+    else if (sender == Item11C) why = PulseDtr(t);
+    WakeTimer1();
+    if (!why.empty()) t.io.messages->Show(why);
+}
+
+std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
+    WakeTimer1();
+    return vex::ApplyLineChoices(*term_, dtr, rts);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {

@@ -15,6 +15,7 @@
 
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
+#include "serial/line_control.h"
 #include "session/status_line.h"
 #include "session/receive_schedule.h"
 
@@ -51,6 +52,9 @@ public:
     // After a lost port, open it again when its device returns within ms
     // (0: never).
     void SetReconnectWindow(uint32_t ms);
+    // The command line's --dtr and --rts, right after the port opened: what
+    // could not be set, one line each; empty when all went well.
+    std::string ApplyLineChoices(DtrChoice dtr, RtsChoice rts);
     // "LOG to file" with a file given: false when it cannot be written.
     bool StartLogTo(const std::string& path);
     // "from text file" with a file given: false when it cannot be read.
@@ -96,6 +100,9 @@ private:
     void Item6Click(QAction* sender);
     void Item7Click(QAction* sender);
     void Item8Click();
+    // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
+    // message box and the port stays open.
+    void Item11Click(QAction* sender);
     void CloseSelectView();
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
@@ -144,6 +151,7 @@ private:
     QAction* Item6[3] = {};
     QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
     QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
+    QAction *Item11A = nullptr, *Item11B = nullptr, *Item11C = nullptr, *Item11D = nullptr;
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;

@@ -95,6 +95,10 @@ int StatusLabels::Apply(const StatusView& view) {
             have.Colour = want.Colour;
             ++changes;
         }
+        if (want.Tip != have.Tip) {
+            label->setToolTip(QString::fromStdString(want.Tip));
+            have.Tip = want.Tip;
+        }
         if (want.Visible != have.Visible) {
             label->setVisible(want.Visible);
             have.Visible = want.Visible;

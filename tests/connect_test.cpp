@@ -34,12 +34,17 @@ TEST(SplitConnectionText, AtTheLastColon) {
         const char* text;
         std::optional<ConnectionText> split;
     } rows[] = {
-        {"COM3:38400", ConnectionText{"COM3", "38400"}},
+        {"COM3:38400", ConnectionText{"COM3", "38400", ""}},
         {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600",
-         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600"}},
-        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", " 9600 "}},
-        {"ttyUSB0:", ConnectionText{"ttyUSB0", ""}},
-        {":115200", ConnectionText{"", "115200"}},
+         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600", ""}},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600,7E1",
+         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600", "7E1"}},
+        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", " 9600 ", ""}},
+        {"ttyUSB0:", ConnectionText{"ttyUSB0", "38400", ""}},  // an empty rate is the default
+        {"ttyUSB0:,8N2", ConnectionText{"ttyUSB0", "38400", "8N2"}},
+        {"ttyUSB0:9600,7E1,xonxoff", ConnectionText{"ttyUSB0", "9600", "7E1,xonxoff"}},
+        {"ttyUSB0:9600,", ConnectionText{"ttyUSB0", "9600", ""}},
+        {":115200", ConnectionText{"", "115200", ""}},
         {"ttyUSB0", std::nullopt},
         {"", std::nullopt},
     };
@@ -49,7 +54,46 @@ TEST(SplitConnectionText, AtTheLastColon) {
         if (got) {
             EXPECT_EQ(got->port, r.split->port) << r.text;
             EXPECT_EQ(got->baud, r.split->baud) << r.text;
+            EXPECT_EQ(got->suffix, r.split->suffix) << r.text;
         }
+    }
+    EXPECT_EQ(ConnectionTextProblem(ConnectionText{"", "115200", ""}), "the port name is empty");
+    EXPECT_EQ(ConnectionTextProblem(ConnectionText{"ttyS0", "115200", ""}), "");
+}
+
+// Every framing and flow form and the settings text it asks the device for.
+// No suffix gives the plain text; one that cannot be parsed stays in the
+// baud rate, where the device refuses it.
+TEST(LineSettingsFor, EveryFramingAndFlowForm) {
+    struct Row {
+        const char* baudAndSuffix;
+        const char* settings;
+    } rows[] = {
+        {"9600", "baud=9600 parity=n data=8 stop=1"},
+        {"9600,8N1", "baud=9600 parity=n data=8 stop=1"},
+        {"9600,7E1", "baud=9600 parity=e data=7 stop=1"},
+        {"9600,8o2", "baud=9600 parity=o data=8 stop=2"},
+        {"9600,5M1", "baud=9600 parity=m data=5 stop=1"},
+        {"9600,6S2", "baud=9600 parity=s data=6 stop=2"},
+        {"9600,none", "baud=9600 parity=n data=8 stop=1"},
+        {"9600,rtscts", "baud=9600 parity=n data=8 stop=1 octs=on rts=hs"},
+        {"9600,XONXOFF", "baud=9600 parity=n data=8 stop=1 xon=on"},
+        {"9600,7E1,xonxoff", "baud=9600 parity=e data=7 stop=1 xon=on"},
+        {"9600,rtscts,8N2", "baud=9600 parity=n data=8 stop=2 octs=on rts=hs"},
+        // Cannot be parsed: stays part of the rate.
+        {"9600,7X1", "baud=9600,7X1 parity=n data=8 stop=1"},
+        {"9600,9N1", "baud=9600,9N1 parity=n data=8 stop=1"},
+        {"9600,8N3", "baud=9600,8N3 parity=n data=8 stop=1"},
+        {"9600,8N1,7E1", "baud=9600,8N1,7E1 parity=n data=8 stop=1"},
+        {"9600,rtscts,xonxoff", "baud=9600,rtscts,xonxoff parity=n data=8 stop=1"},
+        {"9600,8N1,", "baud=9600,8N1, parity=n data=8 stop=1"},
+        {"9600,,8N1", "baud=9600,,8N1 parity=n data=8 stop=1"},
+        {"9600,dtr", "baud=9600,dtr parity=n data=8 stop=1"},
+    };
+    for (const Row& r : rows) {
+        const std::optional<ConnectionText> c = SplitConnectionText(std::string("ttyUSB0:") + r.baudAndSuffix);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(LineSettingsFor(*c), r.settings) << r.baudAndSuffix;
     }
     EXPECT_EQ(LineSettingsFor("115200"), "baud=115200 parity=n data=8 stop=1");
 }

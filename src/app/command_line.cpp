@@ -32,7 +32,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     };
     bool optionsEnded = false;
     std::string flow, word;
-    std::optional<LineFlow> flowChoice;
+    bool flowGiven = false;  // --flow, to be folded into the port's text
+    LineFlow flowChoice = LineFlow::None;
     std::string lineOption;  // the last of --flow, --dtr, --rts given
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -75,6 +76,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 {"none", LineFlow::None}, {"rtscts", LineFlow::RtsCts}, {"xonxoff", LineFlow::XonXoff}};
             if (r3 < 0 || !PickWord(flow, kWords, flowChoice))
                 return fail("--flow takes none, rtscts or xonxoff, not '" + flow + "'");
+            flowGiven = true;
             lineOption = "--flow";
             continue;
         } else if (int r4 = value("--dtr", word)) {
@@ -115,15 +117,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
         if (const std::string problem = c ? ConnectionTextProblem(*c) : std::string(); !problem.empty())
             return fail(problem + " in '" + cl.connect + "'");
-        if (flowChoice && c && !c->suffix.empty()) {
+        if (flowGiven && c && !c->suffix.empty()) {
             const std::optional<LineChoice> line = ParseLineSuffix(c->suffix);
-            if (line && line->flow != LineFlow::None && line->flow != *flowChoice)
+            if (line && line->flow != LineFlow::None && line->flow != flowChoice)
                 return fail("--flow " + flow + " and the port's own '" + std::string(FlowWord(line->flow)) + "' disagree");
-            if (line && line->flow == *flowChoice) flowChoice.reset();  // said twice, the same
+            if (line && line->flow == flowChoice) flowGiven = false;  // said twice, the same
         }
     }
-    if (flowChoice && *flowChoice != LineFlow::None) {
-        cl.flowSuffix = "," + std::string(FlowWord(*flowChoice));
+    if (flowGiven && flowChoice != LineFlow::None) {
+        cl.flowSuffix = "," + std::string(FlowWord(flowChoice));
         if (!cl.connect.empty())
             cl.connect += SplitConnectionText(cl.connect) ? cl.flowSuffix : ":" + std::string(kDefaultBaud) + cl.flowSuffix;
     }

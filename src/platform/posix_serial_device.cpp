@@ -97,6 +97,29 @@ bool ParseBaud(const std::string& v, uint32_t& out) {
 
 }  // namespace
 
+TermiosLineFlags LineFlags(const LineSettings& dcb) {
+    TermiosLineFlags f;
+    switch (dcb.ByteSize) {
+        case 5: f.cflag |= CS5; break;
+        case 6: f.cflag |= CS6; break;
+        case 7: f.cflag |= CS7; break;
+        default: f.cflag |= CS8; break;
+    }
+    switch (dcb.Parity) {
+        case 'o': f.cflag |= PARENB | PARODD; break;
+        case 'e': f.cflag |= PARENB; break;
+        case 'm': f.cflag |= PARENB | CMSPAR | PARODD; break;
+        case 's': f.cflag |= PARENB | CMSPAR; break;
+        default: break;
+    }
+    if (dcb.StopBits >= 2) f.cflag |= CSTOPB;
+    if (dcb.CtsFlow) f.cflag |= CRTSCTS;
+    // The driver stops at the board's XOFF, sends its own when its input
+    // fills, and hands neither byte to the reader.
+    if (dcb.XonXoff) f.iflag |= IXON | IXOFF;
+    return f;
+}
+
 SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
         Fail(ENOENT);
@@ -225,25 +248,10 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD |
                                           (CBAUD << IBSHIFT));
-    switch (dcb.ByteSize) {
-        case 5: tio.c_cflag |= CS5; break;
-        case 6: tio.c_cflag |= CS6; break;
-        case 7: tio.c_cflag |= CS7; break;
-        default: tio.c_cflag |= CS8; break;
-    }
-    switch (dcb.Parity) {
-        case 'o': tio.c_cflag |= PARENB | PARODD; break;
-        case 'e': tio.c_cflag |= PARENB; break;
-        case 'm': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-        case 's': tio.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
-    }
-    if (dcb.StopBits >= 2) tio.c_cflag |= CSTOPB;
-    if (dcb.CtsFlow) tio.c_cflag |= CRTSCTS;
+    const TermiosLineFlags line = LineFlags(dcb);
+    tio.c_cflag |= line.cflag;
+    tio.c_iflag |= line.iflag;
     if (dcb.XonXoff) {
-        // The driver stops at the board's XOFF, sends its own when its input
-        // fills, and hands neither byte to the reader.
-        tio.c_iflag |= IXON | IXOFF;
         tio.c_cc[VSTART] = 0x11;
         tio.c_cc[VSTOP] = 0x13;
     }

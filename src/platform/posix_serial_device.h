@@ -8,6 +8,7 @@
 // open ports with their lock files, is under a mutex of its own.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,15 @@
 #include "seams/serial_device.h"
 
 namespace vex {
+
+// The termios bits a line setting asks for: c_cflag's data bits, parity,
+// stop bits and RTS/CTS, c_iflag's XON/XOFF. In the kernel's numbering,
+// which the C library's <termios.h> shares on Linux.
+struct TermiosLineFlags {
+    uint32_t cflag = 0;
+    uint32_t iflag = 0;
+};
+TermiosLineFlags LineFlags(const LineSettings& dcb);
 
 class PosixSerialDevice final : public SerialDevice {
 public:

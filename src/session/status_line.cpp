@@ -70,10 +70,8 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     L[3].Visible = true;
 
     L[4].Visible = connected;
-    // "online" tells the line's state on hovering: the modem lines, and a
-    // board that holds us with its flow control.
-    L[4].Tip = connected ? ModemLinesText(s.Line.Modem) : std::string();
-    if (connected && LineHeld(t, now)) L[4].Tip += "\nheld by the board (flow control)";
+    v.OnlineTip = connected ? ModemLinesText(s.Line.Modem) : std::string();
+    if (connected && LineHeld(t, now)) v.OnlineTip += "\nheld by the board (flow control)";
     L[5].Visible = s.LogActive;
 
     // PastePos is the next character to send, so this is one less than what

@@ -24,7 +24,6 @@ struct StatusLabel {
     std::string Caption;
     bool Visible = true;
     LabelColour Colour = LabelColour::Default;
-    std::string Tip;  // the label's tooltip; empty for none
     friend bool operator==(const StatusLabel&, const StatusLabel&) = default;
 };
 
@@ -56,6 +55,9 @@ struct StatusView {
     }};
     bool CursorVisible = true;
     LayerRect Cursor;  // the cell of the text cursor
+    // Label5's ("online") tooltip: the modem lines, and a board that holds
+    // us with its flow control; empty offline.
+    std::string OnlineTip;
 };
 
 // The status part of the tick, in its order: the blink, the caption and

@@ -95,15 +95,15 @@ int StatusLabels::Apply(const StatusView& view) {
             have.Colour = want.Colour;
             ++changes;
         }
-        if (want.Tip != have.Tip) {
-            label->setToolTip(QString::fromStdString(want.Tip));
-            have.Tip = want.Tip;
-        }
         if (want.Visible != have.Visible) {
             label->setVisible(want.Visible);
             have.Visible = want.Visible;
             ++changes;
         }
+    }
+    if (view.OnlineTip != shown_.OnlineTip) {
+        labels_[4]->setToolTip(QString::fromStdString(view.OnlineTip));
+        shown_.OnlineTip = view.OnlineTip;
     }
     if (view.Caption != shown_.Caption) {
         window_->setWindowTitle(QString::fromLatin1(view.Caption.data(), static_cast<qsizetype>(view.Caption.size())));

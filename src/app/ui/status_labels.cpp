@@ -102,7 +102,10 @@ int StatusLabels::Apply(const StatusView& view) {
         }
     }
     if (view.OnlineTip != shown_.OnlineTip) {
-        labels_[4]->setToolTip(QString::fromStdString(view.OnlineTip));
+        // Under the label's own hint, which stays.
+        QString tip = QString::fromLatin1(kPlacements[4].hint);
+        if (!view.OnlineTip.empty()) tip += QLatin1Char('\n') + QString::fromStdString(view.OnlineTip);
+        labels_[4]->setToolTip(tip);
         shown_.OnlineTip = view.OnlineTip;
     }
     if (view.Caption != shown_.Caption) {

@@ -83,6 +83,7 @@ def main():
             after_xoff = max(after_xoff, grew)
             held = True
             os.write(master, XON)
+            stopped = False  # this XON ends any XOFF of the board's as well
             last = time.monotonic()
             continue
         # Work through what is there, as fast as the board does.

@@ -1,5 +1,6 @@
 // Vexlume: a serial terminal with a text screen and a graphics layer.
 #include <QApplication>
+#include <algorithm>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cerrno>
@@ -118,8 +119,12 @@ int main(int argc, char** argv) {
         Form1.ConnectTo(cl.connect);
     }
     // A line that cannot be set is said once; the port stays open.
-    if (const std::string why = Form1.ApplyLineChoices(cl.dtr, cl.rts); !why.empty())
-        std::fprintf(stderr, "vexlume: %s\n", why.c_str());
+    const std::string why = Form1.ApplyLineChoices(cl.dtr, cl.rts);
+    for (size_t at = 0; at < why.size();) {
+        const size_t end = std::min(why.find('\n', at), why.size());
+        std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), why.c_str() + at);
+        at = end + 1;
+    }
     if (!cl.paste.empty() && !Form1.PasteFile(cl.paste))
         std::fprintf(stderr, "vexlume: cannot read %s; nothing pasted\n", cl.paste.c_str());
     const int rc = app.exec();

@@ -2,14 +2,30 @@
 # Builds the Debian package in build-package/ and tries it out without
 # installing it: unpacks it into a scratch root, runs the installed programs'
 # --version and --help, starts the window briefly on an off-screen display,
-# and validates the installed desktop entry and manual page.
+# validates the installed desktop entry, manual pages and AppStream metadata,
+# and runs lintian on the package: any error or warning fails.
 #   bash scripts/package.sh        # leaves build-package/vexlume_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The package's own checkers: needed here only, not by the build or the tests.
+checkers=()
+for p in lintian appstream; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || checkers+=("$p")
+done
+if [ ${#checkers[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${checkers[@]}" >/dev/null
+fi
 
 dir=build-package
 rm -f "$dir"/vexlume_*.deb
+# Debian's hardening flags (fortified functions, full RELRO), as its own
+# packages are built.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DVEXLUME_TESTS=OFF -DVEXLUME_BENCH=OFF -DVEXLUME_FUZZ=OFF >/dev/null
 cmake --build "$dir" -j 4
@@ -25,7 +41,9 @@ dpkg-deb -x "$deb" "$root"
 fail() { echo "package check failed: $*" >&2; exit 1; }
 for f in usr/bin/vexlume usr/bin/vexlume-replay usr/share/applications/vexlume.desktop \
          usr/share/icons/hicolor/scalable/apps/vexlume.svg usr/share/man/man1/vexlume.1.gz \
-         usr/share/doc/vexlume/copyright; do
+         usr/share/man/man1/vexlume-replay.1.gz usr/share/doc/vexlume/copyright \
+         usr/share/doc/vexlume/changelog.Debian.gz usr/share/doc/vexlume/protocol.md \
+         usr/share/metainfo/org.vexlume.vexlume.metainfo.xml; do
     [ -e "$root/$f" ] || fail "$f is missing"
 done
 for size in 16 32 48 128 256; do
@@ -51,4 +69,10 @@ QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/vexlume" >"$root/start.log" 2
 
 desktop-file-validate "$root/usr/share/applications/vexlume.desktop" || fail "desktop entry"
 bash tests/packaging/lint.sh man "$root/usr/share/man/man1/vexlume.1.gz" || fail "manual page"
+bash tests/packaging/lint.sh man "$root/usr/share/man/man1/vexlume-replay.1.gz" || fail "vexlume-replay's manual page"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.vexlume.vexlume.metainfo.xml" || fail "AppStream metadata"
+# Errors and warnings fail; the informational tags are shown for the record.
+lintian_out=$(lintian --display-info "$deb" 2>&1) || true
+[ -z "$lintian_out" ] || echo "$lintian_out"
+if grep -qE '^[EW]: ' <<<"$lintian_out"; then fail "lintian found errors or warnings"; fi
 echo "package check passed"

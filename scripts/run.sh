@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what it starts: the window program and the replay tool. The tests
+# and benchmarks are built by scripts/test.sh (or scripts/build.sh).
+TARGETS="vexlume vexlume-replay" bash scripts/build.sh
 # No arguments: the built-in demo board; otherwise they go to the program.
 [ $# -gt 0 ] || set -- --demo
 exec ./build/vexlume "$@"

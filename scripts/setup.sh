@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb-xkb-dev
   zlib1g-dev libasound2-dev libudev-dev
   console-setup-linux fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,8 +4,8 @@
 #   2. builds build-asan/ with clang, AddressSanitizer and UndefinedBehavior-
 #      Sanitizer at -O1 (no benchmark), and runs every test there;
 #   3. builds the test binary in build-tsan/ with ThreadSanitizer and runs the
-#      test suites whose names begin with "Threaded" (a new suite joins by its
-#      name alone);
+#      tests labelled "threads": every suite that runs threads of our own
+#      (CMakeLists.txt names them);
 #   4. runs the receive-path fuzzer (scripts/fuzz.sh);
 #   5. runs every test in build/; its summary is the last thing printed.
 # The first failure ends the run with a non-zero exit.
@@ -47,10 +47,10 @@ cmake -S . -B build-asan "${sanitized[@]}" -DCMAKE_CXX_COMPILER=clang++ \
 cmake --build build-asan -j "$JOBS"
 (cd build-asan && env "${asan_env[@]}" ctest "${ctest_args[@]}")
 
-step "ThreadSanitizer: the Threaded* suites"
+step "ThreadSanitizer: the tests labelled threads"
 cmake -S . -B build-tsan "${sanitized[@]}" -DVEXLUME_APP=OFF -DVEXLUME_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j "$JOBS" --target vexlume_tests
-(cd build-tsan && env "${tsan_env[@]}" ctest "${ctest_args[@]}" -R '^Threaded' --no-tests=error)
+(cd build-tsan && env "${tsan_env[@]}" ctest "${ctest_args[@]}" -L '^threads$' --no-tests=error)
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     step "fuzzer, $fuzz_seconds s"

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,8 @@ TEST(DemoBoard, JunkNeverStopsItAnswering) {
 }
 
 TEST(DemoBoard, StopEndsTheThreadAndClosesThePair) {
+    // ThreadSanitizer starts a thread of its own with the first one made.
+    std::thread([] {}).join();
     const int fds = OpenFdCount();
     const int tasks = TaskCount();
     std::string path;
@@ -189,9 +192,12 @@ TEST(DemoBoard, GreetsEveryTerminalThatOpensTheLine) {
         line.Send("SL");
         line.ReadFor(std::chrono::milliseconds(20));
         line.Close();
-        // The board sees the hang-up at once; a reopen within the same moment
-        // would look to it like the same connection.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A reopen before the board has seen the hang-up would look to it
+        // like the same connection.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (board.HangUpsSeen() <= i && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(board.HangUpsSeen(), i + 1);
     }
     // A board started again makes a fresh pair.
     std::string second;

@@ -205,6 +205,26 @@ TEST_F(DemoSession, TheSizeAnswerShapesThePicture) {
     EXPECT_EQ(Take(), "  the terminal answered \"ESC[A\", which is not a size report\r\n> ");
 }
 
+// The picture does not linger under what comes next: the next command,
+// whichever it is, first clears what DRAW drew, once; HELP says so.
+TEST_F(DemoSession, TheNextCommandClearsThePicture) {
+    Type("DRAW\r");
+    board.Receive("960, 384\r");
+    Take();
+    const std::string colours = Type("COLOURS\r");
+    EXPECT_NE(colours.find("\x10" "CLEAR 0,0,960,384\r\n"), std::string::npos) << colours.substr(0, 40);
+    EXPECT_EQ(Type("HELP\r").find("\x10"), std::string::npos);
+    Type("DRAW\r");
+    board.Receive("640, 288\r");
+    Take();
+    // An empty line is no command: the picture stays.
+    EXPECT_EQ(Type("\r").find("\x10"), std::string::npos);
+    const std::string help = Type("nonsense\r");
+    EXPECT_NE(help.find("\x10" "CLEAR 0,0,640,288\r\n"), std::string::npos) << help.substr(0, 40);
+    EXPECT_NE(Type("HELP\r").find("DRAW     every graphics command in one picture; the next command clears it\r\n"),
+              std::string::npos);
+}
+
 TEST_F(DemoSession, CursorAnswersArePrintedInOrder) {
     const std::string asked = Type("CURSOR\r");
     EXPECT_EQ(Count(asked, "\x1b[6n"), 3u);

@@ -144,7 +144,8 @@ TEST_P(TerminalFontSizes, AnsiCharsetReadsWindows1252) {
     EXPECT_NE(Pixels(*ansi, 0xB3), Pixels(*oem, 0xB3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TerminalFontSizes, testing::Values(9, 12, 14));
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalFontSizes, testing::Values(9, 12, 14),
+                         [](const testing::TestParamInfo<int>& size) { return "Height" + std::to_string(size.param); });
 
 TEST(TerminalFont, WithoutConsoleFontsFallsBackToTheSameCells) {
     EnsureGuiApp();

@@ -11,6 +11,7 @@
 #include "graphics/gfx_draw.h"
 #include "graphics/gfx_filter.h"
 #include "graphics/gfx_number.h"
+#include "param_name.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"DRAWTO 3,4", true, 'D', {3, 4}},
         CommandCase{"SCROLL 0,0,639,287,0,-12", true, 'S', {0, 0, 639, 287, 0, -12}},
         CommandCase{"S 0,0,1,1,2", false, 0, {}},
-        CommandCase{"\xC4 1,2", false, 0, {}}));
+        CommandCase{"\xC4 1,2", false, 0, {}}),
+    [](const ::testing::TestParamInfo<CommandCase>& row) { return ParamName(row.param.bytes); });
 
 struct NumberCase {
     const char* text;
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"", false, 0}, NumberCase{"-", false, 0}, NumberCase{".", false, 0},
                       NumberCase{"1e", false, 0}, NumberCase{"1e+", false, 0}, NumberCase{"e5", false, 0},
                       NumberCase{"1.2.3", false, 0}, NumberCase{"0x10", false, 0}, NumberCase{"1,5", false, 0},
-                      NumberCase{"+-1", false, 0}, NumberCase{"12a", false, 0}));
+                      NumberCase{"+-1", false, 0}, NumberCase{"12a", false, 0}),
+    [](const ::testing::TestParamInfo<NumberCase>& row) { return "Text_" + ParamName(row.param.text); });
 
 TEST(GfxNumberLocale, TheLocalesSeparatorMarksTheFraction) {
     int32_t v = 0;

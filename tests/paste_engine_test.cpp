@@ -288,6 +288,30 @@ TEST(Paste, FromTheClipboard) {
     EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
 }
 
+// A middle click: the primary selection, not the clipboard, through the
+// same pacing; never offline (it would wait there) nor over a running paste.
+TEST(Paste, FromThePrimarySelectionOnlyOnlineAndIdle) {
+    PasteRig r;
+    r.tt.clipboard.text = "clipboard";
+    r.tt.clipboard.selection = "10 PRINT\n";
+    ASSERT_TRUE(PasteFromSelection(r.tt.t));
+    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "10 PRINT\r");
+    EXPECT_EQ(r.RunPaste().front().bytes.substr(0, 1), "1");
+
+    r.tt.clipboard.selection = "";
+    EXPECT_FALSE(PasteFromSelection(r.tt.t));
+
+    r.tt.clipboard.selection = "second";
+    ASSERT_TRUE(StartPaste(r.tt.t, "running"));
+    EXPECT_FALSE(PasteFromSelection(r.tt.t));
+    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "running");
+    CancelPaste(r.tt.t);
+
+    r.tt.t.st.CommState = kOffline;
+    EXPECT_FALSE(PasteFromSelection(r.tt.t));
+    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+}
+
 class TempFile {
 public:
     explicit TempFile(const std::string& content) {

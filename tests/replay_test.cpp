@@ -11,6 +11,7 @@
 #include "app/replay_report.h"
 #include "gui_app.h"
 #include "replay_tool_run.h"
+#include "temp_tree.h"
 
 namespace vex::test {
 namespace {
@@ -132,11 +133,12 @@ std::string Expand(std::string s, const std::string& file, const std::string& di
 class ReplayTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(ReplayTool, ExitStatusAndOneLineSayWhatHappened) {
-    std::string dir = ::testing::TempDir();
-    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // A folder per case, removed after it: ctest runs the cases side by side.
+    const TempTree tree;
+    const std::string& dir = tree.Root();
+    ASSERT_FALSE(dir.empty());
     const ToolCase& c = GetParam();
-    // One file per case: ctest runs the cases side by side.
-    const std::string file = dir + "/replay_tool_" + c.name + ".bin";
+    const std::string file = tree.Path("capture.bin");
     std::ofstream(file, std::ios::binary) << "hi\x1b[6n";
     std::vector<std::string> args;
     for (const std::string& a : c.args) args.push_back(Expand(a, file, dir));

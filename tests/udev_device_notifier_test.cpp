@@ -111,29 +111,33 @@ TEST(UdevDeviceNotifier, KernelNoticesArriveCoalescedOnTheStartingThread) {
     ProcessEventsFor(2 * UdevDeviceNotifier::kQuietMs);
     EXPECT_EQ(unrelatedCalls, 0);
 
-    // A storm while the window runs: devices made as fast as the kernel
-    // can, for half a second. It overflows the small buffers, and the
-    // kernel's word that it dropped events counts as a change even where
-    // the filter would have passed none of them.
+    // A storm while the window runs: a few hundred devices made as fast as
+    // the kernel can. It overflows the small buffers, and the kernel's word
+    // that it dropped events counts as a change even where the filter would
+    // have passed none of them. However slowly a loaded machine makes them,
+    // the calls stay within one per quiet period of the time it took.
     calls = 0;
+    constexpr int kStormDevices = 300, kAfterMs = 300;
     std::atomic<int> made{0};
     std::atomic<bool> stop{false};
     std::thread storm;
+    const auto stormStart = std::chrono::steady_clock::now();
     ns.Inside([&] {
         storm = std::thread([&] {  // made inside: it works in the private namespace
-            while (!stop)
+            while (!stop && made < kStormDevices)
                 if (MakeTap("vxstorm" + std::to_string(made.load()), true) >= 0) ++made;
         });
     });
-    constexpr int kStormMs = 500, kAfterMs = 300;
-    ProcessEventsFor(kStormMs);
+    ProcessEventsFor(60000, [&] { return made.load() >= kStormDevices; });
     stop = true;
     storm.join();
     ProcessEventsFor(kAfterMs);
-    ASSERT_GT(made.load(), 100);
-    const int most = (kStormMs + kAfterMs) / UdevDeviceNotifier::kQuietMs + 2;
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stormStart).count();
+    ASSERT_EQ(made.load(), kStormDevices);
+    const auto most = tookMs / UdevDeviceNotifier::kQuietMs + 2;
     EXPECT_GE(calls, 1);
-    EXPECT_LE(calls, most) << made.load() << " devices";
+    EXPECT_LE(calls, most) << made.load() << " devices in " << tookMs << " ms";
     EXPECT_LE(unrelatedCalls, most);
 }
 

@@ -17,6 +17,8 @@
 #include "app/demo/demo_board.h"
 #include "app/ui/form1.h"
 #include "app/ui/form2.h"
+#include "app/ui/x11_display_probe.h"
+#include "app/ui/x11_key_repeat.h"
 
 namespace {
 
@@ -54,6 +56,39 @@ void CloseOnSignals(QWidget& window) {
     std::_Exit(1);
 }
 
+// An X server now and then closes a new connection before its set-up
+// without a word, under load or as another client goes away; Qt then
+// ends as if there were no display. Such a start is made again, from the
+// top, when the display answers a connection of its own: a few times,
+// counted in the environment across the new starts.
+constexpr char kStartTryVariable[] = "VEXLUME_START_TRY";
+constexpr int kStartTries = 5;
+char** startArgv = nullptr;
+
+bool OnX11() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    return display && *display && (!platform || !*platform || std::strstr(platform, "xcb"));
+}
+
+// A display that is there answers at once; one that is not never does, so
+// a missing display costs a few milliseconds here, not a wait.
+bool DisplayAnswersNow() {
+    for (int i = 0; i < 3; ++i) {
+        if (i) usleep(10 * 1000);
+        if (vex::X11DisplayAnswers(nullptr)) return true;
+    }
+    return false;
+}
+
+void StartAgainIfTheDisplayAnswers() {
+    const char* tried = std::getenv(kStartTryVariable);
+    const int starts = tried ? std::atoi(tried) : 1;
+    if (starts >= kStartTries || !startArgv || !OnX11() || !DisplayAnswersNow()) return;
+    setenv(kStartTryVariable, std::to_string(starts + 1).c_str(), 1);
+    execv("/proc/self/exe", startArgv);
+}
+
 bool DisplayNamed() {
     if (std::getenv("QT_QPA_PLATFORM")) return true;
     auto set = [](const char* name) {
@@ -61,6 +96,21 @@ bool DisplayNamed() {
         return v && *v;
     };
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// A port named on the command line that would not open says why on
+// standard error too: the message box's text on one line, then the advice.
+// The box still shows it, at the pump's next tick.
+void ReportFailedStart(vex::TForm1& window) {
+    const vex::TerminalState& s = window.Term().st;
+    if (s.CommState.load() != vex::kOffline) return;
+    std::string text = s.CommErrorText.Peek();
+    if (text.empty()) return;
+    for (char& c : text)
+        if (c == '\r') c = ' ';
+    std::fprintf(stderr, "vexlume: %s\n", text.c_str());
+    const std::string detail = s.CommErrorText.PeekDetail();
+    if (!detail.empty()) std::fprintf(stderr, "vexlume: %s\n", detail.c_str());
 }
 
 }  // namespace
@@ -86,15 +136,23 @@ int main(int argc, char** argv) {
     // Its warnings on the way there are held back and shown only if it
     // starts after all, so a missing display is reported in one line.
     static QStringList heldWarnings;
+    startArgv = argv;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type == QtFatalMsg) NoDisplay();
+        if (type == QtFatalMsg) {
+            StartAgainIfTheDisplayAnswers();
+            NoDisplay();
+        }
         if (type >= QtWarningMsg) heldWarnings << msg;
     });
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
+    unsetenv(kStartTryVariable);
     for (const QString& w : heldWarnings) std::fprintf(stderr, "%s\n", qPrintable(w));
     QApplication::setApplicationName(QStringLiteral("vexlume"));
     QApplication::setApplicationVersion(QStringLiteral(VEXLUME_VERSION));
+    // Held keys then come without the release and press pairs that Qt
+    // sometimes takes for real strokes; the window's key holds cover the rest.
+    vex::UseDetectableAutoRepeat();
 
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -117,6 +175,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
     } else if (!cl.connect.empty()) {
         Form1.ConnectTo(cl.connect);
+        ReportFailedStart(Form1);
     }
     // A line that cannot be set is said once; the port stays open.
     const std::string why = Form1.ApplyLineChoices(cl.dtr, cl.rts);

@@ -54,19 +54,28 @@ constexpr std::array<Rgb, 16> kPalette = {{
 // copy-and-clear one step, so a text is neither torn nor lost in between.
 class PendingText {
 public:
-    void Set(std::string text) {
+    // detail: what the user can do about it, shown under the text; a new
+    // text replaces both.
+    void Set(std::string text, std::string detail = {}) {
         std::lock_guard<std::mutex> lock(mutex_);
         text_ = std::move(text);
+        detail_ = std::move(detail);
     }
-    std::string Take() {
+    std::string Take(std::string* detail = nullptr) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string out;
         out.swap(text_);
+        if (detail) *detail = std::move(detail_);
+        detail_.clear();
         return out;
     }
     std::string Peek() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return text_;
+    }
+    std::string PeekDetail() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return detail_;
     }
     bool Empty() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,6 +85,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::string text_;
+    std::string detail_;
 };
 
 // The character copy of the screen: 24 rows of 80 bytes, row-major. Rows are

@@ -4,7 +4,8 @@
 // GUI thread, and by anyone from any thread (no state).
 //
 // Cursor and editing keys act when they go down, once per auto-repeat;
-// function keys and Alt commands act when they come up, so they never repeat.
+// function keys and Alt commands act when they come up. A release flagged as
+// auto-repeat does nothing; KeyHolds keeps a held key's unflagged ones away.
 #pragma once
 
 #include <QtCore/qnamespace.h>
@@ -22,7 +23,9 @@ struct KeyEvent {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     ShortString text;  // the characters the platform made of it, as bytes (see KeyTextBytes)
     bool autoRepeat = false;
-    bool release = false;  // the key came up; otherwise it went down
+    bool release = false;      // the key came up; otherwise it went down
+    uint32_t nativeScanCode = 0;  // the platform's code of the physical key; 0: none given
+    uint64_t timestamp = 0;       // the platform's time of the event (the X server's, in ms); 0: none given
 };
 
 // The local commands of Alt with a key.

@@ -1,5 +1,7 @@
 #include "platform/posix_serial_device.h"
 
+#include "platform/port_holder.h"
+
 // termios2 and BOTHER come from the kernel's own header, which clashes with
 // the C library's <termios.h>: this file uses only the kernel's definitions
 // and must not include <termios.h>, directly or through another header.
@@ -378,6 +380,8 @@ void PosixSerialDevice::CloseHandle(Handle h) {
 }
 
 int PosixSerialDevice::GetLastError() { return tLastError; }
+
+std::string PosixSerialDevice::DescribeHolder(const std::string& path) { return DescribePortHolder(lockDirectory_, path); }
 
 std::string PosixSerialDevice::FormatMessage(int code) {
     char buf[256];

@@ -74,6 +74,8 @@ public:
     // TIOCMBIS/TIOCMBIC and TIOCMGET; a pseudo-terminal fails with ENOTTY.
     bool SetControlLine(Handle h, ControlLine line, bool raised) override;
     bool GetModemLines(Handle h, ModemLines& lines) override;
+    // From the port's lock file in our lock directory, else from /proc/locks.
+    std::string DescribeHolder(const std::string& path) override;
 
 private:
     std::string lockDirectory_;

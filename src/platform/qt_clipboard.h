@@ -9,6 +9,8 @@ class QtClipboard final : public Clipboard {
 public:
     std::string Text() override;
     void SetText(const std::string& utf8) override;
+    std::string SelectionText() override;
+    void SetSelectionText(const std::string& utf8) override;
 };
 
 }  // namespace vex

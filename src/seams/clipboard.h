@@ -13,6 +13,10 @@ public:
     // Empty when the clipboard holds no text.
     virtual std::string Text() = 0;
     virtual void SetText(const std::string& utf8) = 0;
+    // The X primary selection: what was last selected, pasted with a middle
+    // click. A system without one has it empty and ignores a new one.
+    virtual std::string SelectionText() { return {}; }
+    virtual void SetSelectionText(const std::string& /*utf8*/) {}
 };
 
 class NoClipboard final : public Clipboard {

@@ -12,6 +12,11 @@ public:
     virtual ~MessageBox() = default;
     // Returns when the user has closed the box.
     virtual void Show(const std::string& text) = 0;
+    // The text with what the user can do about it under it (a dialog's
+    // informative text); a box without that place shows both as one text.
+    virtual void ShowDetailed(const std::string& text, const std::string& detail) {
+        Show(detail.empty() ? text : text + "\r\r" + detail);
+    }
 };
 
 // Nobody to tell: the text is dropped.

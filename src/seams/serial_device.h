@@ -60,6 +60,9 @@ public:
     // CTS, DSR, DCD and RI as the driver reports them (Known is left to the
     // caller); fails where the port has no modem lines.
     virtual bool GetModemLines(Handle, ModemLines&) { return false; }
+    // Who holds a port that CreateFile found busy, as "pid N (command)" or
+    // "pid N"; empty when nothing tells.
+    virtual std::string DescribeHolder(const std::string& /*path*/) { return {}; }
 };
 
 // No ports at all: opening fails with "No such device" (ENODEV), so a

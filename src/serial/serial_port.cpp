@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "model/terminal.h"
+#include "serial/port_failure_hint.h"
 
 namespace vex {
 
@@ -22,9 +23,15 @@ std::string ExceptionText(std::string_view step) {
     return s;
 }
 
-void LeaveFailureCode(Terminal& t, std::string_view step, int code) {
+// The failure text, with the advice for it under it. path and settings are
+// what was being opened; a busy port is asked after its holder.
+void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& path = {},
+                      const std::string& settings = {}) {
     CloseCommHandle(t);
-    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)));
+    const std::string holder = (step == "CreateFile" && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
+    const std::string& port = path.empty() ? DevicePath(t.st.CommPortName) : path;
+    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)),
+                           PortFailureHint(step, code, port, settings, holder));
 }
 
 // Why a device path is not even tried, or 0. A name with control characters
@@ -41,7 +48,9 @@ int PathRefusal(const std::string& path) {
 }
 
 // Takes the code first: closing may overwrite it.
-void LeaveFailure(Terminal& t, std::string_view step) { LeaveFailureCode(t, step, t.io.device->GetLastError()); }
+void LeaveFailure(Terminal& t, std::string_view step, const std::string& path, const std::string& settings) {
+    LeaveFailureCode(t, step, t.io.device->GetLastError(), path, settings);
+}
 
 // A read or write failure: offline first, so nothing touches the port again.
 // What was waiting to be written goes with the line.
@@ -187,22 +196,22 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
     try {
         SerialDevice& dev = *t.io.device;
         const std::string path = DevicePath(portName);
-        if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused);
+        if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused, path, settings);
         const SerialDevice::Handle h = dev.CreateFile(path);
-        if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step);
+        if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step, path, settings);
         s.CommHandle = h;
 
         step = "SetupComm";
-        if (!dev.SetupComm(h)) return LeaveFailure(t, step);
+        if (!dev.SetupComm(h)) return LeaveFailure(t, step, path, settings);
         LineSettings dcb;
         step = "GetCommState";
-        if (!dev.GetCommState(h, dcb)) return LeaveFailure(t, step);
+        if (!dev.GetCommState(h, dcb)) return LeaveFailure(t, step, path, settings);
         step = "BuildCommDCB";
-        if (!dev.BuildCommDCB(settings, dcb)) return LeaveFailure(t, step);
+        if (!dev.BuildCommDCB(settings, dcb)) return LeaveFailure(t, step, path, settings);
         step = "SetCommState";
-        if (!dev.SetCommState(h, dcb)) return LeaveFailure(t, step);
+        if (!dev.SetCommState(h, dcb)) return LeaveFailure(t, step, path, settings);
         step = "SetCommTimeouts";
-        if (!dev.SetCommTimeouts(h)) return LeaveFailure(t, step);
+        if (!dev.SetCommTimeouts(h)) return LeaveFailure(t, step, path, settings);
 
         const uint32_t now = t.Now();
         s.LastRxTick = now;

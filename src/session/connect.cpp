@@ -178,7 +178,7 @@ void ConnectCommand::Item1Click() {
 bool ConnectCommand::ChoosePort(std::string& text) {
     std::vector<SerialPortEntry> ports = lister_();
     if (ports.empty()) {
-        t_.io.messages->Show(kNoPortsText);
+        t_.io.messages->ShowDetailed(kNoPortsText, kNoPortsHint);
         return false;
     }
     PortOffer offer = OfferPorts(text, std::move(ports));

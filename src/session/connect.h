@@ -37,6 +37,9 @@ inline constexpr std::string_view kDefaultBaud = kBaudRates[kDefaultBaudIndex];
 // The settings value that remembers the last successful connection text.
 inline constexpr char kCommPortValue[] = "CommPort";
 inline constexpr char kNoPortsText[] = "No Serial Ports Found";
+// Under it: the way to a port the system does not list.
+inline constexpr char kNoPortsHint[] =
+    "Hold Shift while you choose CONNECT to type a port's path and baud rate, for example /dev/ttyUSB0:115200.";
 
 struct ConnectionText {
     std::string port;

@@ -69,4 +69,23 @@ KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
     return {};
 }
 
+KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectViewOpen) {
+    KeyOutcome outcome;
+    for (const KeyEvent& e : events)
+        if (HandleKeyEvent(t, e, selectViewOpen).closeSelectView) {
+            outcome.closeSelectView = true;
+            // The view is gone: what follows is the terminal's again.
+            selectViewOpen = false;
+        }
+    return outcome;
+}
+
+KeyOutcome KeyboardInput::Event(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
+    return Act(t, holds_.Take(e, t.Now()), selectViewOpen);
+}
+
+KeyOutcome KeyboardInput::Settle(Terminal& t, bool selectViewOpen) { return Act(t, holds_.Settle(t.Now()), selectViewOpen); }
+
+int32_t KeyboardInput::MsToSettle(Terminal& t) const { return holds_.MsToSettle(t.Now()); }
+
 }  // namespace vex

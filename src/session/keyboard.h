@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "input/key_holds.h"
 #include "input/key_map.h"
 
 namespace vex {
@@ -33,5 +34,21 @@ void WMKeyDown(Terminal& t, const KeyEvent& e);
 
 // A key came up: its function-key sequence, or its Alt command.
 void FormKeyUp(Terminal& t, const KeyEvent& e);
+
+// The window's keyboard: every event through KeyHolds, so a held function
+// key is sent, and an Alt command runs, once per press; then each event that
+// comes out to HandleKeyEvent. Time from the terminal's tick source.
+class KeyboardInput {
+public:
+    KeyOutcome Event(Terminal& t, const KeyEvent& e, bool selectViewOpen);
+    // The held-back release, once it is known to be the last one.
+    KeyOutcome Settle(Terminal& t, bool selectViewOpen);
+    // When to call Settle: milliseconds from now, or -1 for no need.
+    int32_t MsToSettle(Terminal& t) const;
+
+private:
+    KeyOutcome Act(Terminal& t, const KeyEvents& events, bool selectViewOpen);
+    KeyHolds holds_;
+};
 
 }  // namespace vex

@@ -41,9 +41,13 @@ void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
 void Timer2Timer(Terminal& t, uint32_t budgetMs) {
     TerminalState& s = t.st;
     if (!s.CommErrorText.Empty()) {
-        std::string text = s.CommErrorText.Take();
+        std::string detail;
+        std::string text = s.CommErrorText.Take(&detail);
         if (!text.empty()) {
-            t.io.messages->Show(text);
+            if (detail.empty())
+                t.io.messages->Show(text);
+            else
+                t.io.messages->ShowDetailed(text, detail);
             return;
         }
     }

@@ -72,6 +72,19 @@ bool PasteFromClipboard(Terminal& t) {
     return StartPaste(t, std::move(text));
 }
 
+bool PasteFromSelection(Terminal& t) {
+    // A stray middle click must not start a paste that waits offline, nor
+    // cut into one that runs.
+    if (t.st.CommState.load() != kOnline || t.st.Paste.PastePos != 0) return false;
+    std::string text;
+    try {
+        text = ClipboardTextBytes(t.io.clipboard->SelectionText());
+    } catch (...) {
+        return false;
+    }
+    return StartPaste(t, std::move(text));
+}
+
 bool PasteFromFile(Terminal& t, const std::string& path) {
     std::optional<std::string> text = LoadTextFile(path);
     return text && StartPaste(t, std::move(*text));

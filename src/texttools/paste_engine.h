@@ -37,6 +37,10 @@ bool StartPaste(Terminal& t, std::string text);
 // "from clipboard": the clipboard's text; false when it gives no paste.
 bool PasteFromClipboard(Terminal& t);
 
+// A middle click: the primary selection's text, paced like the clipboard's;
+// only while online and no paste runs. False when nothing starts.
+bool PasteFromSelection(Terminal& t);
+
 // "from text file", once the file dialog has given a path; false when the
 // file cannot be read or gives no paste.
 bool PasteFromFile(Terminal& t, const std::string& path);

@@ -21,8 +21,17 @@ namespace vex::test {
 
 class RecordingMessageBox final : public MessageBox {
 public:
-    void Show(const std::string& text) override { texts.push_back(text); }
+    void Show(const std::string& text) override {
+        texts.push_back(text);
+        details.emplace_back();
+    }
+    void ShowDetailed(const std::string& text, const std::string& detail) override {
+        texts.push_back(text);
+        details.push_back(detail);
+    }
     std::vector<std::string> texts;
+    // The advice shown under each text, empty where there was none.
+    std::vector<std::string> details;
 };
 
 class RecordingBeeper final : public Beeper {
@@ -79,7 +88,10 @@ class FakeClipboard final : public Clipboard {
 public:
     std::string Text() override { return text; }
     void SetText(const std::string& utf8) override { text = utf8; }
+    std::string SelectionText() override { return selection; }
+    void SetSelectionText(const std::string& utf8) override { selection = utf8; }
     std::string text;
+    std::string selection;
 };
 
 class MemorySettings final : public SettingsStore {

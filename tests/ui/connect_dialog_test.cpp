@@ -52,17 +52,25 @@ TEST(ConnectDialog, LooksAsItShould) {
     EnsureWidgetApp();
     TForm3 f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("CONNECT . . ."));
+    EXPECT_EQ(f.ComboBox1->geometry(), QRect(76, 16, 163, 21));
+    EXPECT_EQ(f.ComboBox2->geometry(), QRect(76, 48, 163, 21));
+    // Each list has its label on its left, as its buddy.
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("Port"));
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("Baud rate"));
+    EXPECT_EQ(f.Label1->buddy(), f.ComboBox1);
+    EXPECT_EQ(f.Label2->buddy(), f.ComboBox2);
+    EXPECT_EQ(f.Label1->geometry().top(), 16);
+    EXPECT_EQ(f.Label2->geometry().top(), 48);
+    EXPECT_LE(f.Label1->geometry().right(), f.ComboBox1->x());
     // The framing and flow lists stand beside the baud rates, 8 pixels
     // apart, and widen the dialog by exactly their room.
-    EXPECT_EQ(f.size(), QSize(195 + 8 + 56 + 8 + 96, 129));
-    EXPECT_EQ(f.ComboBox3->geometry(), QRect(187, 48, 56, 21));
-    EXPECT_EQ(f.ComboBox4->geometry(), QRect(251, 48, 96, 21));
+    EXPECT_EQ(f.size(), QSize(255 + 8 + 56 + 8 + 96, 129));
+    EXPECT_EQ(f.ComboBox3->geometry(), QRect(247, 48, 56, 21));
+    EXPECT_EQ(f.ComboBox4->geometry(), QRect(311, 48, 96, 21));
     ASSERT_EQ(f.ComboBox3->count(), static_cast<int>(kFramings.size()));
     EXPECT_EQ(f.ComboBox3->itemText(0), QStringLiteral("8N1"));
     ASSERT_EQ(f.ComboBox4->count(), 3);
     EXPECT_EQ(f.ComboBox4->itemText(2), QStringLiteral("XON/XOFF"));
-    EXPECT_EQ(f.ComboBox1->geometry(), QRect(16, 16, 163, 21));
-    EXPECT_EQ(f.ComboBox2->geometry(), QRect(16, 48, 163, 21));
     EXPECT_EQ(f.Button1->geometry(), QRect(16, 88, 75, 25));
     EXPECT_EQ(f.Button2->geometry(), QRect(104, 88, 75, 25));
     EXPECT_EQ(f.Button1->text(), QStringLiteral("OK"));
@@ -211,13 +219,16 @@ TEST(ConnectQuery, AsksAgainUntilATextOpens) {
 TEST(ConnectDialog, NoPortsShowsTheBoxInstead) {
     ConnectWindows w;
     w.ports.clear();
-    QString shown;
-    w.script.Then<QMessageBox>([&shown](QMessageBox* m) {
+    QString shown, informative;
+    w.script.Then<QMessageBox>([&shown, &informative](QMessageBox* m) {
         shown = m->text();
+        informative = m->informativeText();
         m->accept();
     });
     w.command.Item1Click();
     EXPECT_EQ(shown, QStringLiteral("No Serial Ports Found"));
+    EXPECT_TRUE(informative.contains(QStringLiteral("Shift")) && informative.contains(QStringLiteral("CONNECT")))
+        << informative.toStdString();
     EXPECT_EQ(w.State(), kOffline);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(w.script.Done());

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "app/ui/first_window_hint.h"
 #include "app/ui/form1.h"
 #include "serial_pty.h"
 #include "widget_app.h"
@@ -124,6 +127,56 @@ TEST(MainWindow, ReceivedBytesAreDrawnAndAnswered) {
     w.form.Timer2Timer();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 2), "Hi");
     EXPECT_EQ(pty.Received(), "\x1b[1;3R\x06");
+}
+
+// The first window's hint is painted over the screen, not into it: the text
+// layer stays black while the window shows the hint, and it goes at the
+// first byte, leaving the screen, the reply and the log as without it.
+TEST(MainWindow, FirstWindowHintShowsUntilTheFirstByte) {
+    Window w;
+    auto* hint = w.form.findChild<FirstWindowHint*>(QStringLiteral("FirstWindowHint"));
+    ASSERT_TRUE(hint);
+    w.form.show();
+    w.form.Timer1Timer();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->geometry(), QRect(0, 16, 640, 288));
+    const QImage& layer = w.form.Term().text.Image();
+    QImage blank(layer.size(), layer.format());
+    blank.fill(Qt::black);
+    EXPECT_EQ(layer, blank);
+    const QImage shown = w.form.grab(hint->geometry()).toImage();
+    int lit = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) lit += shown.pixelColor(x, y) != QColor(Qt::black);
+    EXPECT_GT(lit, 100) << "the hint is drawn on the window";
+    // Shift alone, as for the connect query, leaves it.
+    w.Tap(Qt::Key_Shift, {}, Qt::ShiftModifier);
+    EXPECT_TRUE(hint->isVisible());
+
+    Pty pty;
+    const std::string log = w.settings.dir + "/log.txt";
+    ASSERT_TRUE(w.form.StartLogTo(log));
+    w.form.ConnectTo(pty.name, false);
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_TRUE(pty.Send("Hi\x1b[6n"));
+    w.form.Timer2Timer();
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 3), "Hi ");
+    EXPECT_EQ(pty.Received(), "\x1b[1;3R");
+    w.form.close();
+    std::ifstream in(log, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Hi");
+}
+
+TEST(MainWindow, FirstWindowHintGoesAtTheFirstKey) {
+    Window w;
+    auto* hint = w.form.findChild<FirstWindowHint*>(QStringLiteral("FirstWindowHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisibleTo(&w.form));
+    w.Tap(Qt::Key_H, QStringLiteral("h"));
+    EXPECT_FALSE(hint->isVisibleTo(&w.form));
+    // Offline the key echoes into the text layer as it always does.
+    EXPECT_EQ(w.form.Term().st.ScreenText.Row(1)[0], 'h');
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ std::string Picture(int w, int h) {
     // Back to the pen a freshly reset terminal has.
     s += Gfx("INK", {255, 0, 0, 1});
     s += "\x1b[22;1HLINE fan, ARC rings, FILL disc, PLOT wave, SCROLL moved the cross;\r\n"
-         "the frame is MOVETO and DRAWTO. Alt+C clears the layer, CLS both layers.\r\n";
+         "the frame is MOVETO and DRAWTO. Any command clears the layer, Alt+C at once.\r\n";
     return s;
 }
 

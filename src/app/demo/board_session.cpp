@@ -62,7 +62,7 @@ std::string Readable(std::string_view bytes) {
 const std::vector<BoardSession::Command>& BoardSession::Commands() {
     static const std::vector<Command> kCommands = {
         {"HELP", nullptr, "this list", &BoardSession::Help},
-        {"DRAW", nullptr, "a picture made with every graphics command", &BoardSession::Draw},
+        {"DRAW", nullptr, "every graphics command in one picture; the next command clears it", &BoardSession::Draw},
         {"COLOURS", "COLORS", "the eight colours, bright and dim, and the attributes", &BoardSession::Colours},
         {"BOXES", nullptr, "box drawing with the code page 437 line characters", &BoardSession::Boxes},
         {"CURSOR", nullptr, "asks where the cursor is (ESC[6n) and prints the answers", &BoardSession::CursorReport},
@@ -85,6 +85,7 @@ void BoardSession::Disconnect() {
     out_.clear();
     line_.Clear();
     mode_ = Mode::Offline;
+    pictureWidth_ = pictureHeight_ = 0;
 }
 
 void BoardSession::Ready() {
@@ -122,6 +123,10 @@ void BoardSession::Execute(const std::string& line) {
     if (word.empty()) {
         Ready();
         return;
+    }
+    if (pictureWidth_ > 0) {
+        out_ += Gfx("CLEAR", {0, 0, pictureWidth_, pictureHeight_});
+        pictureWidth_ = pictureHeight_ = 0;
     }
     for (const Command& c : Commands()) {
         if (word == c.word || (c.alias && word == c.alias)) {
@@ -190,6 +195,8 @@ void BoardSession::FinishSize(bool answered) {
     char buf[192];
     if (sizeUse_ == SizeUse::Picture) {
         out_ += Picture(w, h);
+        pictureWidth_ = w;
+        pictureHeight_ = h;
         if (!valid) {
             std::snprintf(buf, sizeof buf, "(no size report came back: drawn for %d x %d)\r\n", w, h);
             out_ += buf;

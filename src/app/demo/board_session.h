@@ -87,6 +87,11 @@ private:
 
     uint32_t requestTick_ = 0;
     SizeUse sizeUse_ = SizeUse::Report;
+    // The DRAW picture still on the layer, and the size it was drawn for
+    // (0 x 0: none); the next command clears it, so nothing is left over
+    // what that command shows.
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
     std::string sizeReply_;
     CursorReportScanner cursorScanner_;
     int cursorAnswers_ = 0;

@@ -134,6 +134,7 @@ void DemoBoard::Run() {
             // and the next terminal to open it is greeted afresh.
             session.Disconnect();
             ::tcflush(master_, TCIOFLUSH);
+            ++hangUps_;
         }
     }
 }

@@ -31,6 +31,9 @@ public:
     void Stop();
 
     bool Running() const { return thread_.joinable(); }
+    // How many times a terminal has closed the line and the board has seen
+    // it: the next opener is greeted afresh. Any thread.
+    int HangUpsSeen() const { return hangUps_.load(); }
     const std::string& LastError() const { return error_; }
 
 private:
@@ -41,6 +44,7 @@ private:
     int wake_ = -1;  // an eventfd that Stop signals
     std::thread thread_;
     std::string error_;
+    std::atomic<int> hangUps_{0};
 };
 
 }  // namespace vex

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "app/ui/first_window_hint.h"
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
 #include "app/ui/form2.h"
@@ -113,8 +114,10 @@ void TForm1::FormCreate() {
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));
     Memo1->lower();
+    hint_ = new FirstWindowHint(this);
     Image1->raise();
     Image2->raise();
+    hint_->raise();
     Cursor->raise();
     Image2->hide();
     FitToLayers();
@@ -127,6 +130,8 @@ void TForm1::FormCreate() {
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     Timer4.setInterval(kTimer4IntervalMs);
     connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    keySettle_.setSingleShot(true);
+    connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
     Timer1.start();
     Timer2.start();
 
@@ -150,6 +155,7 @@ void TForm1::FitToLayers() {
     const QSize layer = term_->text.Image().size();
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1)})
         w->setGeometry(0, kScreenTop, layer.width(), layer.height());
+    hint_->setGeometry(0, kScreenTop, layer.width(), layer.height());
     Cursor->resize(term_->Cursor.Width, term_->Cursor.Height);
     setFixedSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
     RefreshLayers();
@@ -218,6 +224,7 @@ void TForm1::PlaceCursor() {
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
     watch_->Tick();
+    hint_->Follow(*term_);
     // A reconnect in waiting or just done says so in the caption, and so
     // does a board that holds the line with its flow control.
     std::string watchText = watch_->StatusText();
@@ -258,6 +265,7 @@ void TForm1::WakePump() {
 }
 
 void TForm1::Timer2Timer() {
+    hint_->Follow(*term_);
     schedule_.FrameTick(*term_);
     WatchPort();
     if (portNotifier_) portNotifier_->setEnabled(true);
@@ -294,7 +302,22 @@ void TForm1::keyReleaseEvent(QKeyEvent* e) { OnKey(*e); }
 
 void TForm1::OnKey(const QKeyEvent& e) {
     WakeTimer1();
-    const KeyOutcome outcome = HandleKeyEvent(*term_, ToKeyEvent(e), Memo1->isVisible());
+    // A modifier alone (Shift for the connect query) is no use of the window yet.
+    const int key = e.key();
+    const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                          key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+    if (e.type() == QEvent::KeyPress && !modifier) hint_->Dismiss();
+    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible()));
+}
+
+void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible())); }
+
+void TForm1::AfterKeys(const KeyOutcome& outcome) {
+    const int32_t settleMs = keyboard_.MsToSettle(*term_);
+    if (settleMs >= 0)
+        keySettle_.start(settleMs);
+    else
+        keySettle_.stop();
     if (outcome.closeSelectView) CloseSelectView();
     WakeTimer3();
     // Local echo, clears and the reset show at once.
@@ -306,6 +329,7 @@ void TForm1::OnKey(const QKeyEvent& e) {
 void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
     WakeTimer1();
     connect_->ConnectFromText(portAndBaud, remember);
+    hint_->Follow(*term_);
     WatchPort();
     WakePump();
 }
@@ -313,6 +337,7 @@ void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
 void TForm1::Item1Click() {
     WakeTimer1();
     connect_->Item1Click();
+    hint_->Follow(*term_);
     WatchPort();
     WakePump();
 }
@@ -463,6 +488,8 @@ void TForm1::mousePressEvent(QMouseEvent* e) {
     WakeTimer1();
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
+    // The X habit: the middle button pastes the primary selection.
+    if (e->button() == Qt::MiddleButton && PasteFromSelection(*term_)) WakeTimer3();
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {

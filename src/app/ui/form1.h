@@ -16,6 +16,7 @@
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "serial/line_control.h"
+#include "session/keyboard.h"
 #include "session/status_line.h"
 #include "session/receive_schedule.h"
 
@@ -24,6 +25,7 @@ namespace vex {
 class ConnectCommand;
 class PortWatch;
 class CursorBlock;
+class FirstWindowHint;
 class SelectView;
 class QtConnectAsker;
 class GfxLayerView;
@@ -89,6 +91,10 @@ private:
     void Timer3Timer();
     void Timer4Timer();
     void OnKey(const QKeyEvent& e);
+    // A held-back key release has waited long enough to be the last one.
+    void SettleKeys();
+    // What the window does after the keyboard acted.
+    void AfterKeys(const KeyOutcome& outcome);
     void Item1Click();
     void Item2Click();
     void Item3Click(QAction* sender);
@@ -142,6 +148,8 @@ private:
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;
     SelectView* Memo1 = nullptr;
+    // What to do first, over the screen until the first connection, byte or key.
+    FirstWindowHint* hint_ = nullptr;
     QMenu PopupMenu1;
     QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
     QMenu* Item3A = nullptr;
@@ -156,6 +164,8 @@ private:
     QTimer Timer2;
     QTimer Timer3;
     QTimer Timer4;
+    KeyboardInput keyboard_;
+    QTimer keySettle_;  // single shot, while a key release is held back
     ReceiveSchedule schedule_;
     std::unique_ptr<QSocketNotifier> portNotifier_;
     int watchedHandle_ = -1;

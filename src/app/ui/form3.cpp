@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFont>
+#include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -9,14 +10,25 @@ namespace vex {
 
 namespace {
 
-constexpr int kClientWidth = 195;
+// Labels to the left of the lists.
+constexpr int kLabelWidth = 60;
+constexpr int kListLeft = 16 + kLabelWidth;
+constexpr int kClientWidth = kListLeft + 163 + 16;
 constexpr int kClientHeight = 129;
 
 QComboBox* MakeList(QWidget* parent, int top) {
     auto* box = new QComboBox(parent);
     box->setEditable(false);
-    box->setGeometry(16, top, 163, 21);
+    box->setGeometry(kListLeft, top, 163, 21);
     return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, QWidget* buddy) {
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(16, buddy->y(), kLabelWidth - 4, buddy->height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+    return label;
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
@@ -41,6 +53,8 @@ TForm3::TForm3(QWidget* parent)
     Panel1->setGeometry(0, 0, kClientWidth, kClientHeight);
     ComboBox1 = MakeList(Panel1, 16);
     ComboBox2 = MakeList(Panel1, 48);
+    Label1 = MakeLabel(Panel1, QStringLiteral("Port"), ComboBox1);
+    Label2 = MakeLabel(Panel1, QStringLiteral("Baud rate"), ComboBox2);
     for (std::string_view rate : kBaudRates)
         ComboBox2->addItem(QString::fromLatin1(rate.data(), static_cast<qsizetype>(rate.size())));
     Button1 = MakeButton(Panel1, QStringLiteral("OK"), 16);

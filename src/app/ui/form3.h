@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 
 #include "session/connect.h"
@@ -27,6 +28,8 @@ public:
     QComboBox* ComboBox2;  // the baud rates
     QComboBox* ComboBox3;  // the framings, 8N1 first
     QComboBox* ComboBox4;  // flow control: none, RTS/CTS, XON/XOFF
+    QLabel* Label1;        // "Port", beside ComboBox1
+    QLabel* Label2;        // "Baud rate", beside ComboBox2
     QPushButton* Button1;  // OK
     QPushButton* Button2;  // Cancel
 

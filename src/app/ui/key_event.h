@@ -17,6 +17,8 @@ inline KeyEvent ToKeyEvent(const QKeyEvent& e) {
     k.text = KeyTextBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
     k.autoRepeat = e.isAutoRepeat();
     k.release = e.type() == QEvent::KeyRelease;
+    k.nativeScanCode = e.nativeScanCode();
+    k.timestamp = e.timestamp();
     return k;
 }
 

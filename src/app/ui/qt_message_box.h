@@ -18,6 +18,19 @@ public:
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QMessageBox::information(parent_, QStringLiteral("Vexlume"), shown, QMessageBox::Ok);
     }
+    void ShowDetailed(const std::string& text, const std::string& detail) override {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Vexlume"), Shown(text), QMessageBox::Ok, parent_);
+        // A path may hold anything: never read as markup.
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(Shown(detail));
+        box.exec();
+    }
+    // Bytes as Latin-1 with carriage returns as line breaks, as plain text.
+    static QString Shown(const std::string& text) {
+        QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return shown;
+    }
 
 private:
     QWidget* parent_;

@@ -59,11 +59,17 @@ void SelectView::SelectAll() {
     anchor_ = {1, 1};
     end_ = {kScreenCols, kScreenRows};
     update();
+    OfferSelection();
 }
 
 void SelectView::Copy() {
     const std::string text = Selection();
     if (!text.empty()) t_.io.clipboard->SetText(text);
+}
+
+void SelectView::OfferSelection() {
+    const std::string text = Selection();
+    if (!text.empty()) t_.io.clipboard->SetSelectionText(text);
 }
 
 void SelectView::paintEvent(QPaintEvent*) {
@@ -121,6 +127,12 @@ void SelectView::mouseMoveEvent(QMouseEvent* e) {
     update();
 }
 
+void SelectView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !selecting_) return;
+    selecting_ = false;
+    OfferSelection();
+}
+
 void SelectView::mouseDoubleClickEvent(QMouseEvent* e) {
     const ViewCell c = CellAtPoint(e->position().toPoint());
     const std::string& line = lines_[static_cast<size_t>(c.row - 1)];
@@ -135,6 +147,7 @@ void SelectView::mouseDoubleClickEvent(QMouseEvent* e) {
     anchor_ = {first, c.row};
     end_ = {last, c.row};
     update();
+    OfferSelection();
 }
 
 void SelectView::keyPressEvent(QKeyEvent* e) {

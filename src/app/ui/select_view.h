@@ -32,12 +32,16 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    // The finished selection becomes the primary selection.
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     ViewCell CellAtPoint(const QPoint& p) const;
     void Copy();
+    // What is selected, as the primary selection; nothing when nothing is.
+    void OfferSelection();
 
     Terminal& t_;
     ViewLines lines_;

@@ -1,0 +1,138 @@
+#include "serial/port_failure_hint.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace vex {
+
+namespace {
+
+constexpr std::string_view kEllipsis = "...";
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
+// The path as display pieces, one per byte, so shortening keeps escapes whole.
+std::vector<std::string> Pieces(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::vector<std::string> out;
+    out.reserve(path.size());
+    for (char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsControl(c))
+            out.push_back(std::string{'\\', 'x', kHex[c >> 4], kHex[c & 0xF]});
+        else if (c == '\\')
+            out.emplace_back("\\\\");
+        else
+            out.emplace_back(1, ch);
+    }
+    return out;
+}
+
+// The value of key= in a settings text such as "baud=9600 parity=n".
+std::string_view SettingValue(std::string_view settings, std::string_view key) {
+    size_t i = 0;
+    while (i < settings.size()) {
+        while (i < settings.size() && settings[i] == ' ') ++i;
+        size_t end = settings.find(' ', i);
+        if (end == std::string_view::npos) end = settings.size();
+        const std::string_view token = settings.substr(i, end - i);
+        if (token.size() > key.size() && token.substr(0, key.size()) == key && token[key.size()] == '=')
+            return token.substr(key.size() + 1);
+        i = end;
+    }
+    return {};
+}
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string Quoted(std::string_view s) { return "\"" + VisiblePath(s, 40) + "\""; }
+
+std::string OpenHint(int code, const std::string& port, std::string_view holder) {
+    switch (code) {
+        case EACCES:
+        case EPERM:
+            return "You may not open " + port +
+                   ". Serial ports belong to the dialout group: run \"sudo usermod -aG dialout $USER\", then log out and in again.";
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return "There is no device at " + port +
+                   ". Check the cable and the adapter, and list the ports with \"ls /dev/serial/by-id\".";
+        case EBUSY:
+            if (!holder.empty())
+                return port + " is in use by another program, " + VisiblePath(holder, 60) + ". Close it, then connect again.";
+            return port + " is in use by another program. Close it, then connect again.";
+        case ENOTTY:
+            return port + " is not a serial port.";
+        case EINVAL:
+            return "The port name " + port + " holds control characters; no such port is tried.";
+        case ENAMETOOLONG:
+            return "The port name " + port + " is longer than the system allows.";
+        case EISDIR:
+            return port + " is a folder, not a serial port.";
+        default:
+            return "The port was " + port + ".";
+    }
+}
+
+}  // namespace
+
+std::string VisiblePath(std::string_view path, size_t maxChars) {
+    const std::vector<std::string> pieces = Pieces(path);
+    size_t total = 0;
+    for (const std::string& p : pieces) total += p.size();
+    std::string out;
+    if (total <= maxChars) {
+        out.reserve(total);
+        for (const std::string& p : pieces) out += p;
+        return out;
+    }
+    const size_t room = maxChars > kEllipsis.size() ? maxChars - kEllipsis.size() : 0;
+    // The end of a path (the device's own name) tells more than its start,
+    // so the tail gets the larger half.
+    const size_t headRoom = room / 2;
+    size_t tailRoom = room - headRoom;
+    size_t head = 0, used = 0;
+    while (head < pieces.size() && used + pieces[head].size() <= headRoom) used += pieces[head++].size();
+    tailRoom += headRoom - used;
+    size_t tail = pieces.size(), tailUsed = 0;
+    while (tail > head && tailUsed + pieces[tail - 1].size() <= tailRoom) tailUsed += pieces[--tail].size();
+    for (size_t i = 0; i < head; ++i) out += pieces[i];
+    out += kEllipsis;
+    for (size_t i = tail; i < pieces.size(); ++i) out += pieces[i];
+    return out;
+}
+
+std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, std::string_view settings,
+                            std::string_view holder) {
+    const std::string port = VisiblePath(devicePath);
+    if (step == "CreateFile") return OpenHint(code, port, holder);
+    if (step == "BuildCommDCB") {
+        const std::string_view baud = SettingValue(settings, "baud");
+        if (!AllDigits(baud))
+            return "The baud rate " + Quoted(baud) + " for " + port + " is not a number. Type it in digits, for example " +
+                   port + ":115200.";
+        return "The line settings " + Quoted(settings) + " for " + port + " are not understood.";
+    }
+    if (step == "SetCommState") {
+        const std::string_view baud = SettingValue(settings, "baud");
+        return port + " does not take " + (baud.empty() ? std::string("these line settings") : std::string(baud) + " baud") +
+               ". Choose another baud rate.";
+    }
+    if (step == "ClearCommError" || step == "ReadFile" || step == "WriteFile") {
+        if (code == EIO || code == ENXIO || code == ENODEV)
+            return "The line to " + port +
+                   " was lost: the adapter was unplugged or the other end closed. Connect again when it is back.";
+        if (code == ETIMEDOUT)
+            return port + " took nothing for several seconds; the other end may be holding the line (flow control).";
+        return "The port was " + port + ".";
+    }
+    return {};
+}
+
+}  // namespace vex

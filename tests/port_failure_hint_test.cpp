@@ -1,0 +1,217 @@
+// The advice under a port's failure message: the fixed text stays as it is,
+// the advice names the port and what to try, a busy port names its holder,
+// and no path can put control characters or a screenful into the box.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/port_holder.h"
+#include "platform/uucp_lock.h"
+#include "serial/port_failure_hint.h"
+#include "serial/serial_port.h"
+#include "serial_pty.h"
+
+namespace vex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/vexlume-hint-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string path;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A failed open on the fake device with a given error code: the fixed text
+// carries the code, the advice the cause.
+struct FakeCase {
+    const char* name;
+    int code;
+    const char* settings;
+    const char* fixed;
+    const char* advice;  // a part the advice must hold, beside the path
+};
+
+class FakeFailure : public ::testing::TestWithParam<FakeCase> {};
+
+TEST_P(FakeFailure, FixedTextStaysAndAdviceNamesPathAndCause) {
+    const FakeCase& c = GetParam();
+    TestTerminal tt;
+    tt.device.failCreates = true;
+    tt.device.lastError = c.code;
+    OpenPort(tt.t, "ttyUSB0", c.settings);
+    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), c.fixed);
+    const std::string advice = tt.t.st.CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(advice, "/dev/ttyUSB0")) << advice;
+    EXPECT_TRUE(Contains(advice, c.advice)) << advice;
+
+    // The pump shows both, the advice in its own place.
+    Timer2Timer(tt.t);
+    ASSERT_EQ(tt.messages.texts.size(), 1u);
+    EXPECT_EQ(tt.messages.texts[0], c.fixed);
+    EXPECT_EQ(tt.messages.details[0], advice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenPort, FakeFailure,
+    ::testing::Values(
+        FakeCase{"PermissionDenied", EACCES, "baud=9600", "Serial I/O error: CreateFile failed\r(13)  \"fake failure\"",
+                 "sudo usermod -aG dialout $USER"},
+        FakeCase{"NoSuchDevice", ENOENT, "baud=9600", "Serial I/O error: CreateFile failed\r(2)  \"fake failure\"",
+                 "ls /dev/serial/by-id"},
+        FakeCase{"NoDevice", ENODEV, "baud=9600", "Serial I/O error: CreateFile failed\r(19)  \"fake failure\"",
+                 "Check the cable"},
+        FakeCase{"BusyWithoutHolder", EBUSY, "baud=9600", "Serial I/O error: CreateFile failed\r(16)  \"fake failure\"",
+                 "is in use by another program. Close it"}),
+    [](const ::testing::TestParamInfo<FakeCase>& row) { return std::string(row.param.name); });
+
+// The real device: a mistyped baud rate, a missing device, a line that hangs up.
+TEST(OpenPort, RealFailuresCarryAdvice) {
+    PtyTerminal p;
+    p.Open("baud=96OO parity=n data=8 stop=1");
+    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+    const std::string baud = p.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(baud, "\"96OO\"") && Contains(baud, "is not a number") && Contains(baud, p.pty.name)) << baud;
+
+    OpenPort(p.tt.t, "/dev/ttyVEXLUME-none", kLineSettings);
+    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
+    EXPECT_TRUE(Contains(p.st().CommErrorText.PeekDetail(), "There is no device at /dev/ttyVEXLUME-none"));
+
+    p.Open();
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    p.pty.CloseMaster();
+    ShortString buf;
+    for (int i = 0; i < 50 && p.st().CommState.load() == kOnline; ++i) ReadPort(p.tt.t, buf);
+    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
+    const std::string lost = p.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(lost, "The line to " + p.pty.name + " was lost")) << lost;
+}
+
+// A second process that holds the port's lock file, as another serial tool
+// would: a child that only waits, named in a lock this process writes for
+// it (the child does nothing but pause, which is safe after a fork in a
+// threaded test); killed, reaped and its lock removed when the test ends.
+class LockHolder {
+public:
+    LockHolder(const std::string& lockDir, const std::string& device) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (;;) pause();
+        }
+        taken_ = pid_ > 0 && lock_.Take(lockDir, device, pid_) == UucpLock::Result::Taken;
+    }
+    ~LockHolder() {
+        lock_.Release();
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    bool taken() const { return taken_; }
+
+private:
+    pid_t pid_ = -1;
+    bool taken_ = false;
+    UucpLock lock_;
+};
+
+TEST(OpenPort, BusyPortNamesTheHolderFromItsLockFile) {
+    TempDir dir;
+    PtyTerminal p(dir.path);
+    LockHolder holder(dir.path, p.pty.name);
+    ASSERT_TRUE(holder.taken());
+    p.Open();
+    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"");
+    // The child is a fork of this test binary: its command is ours.
+    const std::string command = ProcessCommand(getpid());
+    ASSERT_FALSE(command.empty());
+    EXPECT_EQ(p.st().CommErrorText.PeekDetail(), p.pty.name + " is in use by another program, pid " +
+                                                     std::to_string(holder.pid()) + " (" + command +
+                                                     "). Close it, then connect again.");
+}
+
+TEST(OpenPort, BusyPortNamesTheFlockHolderFromProc) {
+    PtyTerminal a("");
+    a.Open();
+    ASSERT_EQ(a.st().CommState.load(), kOnline);
+    PtyTerminal b("");
+    OpenPort(b.tt.t, a.pty.name, kLineSettings);
+    EXPECT_TRUE(Contains(b.st().CommErrorText.PeekDetail(), "pid " + std::to_string(getpid()) + " ("))
+        << b.st().CommErrorText.PeekDetail();
+}
+
+// A lock naming a pid whose command cannot be read gives the pid alone;
+// one naming nothing gives no holder.
+TEST(PortHolder, PidAloneWhenItsCommandCannotBeRead) {
+    TempDir dir;
+    const std::string device = "/dev/ttyVEXLUME9";
+    std::ofstream(dir.path + "/" + UucpLockName(device)) << "    999999\n";
+    EXPECT_EQ(LockFilePid(dir.path, device), 999999);
+    EXPECT_EQ(ProcessCommand(999999), "");
+    EXPECT_EQ(DescribePortHolder(dir.path, device), "pid 999999");
+    std::ofstream(dir.path + "/" + UucpLockName(device)) << "garbage\n";
+    EXPECT_EQ(DescribePortHolder(dir.path, device), "");
+    EXPECT_EQ(DescribePortHolder("", device), "");
+}
+
+TEST(PortHolder, FlockLineOfTheDeviceOnly) {
+    TempDir dir;
+    const std::string device = dir.path + "/port";
+    std::ofstream(device) << "";
+    struct stat st;
+    ASSERT_EQ(stat(device.c_str(), &st), 0);
+    char where[64];
+    std::snprintf(where, sizeof where, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const std::string locks = dir.path + "/locks";
+    std::ofstream(locks) << "1: POSIX  ADVISORY  WRITE 11 " << where << " 0 EOF\n"
+                         << "2: FLOCK  ADVISORY  WRITE 22 00:01:1 0 EOF\n"
+                         << "3: FLOCK  ADVISORY  WRITE 33 " << where << " 0 EOF\n"
+                         << "3: -> FLOCK  ADVISORY  WRITE 44 " << where << " 0 EOF\n";
+    EXPECT_EQ(FlockHolderPid(device, locks), 33);
+    EXPECT_EQ(FlockHolderPid(dir.path + "/missing", locks), std::nullopt);
+}
+
+TEST(VisiblePath, ControlsEscapedAndLongPathsShortenedInTheMiddle) {
+    EXPECT_EQ(VisiblePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(VisiblePath(std::string("/dev/tty\x1b[2J\n\x7f\x9b\\x", 17)), "/dev/tty\\x1B[2J\\x0A\\x7F\\x9B\\\\x");
+    const std::string huge = "/dev/" + std::string(4000, 'a') + "\x07" + "ttyUSB0";
+    const std::string shown = VisiblePath(huge, 96);
+    EXPECT_LE(shown.size(), 96u);
+    EXPECT_EQ(shown.substr(0, 5), "/dev/");
+    EXPECT_EQ(shown.substr(shown.size() - 11), "\\x07ttyUSB0");
+    EXPECT_TRUE(Contains(shown, "..."));
+    // An escape at the cut is left out whole, never halved.
+    const std::string controls(200, '\x01');
+    const std::string cut = VisiblePath(controls, 50);
+    EXPECT_EQ((cut.size() - 3) % 4, 0u) << cut;
+    EXPECT_EQ(cut.find("\\x01...\\x01") != std::string::npos, true) << cut;
+}
+
+// Through OpenPort: a hostile name reaches the advice only as escapes.
+TEST(OpenPort, HostilePortNameIsShownSafely) {
+    TestTerminal tt;
+    OpenPort(tt.t, std::string("/dev/tty\x1b]0;owned\x07") + std::string(4000, 'x'), "baud=9600");
+    const std::string advice = tt.t.st.CommErrorText.PeekDetail();
+    for (char c : advice) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << advice;
+    EXPECT_LT(advice.size(), 300u);
+    EXPECT_TRUE(Contains(advice, "\\x1B]0;owned\\x07")) << advice;
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -142,6 +142,47 @@ TEST_F(DemoSlowEditor, CtrlCEndsAtOnceWhateverWaits) {
     EXPECT_NE(out.find("^C\r\nSLOW: 0 lines, 0 characters stored, 14 lost\r\n"), std::string::npos) << out;
 }
 
+// The plain and quiet forms prompt with nothing but "> ": no escape
+// sequence for a paced paste to hold on to. The plain one still redraws
+// its line after each echo; the quiet one only echoes, five characters a
+// millisecond, into a FIFO that holds a whole line.
+TEST(DemoSlowForms, PlainAndQuiet) {
+    struct Row {
+        const SlowForm& form;
+        const char* afterA;
+        uint32_t lineMs;
+    } rows[] = {{kSlowPlain, "A\r> A\x1b[K", 200}, {kSlowQuiet, "A", 100}};
+    for (const Row& row : rows) {
+        ManualTickSource ticks{7000};
+        SlowEditor slow{ticks};
+        std::string out;
+        slow.Begin(out, row.form);
+        EXPECT_TRUE(out.ends_with("> ")) << out;
+        out.clear();
+        slow.Arrive('A');
+        slow.Run(out);
+        EXPECT_EQ(out, row.afterA);
+        for (unsigned char b : std::string_view("BC\r")) slow.Arrive(b);
+        for (uint32_t ms = 0; ms < 100 && slow.Lines() == 0; ++ms) {
+            ticks.Advance(1);
+            slow.Run(out);
+        }
+        EXPECT_EQ(slow.Program(), "ABC\n") << row.form.word;
+        out.clear();
+        ticks.Advance(row.lineMs - 1);
+        slow.Run(out);
+        EXPECT_EQ(out, "") << row.form.word;  // silent while it stores the line
+        ticks.Advance(1);
+        slow.Run(out);
+        EXPECT_EQ(out, "> ") << row.form.word;
+        for (int i = 0; i < 400; ++i) slow.Arrive('D');
+        EXPECT_EQ(slow.Lost(), 400u - row.form.fifo) << row.form.word;
+    }
+    EXPECT_EQ(FindSlowForm("quiet"), &kSlowForms[2]);
+    EXPECT_EQ(FindSlowForm(""), &kSlowForms[0]);
+    EXPECT_EQ(FindSlowForm("LOUD"), nullptr);
+}
+
 struct DemoSession : ::testing::Test {
     ManualTickSource ticks{100};
     BoardSession board{ticks};
@@ -260,6 +301,11 @@ TEST_F(DemoSession, ALongLineRingsOnceAndIsCut) {
     EXPECT_EQ(Count(echo, "\a"), 1u);
     EXPECT_NE(echo.find("?SYNTAX ERROR"), std::string::npos);
     EXPECT_NE(Type("  help  \r").find("SLOW"), std::string::npos);
+}
+
+TEST_F(DemoSession, SlowTakesItsForm) {
+    EXPECT_NE(Type("SLOW LOUD\r").find("?SYNTAX ERROR: SLOW, SLOW PLAIN or SLOW QUIET\r\n> "), std::string::npos);
+    EXPECT_NE(Type("slow quiet\r").find("SLOW QUIET: a line editor with a 300-byte input buffer"), std::string::npos);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "base/timings.h"
 #include "serial/serial_port.h"
+#include "session/timers.h"
 #include "terminal_fixture.h"
 #include "texttools/paste_engine.h"
 
@@ -20,7 +23,12 @@ struct Sent {
 };
 
 struct PasteRig {
-    PasteRig() { tt.GoOnline(); }
+    // A board that has never sent an escape sequence: only what a test
+    // feeds sets the character-mode window.
+    PasteRig() {
+        tt.GoOnline();
+        tt.t.st.LastEscTick = tt.ticks.Now() - 60000;
+    }
 
     // One Timer3 tick, after the interval the last one set; what it sent.
     std::string Tick() {
@@ -51,7 +59,10 @@ struct PasteRig {
         return RunPaste([](uint32_t) {});
     }
     // The remote side answered something: data, and maybe an escape sequence.
-    void Received() { tt.t.st.LastRxTick = tt.ticks.Now(); }
+    void Received() {
+        tt.t.st.LastRxTick = tt.ticks.Now();
+        ++tt.t.st.RxReads;
+    }
     void Redraws() { tt.Feed("\x1b[K"); }
 
     TestTerminal tt;
@@ -103,7 +114,8 @@ TEST(Paste, AfterACrTheEchoSettles) {
 }
 
 // With no escape sequences from the remote side, more than 500 ms after the
-// first byte the paste goes a line at a time.
+// first byte the paste goes a line at a time. This remote answers nothing at
+// all: each line goes a second after the one before.
 TEST(Paste, LineModeOnceTheRemoteStaysQuiet) {
     PasteRig r;
     ASSERT_TRUE(StartPaste(r.tt.t, "one\ntwo\nthree\nfour\n"));
@@ -112,7 +124,7 @@ TEST(Paste, LineModeOnceTheRemoteStaysQuiet) {
     std::vector<uint32_t> times;
     for (const Sent& s : sent) pieces.push_back(s.bytes), times.push_back(s.at);
     EXPECT_EQ(pieces, (std::vector<std::string>{"o", "n", "e", "\r", "t", "w", "o", "\r", "three\r", "four\r"}));
-    EXPECT_EQ(times, (std::vector<uint32_t>{0, 15, 30, 45, 375, 390, 405, 420, 750, 785}));
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 15, 30, 45, 375, 390, 405, 420, 1450, 2465}));
 }
 
 // Character mode lasts while the last escape sequence (or the paste's first
@@ -124,7 +136,8 @@ TEST(Paste, TheSwitchComesAfter500Ms) {
     r.interval = 500;
     EXPECT_EQ(r.Tick(), "b");
     EXPECT_EQ(r.interval, kPasteCharIntervalMs);
-    r.interval = 1;
+    r.Received();  // the echo of b
+    r.interval = 31;
     EXPECT_EQ(r.Tick(), "cd\r");
     EXPECT_EQ(r.interval, kPasteLineIntervalMs);
 }
@@ -259,10 +272,246 @@ TEST(Paste, NextPieceWaitsForTheLine) {
             DrainPort(r.tt.t);
         }
     });
-    EXPECT_EQ(posWhileWaiting, 204);
+    EXPECT_EQ(posWhileWaiting, 3);  // the paste is past the line only once the driver has it all
     EXPECT_EQ(waitingBefore, 101u);
     EXPECT_EQ(waitingAfter, 102u);
     EXPECT_EQ(r.tt.device.sent, "x\r" + a + "\r\x06" + b + "\r");
+}
+
+// Two line editors of the kind most boards have, a millisecond at a time:
+// what the paste sends lands in the board's input FIFO, or is lost when the
+// FIFO is full; it takes a character every charUs, echoes it (a redrawing
+// editor with ESC [ K behind), and after a CR stays busy and silent for
+// busyMs before it prints a plain prompt, "> ", with no escape in it.
+struct BoardSpec {
+    size_t fifo;
+    uint32_t charUs;
+    uint32_t busyMs;
+    bool redraws;
+};
+
+struct Board {
+    explicit Board(const BoardSpec& s) : fifo(s.fifo), charUs(s.charUs), busyMs(s.busyMs), redraws(s.redraws) {}
+    size_t fifo;
+    uint32_t charUs;
+    uint32_t busyMs;
+    bool redraws;
+
+    size_t seen = 0;
+    std::deque<char> in;
+    uint64_t freeAtUs = 0;
+    bool promptDue = false;
+    std::string line;
+    std::vector<std::string> stored;
+    uint32_t lost = 0;
+
+    void Step(PasteRig& r, uint32_t ms) {
+        const std::string& sent = r.tt.device.sent;
+        for (; seen < sent.size(); ++seen) {
+            if (in.size() < fifo)
+                in.push_back(sent[seen]);
+            else
+                ++lost;
+        }
+        const uint64_t nowUs = uint64_t{ms} * 1000;
+        if (freeAtUs < nowUs && in.empty() && !promptDue) freeAtUs = nowUs;
+        bool prompted = false, echoed = false;
+        while (freeAtUs <= nowUs && (promptDue || !in.empty())) {
+            if (promptDue) {
+                promptDue = false;
+                prompted = true;
+                continue;
+            }
+            const char c = in.front();
+            in.pop_front();
+            freeAtUs += charUs;
+            if (c != '\r') {
+                echoed = true;  // the character, and the line redrawn
+                line += c;
+                continue;
+            }
+            prompted = true;  // CR LF: no redraw
+            stored.push_back(line);
+            line.clear();
+            freeAtUs += uint64_t{busyMs} * 1000;
+            promptDue = true;
+        }
+        if (prompted || echoed) r.Received();
+        if (echoed && redraws) r.Redraws();
+    }
+};
+
+std::string Program(int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i)
+        text += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + " OF THE PROGRAM\": X = X + 1\r";
+    return text;
+}
+
+struct BoardCase {
+    const char* name;
+    BoardSpec board;
+    bool wholeLines;  // line mode takes over
+};
+
+class PasteIntoABoard : public ::testing::TestWithParam<BoardCase> {};
+
+// A 40-line program reaches each board whole: the redrawing one with a
+// 16-byte FIFO stays in character mode although its prompt is plain, the
+// quiet one gets whole lines only as fast as it answers them.
+TEST_P(PasteIntoABoard, StoresEveryLineAndLosesNothing) {
+    PasteRig r;
+    Board board(GetParam().board);
+    const std::string text = Program(40);
+    ASSERT_TRUE(StartPaste(r.tt.t, text));
+    const auto sent = r.RunPaste([&](uint32_t ms) { board.Step(r, ms); });
+    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+    for (uint32_t ms = 0; ms < 2000; ++ms) board.Step(r, 200000 + ms);
+    EXPECT_EQ(board.lost, 0u);
+    ASSERT_EQ(board.stored.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(board.stored[i] + "\r", Program(i + 1).substr(Program(i).size()));
+    const size_t longest = std::max_element(sent.begin(), sent.end(), [](const Sent& a, const Sent& b) {
+                               return a.bytes.size() < b.bytes.size();
+                           })->bytes.size();
+    EXPECT_EQ(longest > 1, GetParam().wholeLines) << longest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, PasteIntoABoard,
+                         ::testing::Values(BoardCase{"RedrawingWith16ByteFifo", {16, 4000, 200, true}, false},
+                                           BoardCase{"QuietWith300ByteFifo", {300, 200, 100, false}, true}),
+                         [](const ::testing::TestParamInfo<BoardCase>& i) { return std::string(i.param.name); });
+
+// The mode of a line's first byte is judged when the CR before it went out:
+// a redraw within the half second before it keeps the next line in
+// character mode, whatever the busy time and the plain prompt take after.
+TEST(Paste, ALineAfterAPlainPromptStaysInCharacterMode) {
+    PasteRig r;
+    ASSERT_TRUE(StartPaste(r.tt.t, "ab\rcd\r"));
+    std::vector<uint32_t> crAt;
+    const auto sent = r.RunPaste([&](uint32_t ms) {
+        const std::string& out = r.tt.device.sent;
+        if (!out.empty() && out.back() != '\r' && ms % 15 == 4) r.Redraws();  // the echo of each character
+        if (!out.empty() && out.back() == '\r' && crAt.size() < static_cast<size_t>(std::count(out.begin(), out.end(), '\r')))
+            crAt.push_back(ms);
+        if (!crAt.empty() && ms == crAt.back() + 200) r.Received();  // "> " after the busy time
+    });
+    EXPECT_EQ(Sizes(sent), (std::vector<size_t>{1, 1, 1, 1, 1, 1}));
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_GE(sent[3].at, sent[2].at + 200 + kPasteEchoQuietMs);  // and only after the echo quiet
+    EXPECT_GT(sent[3].at - sent[2].at, kPasteCharModeWindowMs);
+}
+
+// In line mode the next piece waits for the board's answer to the one
+// before and 30 ms of quiet after it, or a whole second of silence; what the
+// answer says (an error, garbage) does not matter, and a flood holds the
+// paste until it stops.
+struct AnswerCase {
+    const char* name;
+    int from, to;  // the board sends a byte every ms from..to after a piece; from < 0: nothing
+    uint32_t earliest;  // the next piece, at the earliest, after the one before
+};
+
+class LineModeAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(LineModeAnswer, NextPieceWaitsForIt) {
+    const AnswerCase& c = GetParam();
+    PasteRig r;
+    // A long first line: character mode ends within it.
+    ASSERT_TRUE(StartPaste(r.tt.t, std::string(40, 'a') + "\r10 A\r20 B\r30 C\r"));
+    size_t seen = 0;
+    uint32_t lastSent = 0;
+    const auto sent = r.RunPaste([&](uint32_t ms) {
+        if (r.tt.device.sent.size() != seen) {
+            seen = r.tt.device.sent.size();
+            lastSent = ms - 1;
+        }
+        const int since = static_cast<int>(ms - lastSent);
+        if (seen > 0 && c.from >= 0 && since >= c.from && since <= c.to) r.Received();
+    });
+    size_t firstWhole = 0;
+    while (firstWhole < sent.size() && sent[firstWhole].bytes.size() == 1) ++firstWhole;
+    ASSERT_LT(firstWhole + 3, sent.size() + 1);
+    EXPECT_EQ(sent.back().bytes, "30 C\r");
+    for (size_t i = firstWhole + 1; i < sent.size(); ++i) {
+        const uint32_t gap = sent[i].at - sent[i - 1].at;
+        EXPECT_GE(gap, c.earliest) << i;
+        EXPECT_LT(gap, c.earliest + kPasteLineIntervalMs) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LineModeAnswer,
+    ::testing::Values(AnswerCase{"EchoAtOnce", 1, 5, 5 + kPasteLineQuietMs + 1},
+                      AnswerCase{"SilentWhileBusyThenPrompt", 700, 702, 702 + kPasteLineQuietMs + 1},
+                      AnswerCase{"AnErrorForEveryLine", 2, 20, 20 + kPasteLineQuietMs + 1},
+                      AnswerCase{"FloodForTwoSeconds", 0, 2000, 2000 + kPasteLineQuietMs + 1},
+                      AnswerCase{"NoAnswerAtAll", -1, -1, kPasteSilentBoardMs}),
+    [](const ::testing::TestParamInfo<AnswerCase>& i) { return std::string(i.param.name); });
+
+// The driver stops taking bytes halfway through a line; the stall bound
+// closes the port. The paste had not moved past the line, and goes back to
+// its first byte that did not leave: after a reconnect the board gets the
+// rest of the line, then the next, every byte once. The trace says what
+// the closed port's queue still held.
+TEST(Paste, AStallKeepsItsBytes) {
+    PasteRig r;
+    const std::string text = std::string(40, 'a') + "\r" + "10 PRINT \"LINE 10\"\r20 PRINT \"LINE 20\"\r";
+    ASSERT_TRUE(StartPaste(r.tt.t, text));
+    bool stalled = false, reopened = false;
+    size_t echoed = 0;
+    r.RunPaste([&](uint32_t ms) {
+        if (r.tt.device.sent.size() != echoed) {
+            echoed = r.tt.device.sent.size();
+            r.Received();
+        }
+        if (!stalled && r.tt.device.sent.size() > 41) {
+            stalled = true;
+            r.tt.device.room = 7;  // the driver takes seven bytes of the next piece, then nothing
+        }
+        if (ms % 15 == 0) Timer1Timer(r.tt.t);  // hands the driver what waits; fails it at the stall bound
+        if (stalled && !reopened && r.tt.t.st.CommState.load() == kOffline) {
+            reopened = true;
+            r.tt.device.room = UINT32_MAX;
+            r.tt.GoOnline();
+        }
+    });
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(r.tt.t.st.TxStallClosed);
+    EXPECT_EQ(r.tt.device.sent, text);
+    ASSERT_FALSE(r.tt.trace.lines.empty());
+    EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 12 bytes not sent: the port closed");
+}
+
+// A paste whose last piece is dropped with the queue is not over: it sends
+// that piece again once the port is back. A user's disconnect is such a drop.
+TEST(Paste, TheLastPieceIsResentAfterADrop) {
+    PasteRig r;
+    r.tt.device.room = 0;
+    ASSERT_TRUE(StartPaste(r.tt.t, "go"));
+    EXPECT_EQ(r.Tick(), "");
+    EXPECT_EQ(TxWaiting(r.tt.t), 1u);
+    r.tt.device.room = UINT32_MAX;
+    ClosePort(r.tt.t);
+    EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 1 byte not sent: the port closed");
+    EXPECT_EQ(r.Tick(), "");
+    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
+    r.tt.GoOnline();
+    EXPECT_EQ(r.Tick(), "g");
+    EXPECT_EQ(r.Tick(), "o");
+    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+
+    // The watcher's thread closes a port with only CommState and the
+    // handle; the next Timer1 tick drops what still waits, and says so.
+    ASSERT_TRUE(StartPaste(r.tt.t, "xyz"));
+    r.tt.device.room = 0;
+    EXPECT_EQ(r.Tick(), "");
+    r.tt.t.st.CommState = kOffline;
+    Timer1Timer(r.tt.t);
+    EXPECT_EQ(TxWaiting(r.tt.t), 0u);
+    EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 1 byte not sent: the port closed");
+    r.tt.device.room = UINT32_MAX;
+    r.tt.GoOnline();
+    EXPECT_EQ(r.Tick(), "x");
 }
 
 TEST(Paste, EmptySourcesStartNothing) {

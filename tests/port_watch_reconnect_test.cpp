@@ -69,7 +69,8 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
     for (bool byWatcher : {false, true}) {
         TempDir dir;
         const std::string link = dir.path + "/adapter";
-        PtyTerminal p;
+        // Locks of its own: the link names the lock, and other tests use it too.
+        PtyTerminal p(dir.path);
         Link(p.pty.name, link);
         PortReconnect rc(p.tt.t, dir.path + "/by-id");
         rc.SetWindow(10000);
@@ -111,7 +112,8 @@ TEST(PortReconnect, ByIdNameFollowsTheAdapterToAnotherTty) {
     const std::string byId = dir.path + "/by-id";
     ASSERT_EQ(mkdir(byId.c_str(), 0755), 0);
     const std::string link = byId + "/usb-Vexlume_Test_Adapter_0001-if00-port0";
-    PtyTerminal p;
+    // Locks of its own: the link names the lock, and other tests use it too.
+    PtyTerminal p(dir.path);
     Link(p.pty.name, link);
     PortReconnect rc(p.tt.t, byId);
     rc.SetWindow(10000);
@@ -142,7 +144,8 @@ TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
     for (Case c : {Case::Off, Case::Disconnected, Case::TooLate}) {
         TempDir dir;
         const std::string link = dir.path + "/adapter";
-        PtyTerminal p;
+        // Locks of its own: the link names the lock, and other tests use it too.
+        PtyTerminal p(dir.path);
         Link(p.pty.name, link);
         PortReconnect rc(p.tt.t, dir.path + "/by-id");
         if (c != Case::Off) rc.SetWindow(1000);
@@ -203,6 +206,42 @@ TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "the loss");
 }
 
+// A write stall closes a port whose device never goes away: it is tried
+// again at once, then once a second while the open fails, without waiting
+// for the device to vanish or for a notice.
+TEST(PortReconnect, AStalledPortIsTriedAgainOnTheUsualSchedule) {
+    TempDir dir;
+    const std::string port = dir.path + "/ttyFake0";
+    FILE* f = fopen(port.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    TestTerminal tt;
+    PortReconnect rc(tt.t, dir.path + "/by-id");
+    rc.SetWindow(60000);
+    rc.Connect(port, kLineSettings);
+    ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+
+    tt.device.room = 0;
+    ShortString s;
+    s.Assign("10 PRINT\r");
+    ASSERT_TRUE(WritePort(tt.t, s));
+    tt.device.failCreates = true;
+    const int before = tt.device.creates;
+    RunTimer1(tt, rc, WriteStallBoundMs(tt.t.st.CommBaud) + 2 * kTimer1IntervalMs);
+    ASSERT_EQ(tt.t.st.CommState.load(), kOffline);
+    EXPECT_EQ(tt.device.creates, before + 1);  // at once
+    RunTimer1(tt, rc, 3 * PortReconnect::kRetryIntervalMs);
+    EXPECT_GE(tt.device.creates, before + 3);
+    EXPECT_LE(tt.device.creates, before + 4);
+    EXPECT_EQ(rc.State(), ReconnectState::Waiting);
+
+    tt.device.failCreates = false;
+    tt.device.room = UINT32_MAX;
+    EXPECT_TRUE(RunUntilOnline(tt, rc, PortReconnect::kRetryIntervalMs + kTimer1IntervalMs));
+    EXPECT_EQ(rc.State(), ReconnectState::Reconnected);
+    EXPECT_FALSE(tt.t.st.TxStallClosed);
+}
+
 TEST(PortReconnect, WindowFromTheSettings) {
     struct Row {
         std::optional<std::variant<int32_t, std::string>> value;
@@ -221,7 +260,8 @@ TEST(PortReconnect, WindowFromTheSettings) {
 TEST(ThreadedPortWatch, ReconnectThroughTheWatch) {
     TempDir dir;
     const std::string link = dir.path + "/adapter";
-    PtyTerminal p;
+    // Locks of its own: the link names the lock, and other tests use it too.
+    PtyTerminal p(dir.path);
     Link(p.pty.name, link);
     PortWatch watch(p.tt.t, dir.path + "/by-id");
     watch.Reconnect().SetWindow(5000);

@@ -270,13 +270,16 @@ TEST(OpenPort, PortInUseElsewhereFailsAtCreateFile) {
     int other = open(a.pty.name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    OpenPort(b.tt.t, a.pty.name, kLineSettings);
-    ExpectFailed(b, busy);
-    flock(other, LOCK_UN);
-    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
-    OpenPort(b.tt.t, a.pty.name, kLineSettings);
-    ExpectFailed(b, busy);
-    ioctl(other, TIOCNXCL);
+    {
+        HoldingProcess tool{other};
+        OpenPort(b.tt.t, a.pty.name, kLineSettings);
+        ExpectFailed(b, busy);
+        flock(other, LOCK_UN);
+        ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+        OpenPort(b.tt.t, a.pty.name, kLineSettings);
+        ExpectFailed(b, busy);
+        ioctl(other, TIOCNXCL);
+    }
     close(other);
     OpenPort(b.tt.t, a.pty.name, kLineSettings);
     EXPECT_EQ(b.st().CommState.load(), kOnline) << b.st().CommErrorText.Peek();

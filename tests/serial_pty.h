@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -98,6 +101,55 @@ struct Pty {
     int master = -1;
     int slave = -1;
     std::string name;
+};
+
+// Another program holding a port: a child process that keeps the given
+// open files of ours (every other one closed, so it holds only what it is
+// given) and waits until it is killed.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(std::initializer_list<int> fds) {
+        int keep[8];
+        size_t n = 0;
+        for (int fd : fds)
+            if (n < 7) keep[n++] = fd;
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        keep[n++] = ready[1];
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls in the child of a threaded test.
+            for (int fd = 3; fd < 4096; ++fd) {
+                bool kept = false;
+                for (size_t i = 0; i < n; ++i) kept = kept || keep[i] == fd;
+                if (!kept) close(fd);
+            }
+            const char b = 1;
+            [[maybe_unused]] ssize_t w = write(ready[1], &b, 1);
+            close(ready[1]);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        // Back only once the child holds nothing but what it was given.
+        char b;
+        [[maybe_unused]] ssize_t r = read(ready[0], &b, 1);
+        close(ready[0]);
+    }
+    ~HoldingProcess() { Kill(); }
+    HoldingProcess(const HoldingProcess&) = delete;
+    HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+    // Ends it as SIGKILL does, with no chance to clean up.
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
 };
 
 struct PtyTerminal {

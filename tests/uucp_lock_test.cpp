@@ -2,7 +2,9 @@
 // beside flock and exclusive mode, in a lock directory of the test's own,
 // and against the real tools (picocom, tio, minicom) in the system's.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kBusyText[] = "Device or resource busy";
 const std::string kBusy = "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"";
 
 struct TempDir {
@@ -63,6 +66,19 @@ pid_t DeadPid() {
     waitpid(child, nullptr, 0);
     return child;
 }
+
+// A child that has ended but is not yet collected: a zombie until the
+// object goes.
+struct Zombie {
+    Zombie() {
+        pid = fork();
+        if (pid == 0) _exit(0);
+        siginfo_t info;
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    }
+    ~Zombie() { waitpid(pid, nullptr, 0); }
+    pid_t pid;
+};
 
 std::string Binary(pid_t pid) {
     int32_t v = pid;
@@ -105,6 +121,7 @@ TEST(UucpLock, TakenAsOurPidAndRemovedOnRelease) {
 TEST(UucpLock, ExistingLockByWhatItNames) {
     const pid_t live = getppid();
     const pid_t dead = DeadPid();
+    const Zombie zombie;
     struct Row {
         std::string content;
         UucpLock::Result result;
@@ -113,8 +130,10 @@ TEST(UucpLock, ExistingLockByWhatItNames) {
         {std::to_string(live), UucpLock::Result::InUse},              // no padding, no newline
         {"  " + std::to_string(live) + " \n", UucpLock::Result::InUse},
         {Binary(live), UucpLock::Result::InUse},                      // the old binary format
+        {PidText(1), UucpLock::Result::InUse},  // another user's for an ordinary user: live all the same
         {PidText(dead), UucpLock::Result::Taken},
         {Binary(dead), UucpLock::Result::Taken},
+        {PidText(zombie.pid), UucpLock::Result::Taken},  // killed, not yet reaped: holds nothing
         {"", UucpLock::Result::Taken},
         {"garbage\n", UucpLock::Result::Taken},
         {std::to_string(live) + "abc", UucpLock::Result::Taken},
@@ -176,10 +195,98 @@ TEST(UucpLock, NoUsableDirectoryTakesNothing) {
     EXPECT_FALSE(lock.Held());
 }
 
+// A port known by several names is locked under each; a lock under any of
+// them decides as one under the real name does, and a refusal leaves none
+// of ours behind.
+TEST(UucpLock, EveryNameHeldAndEachDecides) {
+    enum class At { Nothing, Live, Stale, Directory };
+    struct Row {
+        const char* what;
+        std::string name;  // where something stands before the take
+        At at;
+        UucpLock::Result result;
+    } rows[] = {
+        {"free", "LCK..a", At::Nothing, UucpLock::Result::Taken},
+        {"live_alias", "LCK..b", At::Live, UucpLock::Result::InUse},
+        {"live_bare_name", "LCK..bare", At::Live, UucpLock::Result::InUse},
+        {"stale_alias", "LCK..c", At::Stale, UucpLock::Result::Taken},
+        {"directory_alias", "LCK..b", At::Directory, UucpLock::Result::Taken},
+        // Made by someone between our look and our create.
+        {"live_at_the_last_moment", "LCK..late", At::Live, UucpLock::Result::InUse},
+    };
+    const LockNames names{{"LCK..a", "LCK..b", "LCK..c", "LCK..late"}, {"LCK..a", "LCK..b", "LCK..c", "LCK..bare"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        const std::string other = dir.path + "/" + r.name;
+        if (r.at == At::Live) Write(other, PidText(getppid()));
+        if (r.at == At::Stale) Write(other, PidText(DeadPid()));
+        if (r.at == At::Directory) fs::create_directory(other);
+        {
+            UucpLock lock;
+            ASSERT_EQ(lock.Take(dir.path, names, getpid(), 0), r.result);
+            for (const std::string& n : names.held) {
+                const std::string file = dir.path + "/" + n;
+                if (n == r.name && r.at != At::Stale) continue;  // checked below
+                if (r.result == UucpLock::Result::Taken) {
+                    EXPECT_EQ(Read(file), PidText(getpid())) << n;
+                } else {
+                    EXPECT_FALSE(fs::exists(file)) << n;
+                }
+            }
+            if (r.at == At::Live) {
+                EXPECT_EQ(Read(other), PidText(getppid()));
+            }
+            if (r.at == At::Directory) {
+                EXPECT_TRUE(fs::is_directory(other));
+            }
+        }
+        // Released: only what was there before remains.
+        size_t left = 0;
+        for (const auto& e : fs::directory_iterator(dir.path)) left += e.path().filename() == r.name ? 0 : 1;
+        EXPECT_EQ(left, 0u);
+    }
+}
+
+// A tool given a path we cannot guess (a link in a home folder) locks under
+// a name we never look for; its lock still counts when its owner has this
+// very device open, whatever the name. Other locks of other devices do not.
+TEST(UucpLock, LiveOwnerWithTheDeviceOpenHoldsUnderAnyName) {
+    Pty pty;
+    HoldingProcess tool{pty.slave};
+    const pid_t dead = DeadPid();
+    struct Row {
+        const char* what;
+        std::string content;
+        UucpLock::Result result;
+    } rows[] = {
+        {"holder", PidText(tool.Pid()), UucpLock::Result::InUse},
+        {"holder_binary", Binary(tool.Pid()), UucpLock::Result::InUse},
+        {"live_without_the_device", PidText(getppid()), UucpLock::Result::Taken},
+        {"our_own", PidText(getpid()), UucpLock::Result::Taken},
+        {"dead", PidText(dead), UucpLock::Result::Taken},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        const std::string foreign = dir.path + "/LCK..my-board-link";
+        Write(foreign, r.content);
+        fs::create_directory(dir.path + "/LCK..a-directory");
+        UucpLock lock;
+        EXPECT_EQ(lock.Take(dir.path, pty.name, getpid()), r.result);
+        EXPECT_EQ(Read(foreign), r.content);  // never ours to remove
+    }
+    // A holder that locked nothing is not looked for.
+    TempDir dir;
+    UucpLock lock;
+    EXPECT_EQ(lock.Take(dir.path, pty.name, getpid()), UucpLock::Result::Taken);
+}
+
 // Through OpenPort, with the test's lock directory: a live lock fails at
-// CreateFile as a port in use does; a stale one is replaced; a link to the
-// device is locked under the real device's name; nothing is left after a
-// close, nor after the device object goes with the port still open.
+// CreateFile as a port in use does; a stale one is replaced; a port opened
+// by a link is locked under the real device's name and the link's; nothing
+// is left after a close, nor after the device object goes with the port
+// still open.
 TEST(OpenPort, HonoursAndWritesTheLockFile) {
     TempDir dir;
     PtyTerminal p(dir.path);
@@ -199,10 +306,17 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
     EXPECT_FALSE(fs::exists(file));
 
     const std::string link = dir.path + "/adapter";
+    const std::string linkFile = dir.path + "/LCK..adapter";
     ASSERT_EQ(symlink(p.pty.name.c_str(), link.c_str()), 0);
+    Write(linkFile, PidText(getppid()));
+    OpenPort(p.tt.t, link, kLineSettings);
+    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
+    EXPECT_FALSE(fs::exists(file));
+    Write(linkFile, PidText(DeadPid()));
     OpenPort(p.tt.t, link, kLineSettings);
     ASSERT_EQ(p.st().CommState.load(), kOnline);
-    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(Read(file), PidText(getpid()));
+    EXPECT_EQ(Read(linkFile), PidText(getpid()));
     {
         PosixSerialDevice other(dir.path);
         TestTerminal second;
@@ -212,6 +326,7 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
     }
     ClosePort(p.tt.t);
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(linkFile));
 
     {
         PosixSerialDevice dev(dir.path);
@@ -219,6 +334,48 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
         EXPECT_TRUE(fs::exists(file));
     }
     EXPECT_FALSE(fs::exists(file));
+}
+
+// A copy killed while connected leaves its lock files and, on a
+// pseudo-terminal whose far end stays open, the exclusive flag: with no one
+// left holding the device both are stale, and the next open takes the port.
+// Only a privileged opener gets that far; the kernel refuses an ordinary
+// user's open of a tty whose flag is set.
+TEST(OpenPort, WhatAKilledCopyLeftDoesNotKeepThePort) {
+    TempDir dir;
+    PtyTerminal p(dir.path);
+    const std::string link = dir.path + "/board";
+    ASSERT_EQ(symlink(p.pty.name.c_str(), link.c_str()), 0);
+    const std::vector<std::string> files = {dir.path + "/" + UucpLockName(p.pty.name), dir.path + "/LCK..board"};
+
+    const int fd = open(p.pty.name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+    HoldingProcess copy{fd};
+    close(fd);
+    for (const std::string& f : files) Write(f, PidText(copy.Pid()));
+
+    OpenPort(p.tt.t, link, kLineSettings);
+    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy) << "a live holder keeps the port";
+
+    copy.Kill();
+    OpenPort(p.tt.t, link, kLineSettings);
+    if (geteuid() != 0) {
+        EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
+        GTEST_SKIP() << "an ordinary user cannot open a tty whose exclusive flag is set";
+    }
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    for (const std::string& f : files) EXPECT_EQ(Read(f), PidText(getpid())) << f;
+    ClosePort(p.tt.t);
+    for (const std::string& f : files) EXPECT_FALSE(fs::exists(f)) << f;
+
+    // The flag with a live lock still means in use.
+    const int again = open(p.pty.name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_EQ(ioctl(again, TIOCEXCL), 0);
+    close(again);
+    Write(files[1], PidText(getppid()));
+    OpenPort(p.tt.t, link, kLineSettings);
+    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
 }
 
 // ---- against the real tools ---------------------------------------------
@@ -317,7 +474,11 @@ TEST(SerialTools, NeitherSideOpensThePortTheOtherHolds) {
         ASSERT_EQ(p.st().CommState.load(), kOnline) << tool.name << p.st().CommErrorText.Peek();
         {
             ToolRun run(tool.argv(p.pty.name), home.path);
-            EXPECT_TRUE(run.WaitFor(tool.refused)) << tool.name << " opened our port:\n" << run.Output();
+            // An ordinary user's open is refused by the kernel first, for
+            // our exclusive mode; only a privileged one reaches the tool's
+            // own check.
+            const bool refused = run.WaitFor(tool.refused) || run.Output().find(kBusyText) != std::string::npos;
+            EXPECT_TRUE(refused) << tool.name << " opened our port:\n" << run.Output();
         }
         ClosePort(p.tt.t);
         if (!lockDir.empty()) {

@@ -167,6 +167,19 @@ struct LineControlState {
     uint32_t TxMovedTick = 0;
 };
 
+// The paste's pacing beyond its record: the mode a line starts in, the
+// answer a line-mode piece waits for, and the piece the driver has not yet
+// taken (the paste moves past it only once it has).
+struct PastePace {
+    uint32_t CharSince = 0;  // the paste's own character-mode window runs from here
+    bool CharLine = false;   // the next line starts in character mode (judged at its CR)
+    uint32_t SentTick = 0;   // when the last piece was handed to the port
+    uint32_t RxReadsAtSent = 0;
+    bool InFlight = false;   // a piece is queued and not yet all taken by the driver
+    int32_t PieceFrom = 0;   // its first byte's position
+    int32_t PieceTo = 0;     // the position after its last byte
+};
+
 struct TerminalState {
     // Connection.
     std::atomic<int32_t> CommState{kOffline};
@@ -179,6 +192,11 @@ struct TerminalState {
     uint32_t LastRxTick = 0;
     uint32_t LastTxTick = 0;
     uint32_t LastEscTick = 0;
+    // Reads that returned data, wrapping: whether the board answered since
+    // a moment is a change of this count, finer than any tick.
+    uint32_t RxReads = 0;
+    // The stall bound closed the port; cleared by the next open.
+    bool TxStallClosed = false;
     int32_t BreakTimer = -1;
     // Written but not yet taken by the driver, in order; and since when the
     // driver has taken none of it (a stall beyond its bound fails the write).
@@ -230,6 +248,7 @@ struct TerminalState {
     // Paste.
     PasteRecord Paste;
     uint8_t LastPasteChar = 0;
+    PastePace Pace;
 
     // Log.
     bool LogActive = false;

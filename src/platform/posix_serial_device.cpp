@@ -12,10 +12,13 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
+
+#include "platform/device_holders.h"
 
 namespace vex {
 
@@ -139,14 +142,24 @@ SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
     };
     termios2 tio;
     if (::ioctl(fd, TCGETS2, &tio) != 0) return refuse(errno == EINVAL ? ENOTTY : errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return refuse(errno);
     // TIOCEXCL does not stop a privileged opener, so look at it ourselves.
+    // The flag outlives a holder killed before it could clear it (a
+    // pseudo-terminal keeps it while its far end stays open): it stands for
+    // a holder only while another process has the device open. A live lock
+    // is looked at below.
     int exclusive = 0;
-    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) return refuse(EBUSY);
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+        if (!DeviceHolders(st.st_rdev, ::getpid()).empty()) return refuse(EBUSY);
+        ::ioctl(fd, TIOCNXCL);
+    }
     // flock is what tio, picocom and a second copy of us check; the lock
     // file is what minicom and the UUCP tools check.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
     UucpLock lock;
-    if (lock.Take(lockDirectory_, path, ::getpid()) == UucpLock::Result::InUse) return refuse(EBUSY);
+    if (lock.Take(lockDirectory_, PortLockNames(path), ::getpid(), st.st_rdev) == UucpLock::Result::InUse)
+        return refuse(EBUSY);
     if (::ioctl(fd, TIOCEXCL) != 0) return refuse(errno);
     {
         std::lock_guard<std::mutex> guard(openMutex_);

@@ -40,9 +40,11 @@ public:
 
     // Opens read-write, non-blocking, without becoming the controlling
     // terminal, close-on-exec, and keeps the port to us against every other
-    // serial tool: flock, the lock file, exclusive mode. Fails with ENOTTY
-    // for anything but a terminal and with EBUSY when another program holds
-    // the port by any of the three.
+    // serial tool: flock, the lock files under every name of the port,
+    // exclusive mode. Fails with ENOTTY for anything but a terminal and with
+    // EBUSY when another program holds the port by any of the three. An
+    // exclusive flag while no other process has the device open was left by
+    // a holder that was killed: it is cleared and the port opened.
     Handle CreateFile(const std::string& path) override;
     // Linux sizes the driver queues itself: only checks the handle.
     bool SetupComm(Handle h) override;

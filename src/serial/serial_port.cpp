@@ -52,11 +52,20 @@ void LeaveFailure(Terminal& t, std::string_view step, const std::string& path, c
     LeaveFailureCode(t, step, t.io.device->GetLastError(), path, settings);
 }
 
+// What was waiting to be written goes with the line, but not silently: the
+// trace says how much. A watched piece learns where it was cut.
+void DropTxQueue(Terminal& t) {
+    const uint32_t unsent = t.st.TxQueue.Size();
+    t.st.TxQueue.Clear();
+    if (unsent == 0) return;
+    t.io.trace->AddPlainLine("NOTE: " + std::to_string(unsent) + (unsent == 1 ? " byte" : " bytes") +
+                             " not sent: the port closed");
+}
+
 // A read or write failure: offline first, so nothing touches the port again.
-// What was waiting to be written goes with the line.
 void FailIoCode(Terminal& t, std::string_view step, int code) {
     t.st.CommState = kOffline;
-    t.st.TxQueue.Clear();
+    DropTxQueue(t);
     LeaveFailureCode(t, step, code);
 }
 
@@ -64,7 +73,7 @@ void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.devic
 
 void FailIoException(Terminal& t, std::string_view step) {
     t.st.CommState = kOffline;
-    t.st.TxQueue.Clear();
+    DropTxQueue(t);
     CloseCommHandle(t);
     t.st.CommErrorText.Set(ExceptionText(step));
 }
@@ -117,6 +126,7 @@ bool DrainTxQueue(Terminal& t) {
     } else if (HeldByFlowControl(t)) {
         s.TxStallTick = t.Now();  // the board's hold is no stall of the driver
     } else if (t.Elapsed(s.TxStallTick) > WriteStallBoundMs(s.CommBaud)) {
+        s.TxStallClosed = true;
         FailIoCode(t, "WriteFile", ETIMEDOUT);
         return false;
     }
@@ -183,14 +193,15 @@ bool CloseCommHandleIfStill(Terminal& t, int handle) {
 
 void ClosePort(Terminal& t) {
     t.st.CommState = kOffline;
-    t.st.TxQueue.Clear();
+    DropTxQueue(t);
     CloseCommHandle(t);
 }
 
 void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
     TerminalState& s = t.st;
     s.CommState = kOffline;
-    s.TxQueue.Clear();
+    s.TxStallClosed = false;
+    DropTxQueue(t);
     CloseCommHandle(t);
     const char* step = "CreateFile";
     try {
@@ -249,6 +260,7 @@ uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {
             } else if (got > 0) {
                 result = std::min(got, n);
                 s.LastRxTick = t.Now();
+                ++s.RxReads;
             }
         }
     } catch (...) {
@@ -298,10 +310,27 @@ bool WritePort(Terminal& t, ShortString str) {
     return result;
 }
 
+bool WritePortWatched(Terminal& t, ShortString str) {
+    const uint64_t first = t.st.TxQueue.PushedTotal();
+    if (!WritePort(t, str)) return false;
+    t.st.TxQueue.Watch(first, str.len);
+    return true;
+}
+
+WatchedWrite WatchedWriteFate(const Terminal& t) {
+    return {static_cast<uint32_t>(t.st.TxQueue.WatchedLeft()), t.st.TxQueue.WatchedDropped()};
+}
+
 void DrainPort(Terminal& t) {
     TerminalState& s = t.st;
     if (s.WriteBusy || s.TxQueue.Empty()) return;
-    if (s.CommState.load() != kOnline) {
+    const int32_t state = s.CommState.load();
+    if (state == kOffline) {
+        // Closed by the watcher's thread, which leaves the queue to us.
+        DropTxQueue(t);
+        return;
+    }
+    if (state != kOnline) {
         // While the watcher checks the port nothing may move, and that is
         // no stall of the driver.
         s.TxStallTick = t.Now();

@@ -35,9 +35,24 @@ uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max);
 // failed (the port is then closed and the message pending). Never waits.
 bool WritePort(Terminal& t, ShortString s);
 
+// WritePort, and the bytes are watched on their way to the driver, so the
+// caller can tell how many left should the port close before all did. One
+// watched write at a time: the paste's piece.
+bool WritePortWatched(Terminal& t, ShortString s);
+
+// The watched write's bytes the driver has taken, in order from its first;
+// dropped: the port closed (and the queue was dropped) before the rest left.
+struct WatchedWrite {
+    uint32_t left = 0;
+    bool dropped = false;
+};
+WatchedWrite WatchedWriteFate(const Terminal& t);
+
 // Hands the driver what waits, as far as it has room; Timer1 calls it on
 // every tick, and the window may call it whenever the port turns writable.
-// A driver that takes no byte for WriteStallBoundMs fails the write.
+// A driver that takes no byte for WriteStallBoundMs fails the write and
+// sets TxStallClosed. Whatever the queue held when the port closes, by any
+// road, is named in the trace as a note with its count of unsent bytes.
 void DrainPort(Terminal& t);
 
 // Bytes taken by WritePort that the driver has not yet; 0 when all are gone.

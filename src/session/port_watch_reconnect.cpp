@@ -90,7 +90,9 @@ void PortReconnect::Tick() {
     lostAt_ = now;
     tried_ = false;
     goneSinceTry_ = false;
-    activitySinceTry_ = false;
+    // A device that stopped taking bytes never vanishes: it is tried at
+    // once, then on the usual schedule, until the far end takes them again.
+    activitySinceTry_ = t_.st.TxStallClosed;
     Look(now);
 }
 

@@ -10,8 +10,9 @@
 // Nothing spins while waiting: the window's Timer1 tick calls Tick, which
 // looks at the path at most every kLookIntervalMs (one stat), or at once
 // after a device notification; an open is tried only when the device has
-// been seen to go and come back or the system reported a device change, and
-// a failed try is repeated at most every kRetryIntervalMs, however many
+// been seen to go and come back, the system reported a device change, or
+// the loss was a write stall (the device is still there, only its far end
+// had stopped taking bytes), and a failed try is repeated at most every kRetryIntervalMs, however many
 // notices come. A failed try leaves no message: the loss's own message
 // stays the one pending.
 //

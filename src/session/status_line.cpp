@@ -7,6 +7,7 @@
 #include "serial/line_control.h"
 #include "serial/rx_ring.h"
 #include "serial/serial_port.h"
+#include "texttools/paste_engine.h"
 
 namespace vex {
 
@@ -79,7 +80,7 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     const int64_t queued = std::clamp<int64_t>(int64_t{s.Paste.PasteLen} - s.Paste.PastePos, 0, 999999);
     std::snprintf(text, sizeof text, "[%.6d]", static_cast<int>(queued));
     L[6].Caption = text;
-    L[6].Colour = now - s.LastEscTick <= 500u ? LabelColour::Aqua : LabelColour::Lime;
+    L[6].Colour = PasteCharMode(t, now) ? LabelColour::Aqua : LabelColour::Lime;
     L[6].Visible = s.Paste.PastePos != 0;
 
     std::snprintf(text, sizeof text, "(%.2d,%.2d)", std::clamp(s.MouseCol, 1, kScreenCols),

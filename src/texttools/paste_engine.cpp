@@ -1,5 +1,6 @@
 #include "texttools/paste_engine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/timings.h"
@@ -14,14 +15,49 @@ namespace {
 constexpr uint8_t kCr = '\r';
 
 // Ends the paste and gives its memory back: a large file must not stay
-// held after a cancel.
-void ClearPaste(PasteRecord& p) {
+// held after a cancel. A piece still queued goes on to the driver, but the
+// paste no longer waits for it.
+void ClearPaste(TerminalState& s) {
+    PasteRecord& p = s.Paste;
     p.PastePos = 0;
     p.PasteLen = 0;
     std::string().swap(p.PasteText);
+    s.Pace.InFlight = false;
+    s.Pace.CharLine = false;
 }
 
 uint8_t ByteAt(const PasteRecord& p, int32_t pos) { return static_cast<uint8_t>(p.PasteText[pos - 1]); }
+
+// The piece in flight, once its fate is known: all taken by the driver, the
+// paste moves past it; dropped with a closing port, the paste goes back to
+// its first byte that did not leave, so nothing of a line is lost or cut.
+void SettlePiece(Terminal& t) {
+    TerminalState& s = t.st;
+    PastePace& pace = s.Pace;
+    if (!pace.InFlight) return;
+    const WatchedWrite fate = WatchedWriteFate(t);
+    const int32_t len = pace.PieceTo - pace.PieceFrom;
+    if (!fate.dropped && fate.left < static_cast<uint32_t>(len)) return;
+    s.Paste.PastePos = pace.PieceFrom + std::min<int32_t>(len, static_cast<int32_t>(fate.left));
+    pace.InFlight = false;
+}
+
+// A piece was handed to the port: it is watched until the driver has it,
+// and a line-mode piece after it waits for the board's answer to it.
+void PieceSent(Terminal& t, int32_t from, int32_t to) {
+    TerminalState& s = t.st;
+    PastePace& pace = s.Pace;
+    pace.InFlight = true;
+    pace.PieceFrom = from;
+    pace.PieceTo = to;
+    pace.SentTick = t.Now();
+    pace.RxReadsAtSent = s.RxReads;
+    // A line starts in the mode its predecessor ended in: character mode
+    // when the board redrew within the half second before this line end,
+    // however long its plain prompt and the echo quiet take afterwards.
+    if (ByteAt(s.Paste, to - 1) == kCr) pace.CharLine = t.Elapsed(s.LastEscTick) <= kPasteCharModeWindowMs;
+    SettlePiece(t);
+}
 
 void SendOneByte(Terminal& t, int32_t& interval) {
     TerminalState& s = t.st;
@@ -30,8 +66,15 @@ void SendOneByte(Terminal& t, int32_t& interval) {
     s.LastPasteChar = b;
     ShortString one;
     one.Set(b);
-    if (!WritePort(t, one)) return;  // tried again on a later tick
-    ++p.PastePos;
+    if (!WritePortWatched(t, one)) return;  // tried again on a later tick
+    // The first byte of a line judged for character mode opens the line's
+    // own window: within it, only half a second without an escape sequence
+    // turns to whole lines.
+    if (s.Pace.CharLine) {
+        s.Pace.CharLine = false;
+        s.Pace.CharSince = t.Now();
+    }
+    PieceSent(t, p.PastePos, p.PastePos + 1);
     if (b == kCr) interval = kPasteAfterCrIntervalMs;
 }
 
@@ -47,7 +90,17 @@ void SendLinePiece(Terminal& t) {
         piece.Push(b);
         if (b == kCr) break;
     }
-    if (WritePort(t, piece)) p.PastePos = pos;
+    if (WritePortWatched(t, piece)) PieceSent(t, p.PastePos, pos);
+}
+
+// Line mode: the board has answered the last piece (any byte since it was
+// written) and then kept quiet for a moment; or it has sent nothing at all
+// for a second since, so a board without echo still gets one piece a second.
+bool BoardReady(Terminal& t) {
+    const TerminalState& s = t.st;
+    const bool answered = s.RxReads != s.Pace.RxReadsAtSent;
+    if (answered) return t.Elapsed(s.LastRxTick) > kPasteLineQuietMs;
+    return t.Elapsed(s.Pace.SentTick) >= kPasteSilentBoardMs;
 }
 
 }  // namespace
@@ -55,6 +108,7 @@ void SendLinePiece(Terminal& t) {
 bool StartPaste(Terminal& t, std::string text) {
     NormalisePaste(text);
     if (text.empty() || text.size() > kMaxPasteBytes) return false;
+    ClearPaste(t.st);
     PasteRecord& p = t.st.Paste;
     p.PasteText = std::move(text);
     p.PasteLen = static_cast<int32_t>(p.PasteText.size());
@@ -90,26 +144,37 @@ bool PasteFromFile(Terminal& t, const std::string& path) {
     return text && StartPaste(t, std::move(*text));
 }
 
-void CancelPaste(Terminal& t) { ClearPaste(t.st.Paste); }
+void CancelPaste(Terminal& t) { ClearPaste(t.st); }
+
+bool PasteCharMode(const Terminal& t, uint32_t now) {
+    const TerminalState& s = t.st;
+    return s.Pace.CharLine || now - s.LastEscTick <= kPasteCharModeWindowMs ||
+           now - s.Pace.CharSince <= kPasteCharModeWindowMs;
+}
 
 int32_t Timer3Timer(Terminal& t, int32_t interval) {
     TerminalState& s = t.st;
     PasteRecord& p = s.Paste;
     if (p.PastePos == 0) return kTimer3IdleIntervalMs;
-    if (s.CommState.load() != kOnline) return interval;  // pending: waits at its place
-    if (p.PastePos == 1) s.LastEscTick = t.Now();       // every paste starts in character mode
-    // Until the driver has taken the last piece, nothing more goes.
-    const bool lineFree = TxWaiting(t) == 0;
-    if (t.Elapsed(s.LastEscTick) <= kPasteCharModeWindowMs) {
-        interval = kPasteCharIntervalMs;
-        const bool echoSettling = s.LastPasteChar == kCr && t.Elapsed(s.LastRxTick) < kPasteEchoQuietMs;
-        if (lineFree && !echoSettling) SendOneByte(t, interval);
-    } else {
-        interval = kPasteLineIntervalMs;
-        if (lineFree && t.Elapsed(s.LastRxTick) > kPasteLineQuietMs) SendLinePiece(t);
+    SettlePiece(t);
+    const bool over = p.PastePos > p.PasteLen && !s.Pace.InFlight;
+    if (!over) {
+        if (s.CommState.load() != kOnline) return interval;  // pending: waits at its place
+        // Every paste starts in character mode.
+        if (p.PastePos == 1 && !s.Pace.InFlight) s.Pace.CharSince = t.Now();
+        // Until the driver has taken the last piece, nothing more goes.
+        const bool lineFree = !s.Pace.InFlight && TxWaiting(t) == 0;
+        if (PasteCharMode(t, t.Now())) {
+            interval = kPasteCharIntervalMs;
+            const bool echoSettling = s.LastPasteChar == kCr && t.Elapsed(s.LastRxTick) < kPasteEchoQuietMs;
+            if (lineFree && !echoSettling) SendOneByte(t, interval);
+        } else {
+            interval = kPasteLineIntervalMs;
+            if (lineFree && BoardReady(t)) SendLinePiece(t);
+        }
     }
-    if (p.PastePos > p.PasteLen) {
-        ClearPaste(p);
+    if (p.PastePos > p.PasteLen && !s.Pace.InFlight) {
+        ClearPaste(s);
         s.LastPasteChar = 0;
     }
     return interval;

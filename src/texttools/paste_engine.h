@@ -5,10 +5,18 @@
 //
 // The pace follows the remote side. While it keeps answering with escape
 // sequences (a line editor redrawing), one byte goes per tick and a line end
-// waits for the echo to settle; once it has sent none for half a second,
-// whole lines go, each after a moment without received data. A piece goes
-// only when the one before has left for the driver, so keys and replies
-// queue behind the paste, never inside it.
+// waits for the echo to settle; a line starts in the mode the line before it
+// ended in, so a plain prompt after a redrawing line changes nothing. Once
+// the remote side has sent no escape sequence for half a second within a
+// line, whole lines go, each only after the board has answered the one
+// before and then kept quiet for a moment (or has stayed silent for a whole
+// second: a board without echo gets a line a second). No rule here sends a
+// byte sooner than the plain intervals would.
+//
+// A piece goes only when the one before has left for the driver, so keys
+// and replies queue behind the paste, never inside it; and the paste moves
+// past a piece only once the driver has taken it. A port that closes with a
+// piece half sent sends the paste back to its first byte that did not leave.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +34,12 @@ constexpr int32_t kPasteLineIntervalMs = 35;
 constexpr uint32_t kPasteCharModeWindowMs = 500;
 // Character mode: after a CR the next byte waits for this much receive quiet.
 constexpr uint32_t kPasteEchoQuietMs = 300;
-// Line mode: a line goes only after more than this much receive quiet.
+// Line mode: a line goes only after more than this much receive quiet,
+// once the board has answered the piece before it.
 constexpr uint32_t kPasteLineQuietMs = 30;
+// Line mode: a board that sends nothing at all for this long after a piece
+// gets the next one anyway.
+constexpr uint32_t kPasteSilentBoardMs = 1000;
 
 // Normalises text and, if anything is left, makes it the paste, replacing
 // one that runs; false when nothing is left (a running paste goes on). The
@@ -49,6 +61,10 @@ bool PasteFromFile(Terminal& t, const std::string& path);
 // once and its text is freed. LastPasteChar keeps its value, so a paste
 // that follows a CR still waits for the echo first.
 void CancelPaste(Terminal& t);
+
+// Whether the next byte goes in character mode (else line mode), at now;
+// the status line colours the paste's label by it.
+bool PasteCharMode(const Terminal& t, uint32_t now);
 
 // One tick of Timer3, given its current interval; returns the interval the
 // window sets for the next tick.

@@ -30,11 +30,12 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &
+# The link names a lock file in the shared lock directory: a name of this run's own.
+socat pty,raw,echo=0,link="$work/port-$$" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &
 pids+=($!)
-for _ in $(seq 100); do [ -e "$work/port" ] && [ -e "$work/peer" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -e "$work/port-$$" ] && [ -e "$work/peer" ] && break; sleep 0.05; done
 
-"$vexlume" "$work/port:115200" >"$work/vexlume.log" 2>&1 &
+"$vexlume" "$work/port-$$:115200" >"$work/vexlume.log" 2>&1 &
 app=$!
 pids+=($app)
 window=$(timeout 10 xdotool search --sync --name Tessarine | head -n1)

@@ -68,7 +68,7 @@ const std::vector<BoardSession::Command>& BoardSession::Commands() {
         {"CURSOR", nullptr, "asks where the cursor is (ESC[6n) and prints the answers", &BoardSession::CursorReport},
         {"SIZE", nullptr, "asks for the graphics layer's size (DLE ?) and prints it", &BoardSession::SizeReport},
         {"FLOOD", nullptr, "text as fast as the terminal takes it; FLOOD n: n lines", &BoardSession::Flood},
-        {"SLOW", nullptr, "a slow line editor, to watch a paced paste keep up", &BoardSession::Slow},
+        {"SLOW", nullptr, "a slow line editor to paste into (also SLOW PLAIN, SLOW QUIET)", &BoardSession::Slow},
         {"CLS", nullptr, "clears the text screen and the graphics layer", &BoardSession::Cls},
     };
     return kCommands;
@@ -276,8 +276,14 @@ void BoardSession::EndFlood() {
     Ready();
 }
 
-void BoardSession::Slow(std::string_view) {
-    slow_.Begin(out_);
+void BoardSession::Slow(std::string_view form) {
+    const SlowForm* chosen = FindSlowForm(form);
+    if (!chosen) {
+        out_ += "?SYNTAX ERROR: SLOW, SLOW PLAIN or SLOW QUIET\r\n";
+        Ready();
+        return;
+    }
+    slow_.Begin(out_, *chosen);
     mode_ = Mode::Slow;
 }
 

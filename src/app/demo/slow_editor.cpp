@@ -1,5 +1,6 @@
 #include "app/demo/slow_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vex::demo {
@@ -8,24 +9,66 @@ namespace {
 
 constexpr uint8_t kCtrlC = 0x03;
 
+bool SameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+               return up(x) == up(y);
+           });
+}
+
 }  // namespace
 
-void SlowEditor::Begin(std::string& out) {
+const SlowForm* FindSlowForm(std::string_view word) {
+    for (const SlowForm& f : kSlowForms)
+        if (SameWord(word, f.word)) return &f;
+    return nullptr;
+}
+
+std::string SlowEditor::Introduction() const {
+    if (form_.colourPrompt)
+        return "SLOW: a line editor with a 16-byte input buffer, 5 ms per character and\r\n"
+               "250 ms per line. Paste a program and watch; what the buffer cannot hold is\r\n"
+               "lost. A line of a single \".\" or Ctrl-C ends.\r\n";
+    char buf[400];
+    if (form_.redraws)
+        std::snprintf(buf, sizeof buf,
+                      "SLOW %s: a line editor with a %zu-byte input buffer, %u ms per character\r\n"
+                      "and %u ms per line, that redraws its line after each character but prompts\r\n"
+                      "with a plain \"> \". Paste a program and watch; what the buffer cannot hold is\r\n"
+                      "lost. A line of a single \".\" or Ctrl-C ends.\r\n",
+                      form_.word, form_.fifo, static_cast<unsigned>(form_.charUs / 1000),
+                      static_cast<unsigned>(form_.lineMs));
+    else
+        std::snprintf(buf, sizeof buf,
+                      "SLOW %s: a line editor with a %zu-byte input buffer, %u.%u ms per character\r\n"
+                      "and %u ms per line, that only echoes, prompts with a plain \"> \" and is silent\r\n"
+                      "while it stores a line. Paste a program and watch; what the buffer cannot hold\r\n"
+                      "is lost. A line of a single \".\" or Ctrl-C ends.\r\n",
+                      form_.word, form_.fifo, static_cast<unsigned>(form_.charUs / 1000),
+                      static_cast<unsigned>(form_.charUs % 1000 / 100), static_cast<unsigned>(form_.lineMs));
+    return buf;
+}
+
+void SlowEditor::Begin(std::string& out, const SlowForm& form) {
+    form_ = form;
+    form_.fifo = std::clamp<size_t>(form_.fifo, 1, kMaxSlowFifo);
     line_.Clear();
     fifoHead_ = fifoCount_ = 0;
     freeAt_ = ticks_.GetTickCount();
+    freeAtUs_ = 0;
     promptDue_ = false;
     cancelled_ = finished_ = false;
     lines_ = characters_ = lost_ = 0;
-    out += "SLOW: a line editor with a 16-byte input buffer, 5 ms per character and\r\n"
-           "250 ms per line. Paste a program and watch; what the buffer cannot hold is\r\n"
-           "lost. A line of a single \".\" or Ctrl-C ends.\r\n";
+    program_.clear();
+    out += Introduction();
     out += Prompt();
 }
 
-// The line number in colour: the escape sequence with every prompt keeps a
-// paced paste in its character-by-character mode.
+// The classic form's line number in colour: the escape sequence with every
+// prompt keeps a paced paste in its character-by-character mode. The other
+// forms prompt as most boards do, with nothing but text.
 std::string SlowEditor::Prompt() const {
+    if (!form_.colourPrompt) return "> ";
     char buf[32];
     std::snprintf(buf, sizeof buf, "\x1b[33m%04u\x1b[0m ", static_cast<unsigned>((lines_ + 1) * 10 % 10000));
     return buf;
@@ -37,26 +80,41 @@ void SlowEditor::Arrive(uint8_t b) {
         cancelled_ = true;
         return;
     }
-    if (fifoCount_ == kFifoSize) {
+    if (fifoCount_ == form_.fifo) {
         ++lost_;
         return;
     }
     // An editor that had nothing to do starts on the byte now, not at the
     // moment it last became free.
-    if (fifoCount_ == 0 && !promptDue_ && static_cast<int32_t>(ticks_.GetTickCount() - freeAt_) > 0)
+    if (fifoCount_ == 0 && !promptDue_ && static_cast<int32_t>(ticks_.GetTickCount() - freeAt_) > 0) {
         freeAt_ = ticks_.GetTickCount();
-    fifo_[(fifoHead_ + fifoCount_) % kFifoSize] = b;
+        freeAtUs_ = 0;
+    }
+    fifo_[(fifoHead_ + fifoCount_) % form_.fifo] = b;
     ++fifoCount_;
 }
 
-bool SlowEditor::Due() { return static_cast<int32_t>(ticks_.GetTickCount() - freeAt_) >= 0; }
+// Free once the tick has reached freeAt_; the microseconds past it wait
+// for the next tick.
+bool SlowEditor::Due() {
+    const int32_t ahead = static_cast<int32_t>(ticks_.GetTickCount() - freeAt_);
+    return ahead > 0 || (ahead == 0 && freeAtUs_ == 0);
+}
+
+void SlowEditor::Spend(uint32_t us) {
+    freeAtUs_ += us;
+    freeAt_ += freeAtUs_ / 1000;
+    freeAtUs_ %= 1000;
+}
 
 void SlowEditor::Take(uint8_t b, std::string& out) {
     std::string echo;
     switch (line_.Feed(b, echo)) {
         case LineEditor::Result::Editing:
-            freeAt_ += kCharMs;
-            if (!echo.empty()) out += echo + "\r" + Prompt() + line_.Text() + "\x1b[K";
+            Spend(form_.charUs);
+            if (echo.empty()) return;
+            out += echo;
+            if (form_.redraws) out += "\r" + Prompt() + line_.Text() + "\x1b[K";
             return;
         case LineEditor::Result::Cancelled:
             out += echo;
@@ -70,8 +128,9 @@ void SlowEditor::Take(uint8_t b, std::string& out) {
             }
             ++lines_;
             characters_ += static_cast<uint32_t>(line_.Text().size());
+            if (program_.size() + line_.Text().size() < kMaxProgram) program_ += line_.Text() + "\n";
             line_.Clear();
-            freeAt_ += kLineMs;
+            Spend(form_.lineMs * 1000);
             promptDue_ = true;
             return;
     }
@@ -94,7 +153,7 @@ bool SlowEditor::Run(std::string& out) {
         }
         if (fifoCount_ == 0) break;
         const uint8_t b = fifo_[fifoHead_];
-        fifoHead_ = (fifoHead_ + 1) % kFifoSize;
+        fifoHead_ = (fifoHead_ + 1) % form_.fifo;
         --fifoCount_;
         Take(b, out);
     }
@@ -109,7 +168,7 @@ bool SlowEditor::Run(std::string& out) {
 int SlowEditor::MsToNextWork() {
     if (finished_ || cancelled_) return 0;
     if (fifoCount_ == 0 && !promptDue_) return -1;
-    const int32_t wait = static_cast<int32_t>(freeAt_ - ticks_.GetTickCount());
+    const int32_t wait = static_cast<int32_t>(freeAt_ - ticks_.GetTickCount()) + (freeAtUs_ > 0 ? 1 : 0);
     return wait > 0 ? wait : 0;
 }
 

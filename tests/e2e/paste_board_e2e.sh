@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# End to end: a BASIC program pasted from the command line into a board in
+# a process of its own (vexlume_board_peer) on a pseudo-terminal. The board
+# counts what its input buffer had to drop and keeps the lines it stored;
+# every line must arrive whole, none lost. Prints the board's count and how
+# long the paste took from its first byte to its last.
+#
+#   paste_board_e2e.sh VEXLUME PEER plain|quiet|fast [LINES] [--stall]
+#
+# --stall: once a few lines are in, the board fills its line and stops
+# (SIGSTOP) for longer than the write stall bound, then goes on (SIGCONT).
+# The port closes on the stall and --reconnect opens it again; the program
+# must still arrive whole, no line cut or glued to the next.
+set -euo pipefail
+vexlume=$1 peer=$2 form=$3
+shift 3
+case $form in plain) lines=3 ;; quiet) lines=12 ;; *) lines=40 ;; esac
+stall=
+for a in "$@"; do
+    case $a in --stall) stall=1 lines=24 ;; *) lines=$a ;; esac
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-board.XXXXXX")
+app= board=
+cleanup() {
+    [ -n "$board" ] && { kill -CONT "$board" 2>/dev/null; kill "$board" 2>/dev/null; } || true
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for i in $(seq 1 "$lines"); do printf '%d PRINT "LINE %06d OF THE PROGRAM": X = X + %d\r\n' $((i * 10)) "$i" "$i"; done >"$work/prog.bas"
+printf '.\r\n' >>"$work/prog.bas"
+tr -d '\r' <"$work/prog.bas" | sed '$d' >"$work/expected"
+
+"$peer" "$form" "$work" 2>"$work/board.log" &
+board=$!
+for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(cat "$work/port")
+
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+"$vexlume" --paste "$work/prog.bas" ${stall:+--reconnect=60} "$port" >"$work/vexlume.log" 2>&1 &
+app=$!
+
+if [ -n "$stall" ]; then
+    sleep 1.5
+    kill -USR1 "$board"  # fills the line, then stops itself
+    for _ in $(seq 1 50); do
+        [ "$(ps -o stat= -p "$board" | cut -c1)" = T ] && break
+        sleep 0.05
+    done
+    sleep 7  # past the stall bound: the port closes and is opened again
+    kill -CONT "$board"
+fi
+
+for _ in $(seq 1 $((lines * 3 + 60))); do
+    [ -s "$work/result" ] && break
+    sleep 0.5
+done
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+app=
+
+[ -s "$work/result" ] || { echo "the board never saw the end of the program"; cat "$work/vexlume.log"; exit 1; }
+head -1 "$work/result"
+summary=$(head -1 "$work/result" | sed 's/, [0-9]* ms$//')
+chars=$(awk '{n += length($0)} END {print n}' "$work/expected")
+expected="$lines lines, $chars characters stored, 0 lost"
+if [ "$summary" != "$expected" ] || ! tail -n +2 "$work/result" | cmp -s - "$work/expected"; then
+    echo "expected: $expected"
+    echo "stored, against the program:"
+    tail -n +2 "$work/result" | diff "$work/expected" - | head -20 || true
+    cat "$work/vexlume.log"
+    exit 1
+fi
+[ "$status" -eq 0 ] || { echo "vexlume exited $status on SIGTERM"; exit 1; }

@@ -36,7 +36,7 @@ PY
 total=$(stat -c %s "$work/expect.bin")
 
 python3 "$here/xonxoff_peer.py" --path-file "$work/port" --expect "$work/expect.bin" \
-    --hold-at $((total / 2)) --hold "$hold" --timeout $((hold + total / 300 + 30)) >"$work/peer.txt" 2>&1 &
+    --hold-at $((total / 5)) --hold "$hold" --timeout $((hold + total / 300 + 30)) >"$work/peer.txt" 2>&1 &
 peer=$!
 for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")

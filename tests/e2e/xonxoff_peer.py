@@ -2,9 +2,9 @@
 """A board with a small input buffer and XON/XOFF, on a pseudo-terminal pair.
 
 It makes the pair, writes the port's path to --path-file, and then plays the
-board on the other side: it works through what it receives at --rate bytes a
-second, says XOFF as soon as --high bytes wait for it (in its own buffer and
-the line's) and XON once it has worked through them all. It never echoes and
+board on the other side: it takes in what arrives, works through it at
+--rate bytes a second, says XOFF as soon as --high bytes wait for it (in its
+own buffer and the line's) and XON once it has worked through them all. It never echoes and
 says nothing else, as a busy board would. With --hold-at N it stops at the
 N-th byte with XOFF and holds the line for --hold seconds, sends an ENQ
 meanwhile, then lets it go.
@@ -12,7 +12,8 @@ meanwhile, then lets it go.
 It ends when --expect's bytes have arrived (or at --timeout) and prints one
 line: bytes received, whether they match, XOFFs sent, the most bytes that
 came after an XOFF, and whether the ENQ was answered. Exit 0 when whole and
-in order and no more than --overrun bytes came after any XOFF.
+in order, no more than --overrun bytes came after any XOFF, and none during
+the long hold once what was in flight at its XOFF had come.
 """
 import argparse
 import fcntl
@@ -55,10 +56,11 @@ def main():
     os.rename(a.path_file + ".tmp", a.path_file)
 
     got = bytearray()
-    mine = 0  # received, not yet worked through
+    mine = 0  # taken in, not yet worked through
     stopped = False
     xoffs = 0
     after_xoff = 0  # bytes that arrived while stopped, beyond those on the line at the XOFF
+    hold_leak = 0  # bytes sent during the long hold, after its first 0.3 s
     on_line_at_xoff = 0
     held = a.hold_at < 0
     enq_sent = False
@@ -68,7 +70,7 @@ def main():
     while time.monotonic() < end and len(got) < len(expect) + (1 if enq_sent else 0):
         select.select([master], [], [], 0.002)
         now = time.monotonic()
-        budget = min(budget + (now - last) * a.rate, a.high)
+        budget = min(budget + (now - last) * a.rate, max(1.0, a.rate / 500))
         last = now
         if not held and len(got) >= a.hold_at:
             # The board is busy: XOFF, and nothing taken for the hold.
@@ -79,33 +81,34 @@ def main():
             os.write(master, ENQ)
             enq_sent = True
             time.sleep(max(a.hold - 0.3, 0))
-            grew = waiting(master) - before
-            after_xoff = max(after_xoff, grew)
+            # Whatever was in flight has come by now: nothing more may.
+            hold_leak = waiting(master) - before
             held = True
             os.write(master, XON)
             stopped = False  # this XON ends any XOFF of the board's as well
             last = time.monotonic()
             continue
-        # Work through what is there, as fast as the board does.
-        take = int(budget)
-        if take > 0:
-            try:
-                chunk = os.read(master, take)
-            except BlockingIOError:
-                chunk = b""
-            except OSError:
-                break  # the terminal closed the line
-            if chunk:
-                budget -= len(chunk)
-                if stopped:
-                    after_xoff = max(after_xoff, len(got) + len(chunk) - on_line_at_xoff)
-                got += chunk
-        pending = waiting(master)
+        # Take in what arrived; work through it as fast as the board does.
+        try:
+            chunk = os.read(master, 4096)
+        except BlockingIOError:
+            chunk = b""
+        except OSError:
+            break  # the terminal closed the line
+        if chunk:
+            if stopped:
+                after_xoff = max(after_xoff, len(got) + len(chunk) - on_line_at_xoff)
+            got += chunk
+            mine += len(chunk)
+        done = min(mine, int(budget))
+        mine -= done
+        budget -= done
+        pending = mine + waiting(master)
         if not stopped and pending >= a.high:
             os.write(master, XOFF)
             xoffs += 1
             stopped = True
-            on_line_at_xoff = len(got) + pending
+            on_line_at_xoff = len(got) + waiting(master)
         elif stopped and pending == 0:
             os.write(master, XON)
             stopped = False
@@ -125,9 +128,10 @@ def main():
                 break
     # A terminal that obeys stops within the piece it was writing when the
     # XOFF came; one that does not keeps sending until its text runs out.
-    obeyed = after_xoff <= a.overrun
+    obeyed = after_xoff <= a.overrun and hold_leak == 0
     if not obeyed:
-        print(f"the terminal went on sending after XOFF ({after_xoff} bytes, at most {a.overrun} allowed)")
+        print(f"the terminal went on sending after XOFF ({after_xoff} bytes, at most {a.overrun} allowed; "
+              f"{hold_leak} during the long hold, none allowed)")
     return 0 if whole and obeyed and (acked or not enq_sent) else 1
 
 

@@ -13,7 +13,7 @@ packages=(
   # runtimes and libFuzzer come with libclang-rt); GCC's ThreadSanitizer
   # runtime is libtsan2, its others libasan8 and libubsan1.
   clang libclang-rt-14-dev libasan8 libtsan2 libubsan1
-  xvfb xauth socat xdotool imagemagick
+  xvfb xauth socat xdotool imagemagick openbox
   picocom tio minicom
   desktop-file-utils librsvg2-bin file
   # The end-to-end board peers are Python scripts.

@@ -34,6 +34,30 @@ int TaskCount() {
     return n;
 }
 
+// A thread that was joined can stay listed for a moment while the kernel
+// finishes it, and a sanitizer may run helper threads of its own: wait
+// (bounded) until the count reads `expected`, and return the last reading.
+int TaskCountSettlingAt(int expected) {
+    int n = TaskCount();
+    for (int i = 0; i < 400 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = TaskCount();
+    }
+    return n;
+}
+
+// The count once it has stopped changing (bounded), for a baseline.
+int SettledTaskCount() {
+    int n = TaskCount();
+    for (int same = 0, i = 0; same < 3 && i < 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int m = TaskCount();
+        same = (m == n) ? same + 1 : 0;
+        n = m;
+    }
+    return n;
+}
+
 std::string Screen(const ReplayResult& r) {
     std::string s;
     for (const std::string& row : r.screen) s += row + "\n";
@@ -154,19 +178,19 @@ TEST(DemoBoard, StopEndsTheThreadAndClosesThePair) {
     // ThreadSanitizer starts a thread of its own with the first one made.
     std::thread([] {}).join();
     const int fds = OpenFdCount();
-    const int tasks = TaskCount();
+    const int tasks = SettledTaskCount();
     std::string path;
     {
         DemoBoard board;
         ASSERT_TRUE(board.Start(path)) << board.LastError();
-        EXPECT_EQ(TaskCount(), tasks + 1);
+        EXPECT_EQ(TaskCountSettlingAt(tasks + 1), tasks + 1);
         FakeTerminalLine line(path);
         line.UntilPrompt();
         line.Send("FLOOD\r");  // busy, and the line full, when the stop comes
         line.ReadFor(std::chrono::milliseconds(50));
         board.Stop();
         EXPECT_FALSE(board.Running());
-        EXPECT_EQ(TaskCount(), tasks);
+        EXPECT_EQ(TaskCountSettlingAt(tasks), tasks);
         // The terminal's end hangs up.
         pollfd p{line.fd, POLLIN, 0};
         char buf[4096];

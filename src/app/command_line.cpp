@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "session/connect.h"
+#include "session/zoom.h"
 
 namespace vex {
 
@@ -30,11 +31,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         cl.error = std::move(why);
         return cl;
     };
+    // A wrong line option or port text: the line says all there is to say.
+    auto failLine = [&cl, &fail](std::string why) {
+        fail(std::move(why));
+        cl.errorWithUsage = false;
+        return cl;
+    };
     bool optionsEnded = false;
     std::string flow, word;
     bool flowGiven = false;  // --flow, to be folded into the port's text
     LineFlow flowChoice = LineFlow::None;
     std::string lineOption;  // the last of --flow, --dtr, --rts given
+    std::string zoomText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         // "--log FILE" or "--log=FILE".
@@ -59,6 +67,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (int r2 = value("--paste", cl.paste)) {
             if (r2 < 0) return fail("--paste needs a file name");
             continue;
+        } else if (int r3 = value("--zoom", zoomText)) {
+            const std::optional<int> z = r3 > 0 ? ParseZoom(zoomText) : std::nullopt;
+            if (!z) {
+                fail("--zoom takes 1, 2, 3 or fit" + (r3 > 0 ? " (not '" + zoomText + "')" : std::string()));
+                cl.errorWithUsage = false;
+                return cl;
+            }
+            cl.zoom = z;
+            continue;
         } else if (a == "--reconnect") {
             cl.reconnectSeconds = 120;
             continue;
@@ -71,23 +88,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--demo") {
             cl.demo = true;
             continue;
-        } else if (int r3 = value("--flow", flow)) {
+        } else if (int r6 = value("--flow", flow)) {
             static constexpr std::pair<const char*, LineFlow> kWords[] = {
                 {"none", LineFlow::None}, {"rtscts", LineFlow::RtsCts}, {"xonxoff", LineFlow::XonXoff}};
-            if (r3 < 0 || !PickWord(flow, kWords, flowChoice))
-                return fail("--flow takes none, rtscts or xonxoff, not '" + flow + "'");
+            if (r6 < 0 || !PickWord(flow, kWords, flowChoice))
+                return failLine("--flow takes none, rtscts or xonxoff, not '" + flow + "'");
             flowGiven = true;
             lineOption = "--flow";
             continue;
-        } else if (int r4 = value("--dtr", word)) {
+        } else if (int r7 = value("--dtr", word)) {
             static constexpr std::pair<const char*, DtrChoice> kWords[] = {
                 {"on", DtrChoice::On}, {"off", DtrChoice::Off}, {"pulse", DtrChoice::Pulse}};
-            if (r4 < 0 || !PickWord(word, kWords, cl.dtr)) return fail("--dtr takes on, off or pulse, not '" + word + "'");
+            if (r7 < 0 || !PickWord(word, kWords, cl.dtr)) return failLine("--dtr takes on, off or pulse, not '" + word + "'");
             lineOption = "--dtr";
             continue;
-        } else if (int r5 = value("--rts", word)) {
+        } else if (int r8 = value("--rts", word)) {
             static constexpr std::pair<const char*, RtsChoice> kWords[] = {{"on", RtsChoice::On}, {"off", RtsChoice::Off}};
-            if (r5 < 0 || !PickWord(word, kWords, cl.rts)) return fail("--rts takes on or off, not '" + word + "'");
+            if (r8 < 0 || !PickWord(word, kWords, cl.rts)) return failLine("--rts takes on or off, not '" + word + "'");
             lineOption = "--rts";
             continue;
         }
@@ -112,15 +129,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (cl.demo && !cl.connect.empty()) return fail("--demo and a port cannot both be given");
-    if (!lineOption.empty() && cl.connect.empty() && !cl.demo) return fail(lineOption + " needs a port to apply to");
+    if (!lineOption.empty() && cl.connect.empty() && !cl.demo) return failLine(lineOption + " needs a port to apply to");
     if (!cl.connect.empty()) {
         const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
         if (const std::string problem = c ? ConnectionTextProblem(*c) : std::string(); !problem.empty())
-            return fail(problem + " in '" + cl.connect + "'");
+            return failLine(problem + " in '" + cl.connect + "'");
         if (flowGiven && c && !c->suffix.empty()) {
             const std::optional<LineChoice> line = ParseLineSuffix(c->suffix);
             if (line && line->flow != LineFlow::None && line->flow != flowChoice)
-                return fail("--flow " + flow + " and the port's own '" + std::string(FlowWord(line->flow)) + "' disagree");
+                return failLine("--flow " + flow + " and the port's own '" + std::string(FlowWord(line->flow)) + "' disagree");
             if (line && line->flow == flowChoice) flowGiven = false;  // said twice, the same
         }
     }
@@ -150,6 +167,9 @@ std::string UsageText() {
            "  --trace      open the command trace window at start-up\n"
            "  --log FILE   log what the screen shows into FILE (overwritten)\n"
            "  --paste FILE paste FILE once the port is open, paced for a slow board\n"
+           "  --zoom 1|2|3|fit\n"
+           "               show the screen 1, 2 or 3 times as large, or as large as\n"
+           "               the window allows (the window can then be resized)\n"
            "  --reconnect[=SECONDS]\n"
            "               after the port is lost, open it again when its device\n"
            "               returns within SECONDS (default 120)\n"

@@ -1,11 +1,12 @@
 // The window program's command line, read before any window exists:
 //
-//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]]
+//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--zoom 1|2|3|fit]
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
 //             [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --help | --version
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ struct CommandLine {
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
     DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens
     RtsChoice rts = RtsChoice::Keep;  // --rts
+    std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say
     std::string error;    // what was wrong, for Action::Error
+    bool errorWithUsage = true;  // false: the error line says all there is to say
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

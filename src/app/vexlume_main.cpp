@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/demo/demo_board.h"
 #include "app/ui/form1.h"
+#include "session/zoom.h"
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
 #include "app/ui/x11_key_repeat.h"
@@ -125,8 +126,7 @@ int main(int argc, char** argv) {
             std::fputs(vex::VersionText().c_str(), stdout);
             return 0;
         case vex::CommandLine::Action::Error:
-            // One line: what was wrong, and where the usage is.
-            std::fprintf(stderr, "vexlume: %s (see vexlume --help)\n", cl.error.c_str());
+            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), cl.errorWithUsage ? vex::UsageText().c_str() : "");
             return 2;
         case vex::CommandLine::Action::Run:
             break;
@@ -160,8 +160,14 @@ int main(int argc, char** argv) {
     vex::TForm1 Form1;
     vex::TForm2 Form2(Form1.TraceList());
     Form1.SetTraceWindow(&Form2);
+    Form2.RememberSizeIn(Form1.Term().io.settings);
     QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    Form1.show();
+    if (cl.zoom) Form1.SetZoom(*cl.zoom);
+    // "fit" is for a window as large as the screen allows.
+    if (Form1.ZoomChoice() == vex::kZoomFit)
+        Form1.showMaximized();
+    else
+        Form1.show();
     if (cl.trace) Form1.Item9Click();
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);

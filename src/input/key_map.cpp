@@ -54,7 +54,7 @@ constexpr CommandRow kAltCommands[] = {
     {Qt::Key_A, KeyCommand::ClearRing},           {Qt::Key_B, KeyCommand::Break},
     {Qt::Key_C, KeyCommand::ClearGfx},            {Qt::Key_D, KeyCommand::ClearText},
     {Qt::Key_P, KeyCommand::PasteClipboard},      {Qt::Key_R, KeyCommand::Reset},
-    {Qt::Key_Z, KeyCommand::CancelPaste},
+    {Qt::Key_Z, KeyCommand::CancelPaste},         {Qt::Key_H, KeyCommand::Scrollback},
 };
 
 template <typename Row, size_t N>
@@ -114,6 +114,8 @@ bool ClosesSelectView(const KeyEvent& e) {
     return e.release && !e.autoRepeat &&
            (e.key == Qt::Key_Return || e.key == Qt::Key_Enter || e.key == Qt::Key_Escape);
 }
+
+bool ClosesScrollback(const KeyEvent& e) { return e.release && !e.autoRepeat && e.key == Qt::Key_Escape; }
 
 ShortString KeyTextBytes(std::u16string_view text) {
     ShortString out;

@@ -39,6 +39,7 @@ enum class KeyCommand : uint8_t {
     PasteClipboard,  // Alt+P
     Reset,           // Alt+R
     CancelPaste,     // Alt+Z
+    Scrollback,      // Alt+H: the window opens its scrollback view
 };
 
 enum class KeyRoute : uint8_t {
@@ -58,6 +59,8 @@ KeyAction MapKey(const KeyEvent& e);
 
 // Releasing Enter or Escape closes the select-and-copy view.
 bool ClosesSelectView(const KeyEvent& e);
+// Releasing Escape closes the scrollback view (its Enter is the find bar's).
+bool ClosesScrollback(const KeyEvent& e);
 
 // Text typed on the keyboard as the bytes the terminal sends: Windows-1252,
 // the code page of the characters a remote side expects from this terminal.

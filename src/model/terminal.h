@@ -8,6 +8,7 @@
 #include "base/terminal_state.h"
 #include "model/cursor_control.h"
 #include "model/gfx_layer.h"
+#include "model/scrollback_history.h"
 #include "model/text_layer.h"
 #include "seams/seams.h"
 
@@ -38,6 +39,8 @@ public:
     CursorControl Cursor;
     TextLayer text;
     GfxLayer gfx;
+    // The rows scrolled off the top of the whole screen.
+    ScrollbackHistory history;
 
 private:
     // A seam left null by a builder gets its do-nothing object.

@@ -83,26 +83,29 @@ void TextLayer::MarkClean(const ScreenTextGrid& grid) {
     }
 }
 
-void TextLayer::RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr) {
-    Rgb bg = kPalette[(attr >> 4) & 15];
-    if ((attr & 0x400) || !font_) {
-        std::fill(dst, dst + w_ * h_, bg.Argb());
-        return;
-    }
-    Rgb fg = kPalette[attr & 15];
-    const Glyph& g = font_->GlyphFor(ch, static_cast<uint8_t>((attr >> 8) & 3));
+void PaintCellPixels(uint32_t* dst, qsizetype stride, CellFont* font, int w, int h, bool autoSize, uint8_t ch,
+                     uint8_t style, Rgb fg, Rgb bg) {
+    for (int y = 0; y < h; ++y) std::fill(dst + y * stride, dst + y * stride + w, bg.Argb());
+    if (!font) return;
+    const Glyph& g = font->GlyphFor(ch, style);
     // Manual cells centre a narrower glyph; the extra pixel of an odd rest goes right.
-    int x0 = autoSize_ ? 0 : (w_ - g.width) / 2;
-    std::fill(dst, dst + w_ * h_, bg.Argb());
-    int rows = std::min(g.height, h_);
+    const int x0 = autoSize ? 0 : (w - g.width) / 2;
+    const int rows = std::min(g.height, h);
     for (int y = 0; y < rows; ++y) {
         const uint8_t* src = g.coverage + y * g.width;
-        uint32_t* out = dst + y * w_;
+        uint32_t* out = dst + y * stride;
         for (int x = 0; x < g.width; ++x) {
-            int px = x0 + x;
-            if (px >= 0 && px < w_) out[px] = Blend(fg, bg, src[x]);
+            const int px = x0 + x;
+            if (px >= 0 && px < w) out[px] = Blend(fg, bg, src[x]);
         }
     }
+}
+
+void TextLayer::RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr) {
+    const Rgb bg = kPalette[(attr >> 4) & 15];
+    const bool fill = (attr & 0x400) != 0;
+    PaintCellPixels(dst, w_, fill ? nullptr : font_.get(), w_, h_, autoSize_, ch, static_cast<uint8_t>((attr >> 8) & 3),
+                    kPalette[attr & 15], bg);
 }
 
 const uint32_t* TextLayer::Block(uint8_t ch, CellAttr attr) {

@@ -30,6 +30,14 @@ constexpr CellAttr MakeGlyphAttr(int fgIndex, int bgIndex, uint8_t style) {
 }
 constexpr CellAttr MakeFillAttr(int bgIndex) { return static_cast<CellAttr>(((bgIndex & 15) << 4) | 0x400); }
 
+// One cell's pixels as the text layer draws them: the whole cell in bg, the
+// glyph of ch in fg over it, at the left edge (automatic cells) or centred
+// (manual cells, an odd rest to the right), clipped to the cell. dst is the
+// cell's top-left pixel, stride the pixels from one line to the next. The
+// views that show text beside the layer paint with it too.
+void PaintCellPixels(uint32_t* dst, qsizetype stride, CellFont* font, int w, int h, bool autoSize, uint8_t ch,
+                     uint8_t style, Rgb fg, Rgb bg);
+
 class TextLayer {
 public:
     TextLayer();
@@ -44,6 +52,7 @@ public:
     void SetUp(std::shared_ptr<CellFont> font, int cellWidth, int cellHeight, bool autoSize, bool paintAtOnce = false);
 
     int CellWidth() const { return w_; }
+    bool AutoSize() const { return autoSize_; }
     int CellHeight() const { return h_; }
     bool Deferred() const { return deferred_; }
 
@@ -56,6 +65,8 @@ public:
     void SetFill(int slot, int col1, int col2, int bgIndex);
     void CopyCells(int fromSlot, int toSlot, int col1, int col2);
     void MarkDirty(int slot) { dirty_[slot] = 1; }
+    // The look of a row slot's 80 cells.
+    const CellAttr* SlotAttrs(int slot) const { return attr_[slot].data(); }
     // Marks the slots as repainted where they now stand, after an immediate draw.
     void MarkClean(const ScreenTextGrid& grid);
 

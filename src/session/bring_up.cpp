@@ -67,6 +67,7 @@ void ResetTerminal(Terminal& t) {
     t.gfx.PenX = t.gfx.PenY = 0;
     t.gfx.Visible = false;
     ClearScreens(t);
+    t.history.Clear();
     t.st.CursorTouched = 0;
     StampTicks(t);
 }

@@ -66,25 +66,37 @@ KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
         FormKeyUp(t, e);
     else
         WMKeyDown(t, e);
-    return {};
+    return {.openScrollback = e.release && MapKey(e).command == KeyCommand::Scrollback};
 }
 
-KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectViewOpen) {
+KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectViewOpen, bool scrollbackOpen) {
     KeyOutcome outcome;
-    for (const KeyEvent& e : events)
-        if (HandleKeyEvent(t, e, selectViewOpen).closeSelectView) {
+    for (const KeyEvent& e : events) {
+        if (scrollbackOpen) {
+            if (ClosesScrollback(e)) {
+                outcome.closeScrollback = true;
+                scrollbackOpen = false;
+            }
+            continue;
+        }
+        const KeyOutcome one = HandleKeyEvent(t, e, selectViewOpen);
+        if (one.openScrollback) outcome.openScrollback = true;
+        if (one.closeSelectView) {
             outcome.closeSelectView = true;
             // The view is gone: what follows is the terminal's again.
             selectViewOpen = false;
         }
+    }
     return outcome;
 }
 
-KeyOutcome KeyboardInput::Event(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
-    return Act(t, holds_.Take(e, t.Now()), selectViewOpen);
+KeyOutcome KeyboardInput::Event(Terminal& t, const KeyEvent& e, bool selectViewOpen, bool scrollbackOpen) {
+    return Act(t, holds_.Take(e, t.Now()), selectViewOpen, scrollbackOpen);
 }
 
-KeyOutcome KeyboardInput::Settle(Terminal& t, bool selectViewOpen) { return Act(t, holds_.Settle(t.Now()), selectViewOpen); }
+KeyOutcome KeyboardInput::Settle(Terminal& t, bool selectViewOpen, bool scrollbackOpen) {
+    return Act(t, holds_.Settle(t.Now()), selectViewOpen, scrollbackOpen);
+}
 
 int32_t KeyboardInput::MsToSettle(Terminal& t) const { return holds_.MsToSettle(t.Now()); }
 

@@ -18,6 +18,8 @@ class Terminal;
 
 struct KeyOutcome {
     bool closeSelectView = false;  // the window hides its select-and-copy view
+    bool openScrollback = false;   // Alt+H: the window shows its scrollback view
+    bool closeScrollback = false;  // Escape released: the window hides its scrollback view
 };
 
 // The window's one call per key event. While the select-and-copy view is
@@ -40,14 +42,16 @@ void FormKeyUp(Terminal& t, const KeyEvent& e);
 // comes out to HandleKeyEvent. Time from the terminal's tick source.
 class KeyboardInput {
 public:
-    KeyOutcome Event(Terminal& t, const KeyEvent& e, bool selectViewOpen);
+    // While the scrollback is open no key reaches the terminal; only
+    // Escape, released, closes it (Enter is its find bar's).
+    KeyOutcome Event(Terminal& t, const KeyEvent& e, bool selectViewOpen, bool scrollbackOpen = false);
     // The held-back release, once it is known to be the last one.
-    KeyOutcome Settle(Terminal& t, bool selectViewOpen);
+    KeyOutcome Settle(Terminal& t, bool selectViewOpen, bool scrollbackOpen = false);
     // When to call Settle: milliseconds from now, or -1 for no need.
     int32_t MsToSettle(Terminal& t) const;
 
 private:
-    KeyOutcome Act(Terminal& t, const KeyEvents& events, bool selectViewOpen);
+    KeyOutcome Act(Terminal& t, const KeyEvents& events, bool selectViewOpen, bool scrollbackOpen);
     KeyHolds holds_;
 };
 

@@ -45,6 +45,8 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
         case KeyCommand::CancelPaste:
             CancelPaste(t);
             break;
+        case KeyCommand::Scrollback:
+            break;  // a view of the window's own; the terminal has nothing to do
     }
 }
 

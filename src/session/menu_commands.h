@@ -31,10 +31,10 @@ struct MenuEntries {
     std::optional<int> dimCheck;     // 0..2: Item6A..C
     // The line entries, shown only while online: the DTR and RTS checks,
     // the board reset, and the modem lines as a line of text.
-    bool lineEntries = false;    // Item11A..D
-    bool dtrCheck = true;        // Item11A
-    bool rtsCheck = true;        // Item11B
-    std::string modemLines;      // Item11D
+    bool lineEntries = false;    // Item13A..D
+    bool dtrCheck = true;        // Item13A
+    bool rtsCheck = true;        // Item13B
+    std::string modemLines;      // Item13D
 };
 
 MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld);

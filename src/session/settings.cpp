@@ -8,6 +8,7 @@
 #include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
 #include "model/cursor_control.h"
+#include "model/scrollback_history.h"
 #include "seams/settings_store.h"
 
 namespace vex {
@@ -154,6 +155,43 @@ void SaveDimOption(SettingsStore& store, int32_t dimOption) {
 void SaveCommPort(SettingsStore& store, const std::string& portAndBaud) {
     try {
         store.WriteString("CommPort", portAndBaud);
+    } catch (...) {
+    }
+}
+
+int ScrollbackLinesFromSettings(SettingsStore& store) {
+    try {
+        const std::optional<int32_t> n = store.ReadInteger("ScrollbackLines");
+        if (n && *n >= 0 && *n <= kMaxScrollbackLines) return *n;
+    } catch (...) {
+    }
+    return kDefaultScrollbackLines;
+}
+
+namespace {
+
+// A window no smaller than its smallest useful size and no larger than any screen.
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+
+bool IsWindowSide(int32_t v) { return v >= kMinWindowSide && v <= kMaxWindowSide; }
+
+}  // namespace
+
+std::optional<WindowSize> TraceWindowSizeFromSettings(SettingsStore& store) {
+    try {
+        const std::optional<int32_t> w = store.ReadInteger("TraceWidth");
+        const std::optional<int32_t> h = store.ReadInteger("TraceHeight");
+        if (w && h && IsWindowSide(*w) && IsWindowSide(*h)) return WindowSize{*w, *h};
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void SaveTraceWindowSize(SettingsStore& store, WindowSize size) {
+    try {
+        store.WriteInteger("TraceWidth", size.width);
+        store.WriteInteger("TraceHeight", size.height);
     } catch (...) {
     }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,19 @@ void SaveFont(SettingsStore& store, const CursorControl& cursor);
 void SaveDefaultFG(SettingsStore& store, int32_t defaultFG);
 void SaveDimOption(SettingsStore& store, int32_t dimOption);
 void SaveCommPort(SettingsStore& store, const std::string& portAndBaud);
+
+// ScrollbackLines: how many scrolled-off rows the history keeps, 0..1000000
+// (0: none). A negative, non-numeric or larger value gives the default.
+constexpr int kMaxScrollbackLines = 1000000;
+int ScrollbackLinesFromSettings(SettingsStore& store);
+
+// The trace window's size as the user left it; empty when never saved or
+// not a size a window can have.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+std::optional<WindowSize> TraceWindowSizeFromSettings(SettingsStore& store);
+void SaveTraceWindowSize(SettingsStore& store, WindowSize size);
 
 }  // namespace vex

@@ -89,6 +89,9 @@ void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
     ScreenTextGrid& grid = t.st.ScreenText;
     if (!t.text.Deferred()) t.text.PaintScroll(x1, y1, x2, y2, dir, bg);
     if (x1 == 1 && x2 == kScreenCols) {
+        // Only the whole screen's scroll feeds the history: a region's lost
+        // row sits between rows that stay, and reads as nothing on its own.
+        if (dir > 0 && y1 == 1 && y2 == kScreenRows) t.history.Push(grid.Row(1), t.text.SlotAttrs(grid.Slot(1)));
         // Whole rows: the row slots rotate, cells and characters together.
         grid.Rotate(y1, y2, dir);
     } else if (dir > 0) {

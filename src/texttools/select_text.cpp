@@ -23,18 +23,29 @@ void AppendUtf8(std::string& out, char16_t c) {
 
 bool Before(ViewCell a, ViewCell b) { return a.row < b.row || (a.row == b.row && a.col <= b.col); }
 
+char Folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Folded(a[i]) != Folded(b[i])) return false;
+    return true;
+}
+
+std::string LineText(ViewRow row) {
+    std::string line(row.chars);
+    for (char& c : line)
+        if (static_cast<uint8_t>(c) < 32) c = ' ';
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
 
 ViewLines SelectViewLines(const ScreenTextGrid& grid) {
     ViewLines lines;
-    for (int r = 1; r <= kScreenRows; ++r) {
-        std::string& line = lines[static_cast<size_t>(r - 1)];
-        const uint8_t* row = grid.Row(r);
-        line.assign(reinterpret_cast<const char*>(row), kScreenCols);
-        for (char& c : line)
-            if (static_cast<uint8_t>(c) < 32) c = ' ';
-        line.erase(line.find_last_not_of(' ') + 1);
-    }
+    for (int r = 1; r <= kScreenRows; ++r)
+        lines[static_cast<size_t>(r - 1)] = LineText({{reinterpret_cast<const char*>(grid.Row(r)), kScreenCols}, nullptr});
     return lines;
 }
 
@@ -47,19 +58,68 @@ std::string SelectViewText(const ViewLines& lines) {
     return out;
 }
 
-std::string SelectedText(const ViewLines& lines, ViewCell a, ViewCell b, uint8_t charset) {
+std::string SelectedText(const ViewText& text, ViewCell a, ViewCell b, uint8_t charset) {
     if (!Before(a, b)) std::swap(a, b);
-    a.row = std::clamp(a.row, 1, kScreenRows);
-    b.row = std::clamp(b.row, 1, kScreenRows);
+    const int64_t first = text.FirstRow(), last = text.EndRow() - 1;
+    if (last < first) return {};
+    a.row = std::clamp(a.row, first, last);
+    b.row = std::clamp(b.row, first, last);
     std::string out;
-    for (int r = a.row; r <= b.row; ++r) {
-        const std::string& line = lines[static_cast<size_t>(r - 1)];
-        const int first = r == a.row ? std::max(a.col, 1) : 1;
-        const int last = r == b.row ? std::min<int>(b.col, static_cast<int>(line.size())) : static_cast<int>(line.size());
-        for (int c = first; c <= last; ++c) AppendUtf8(out, ByteToUnicode(static_cast<uint8_t>(line[static_cast<size_t>(c - 1)]), charset));
+    for (int64_t r = a.row; r <= b.row; ++r) {
+        const std::string line = LineText(text.Row(r));
+        const int from = r == a.row ? std::max(a.col, 1) : 1;
+        const int to = r == b.row ? std::min<int>(b.col, static_cast<int>(line.size())) : static_cast<int>(line.size());
+        for (int c = from; c <= to; ++c) AppendUtf8(out, ByteToUnicode(static_cast<uint8_t>(line[static_cast<size_t>(c - 1)]), charset));
         if (r < b.row) out += '\n';
     }
     return out;
+}
+
+std::string SelectedText(const ViewLines& lines, ViewCell a, ViewCell b, uint8_t charset) {
+    return SelectedText(SnapshotText(lines), a, b, charset);
+}
+
+std::string TextInCharset(std::u16string_view text, uint8_t charset) {
+    std::string out;
+    for (char16_t c : text) {
+        for (int b = 32; b < 256; ++b) {
+            if (ByteToUnicode(static_cast<uint8_t>(b), charset) == c) {
+                out += static_cast<char>(b);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<ViewCell> FindText(const ViewText& text, std::string_view needle, ViewCell from, bool forward) {
+    const int64_t first = text.FirstRow(), end = text.EndRow();
+    const int64_t count = end - first;
+    if (needle.empty() || count <= 0) return std::nullopt;
+    const int64_t start = std::clamp(from.row, first, end - 1);
+    // Every line once, starting and ending on from's own line, so a match
+    // on its other side is found last.
+    for (int64_t step = 0; step <= count; ++step) {
+        const int64_t offset = forward ? step : -step;
+        const int64_t r = first + (((start - first + offset) % count) + count) % count;
+        const std::string line = LineText(text.Row(r));
+        std::optional<int> pick;
+        ForEachMatch(line, needle, [&](int col) {
+            const bool onStart = r == start;
+            if (forward) {
+                if (pick) return;
+                if (step == 0 && onStart && col <= from.col) return;
+                if (step == count && col > from.col) return;
+                pick = col;
+            } else {
+                if (step == 0 && onStart && col >= from.col) return;
+                if (step == count && col < from.col) return;
+                pick = col;  // the last one left of from
+            }
+        });
+        if (pick) return ViewCell{*pick, r};
+    }
+    return std::nullopt;
 }
 
 }  // namespace vex

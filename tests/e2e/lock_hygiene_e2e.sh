@@ -39,6 +39,8 @@ until_true() {
     return 1
 }
 no_locks() { [ -z "$(locks_of "$1")" ]; }
+# The port is open a moment before its lock files are all in place.
+holds_expected() { [ "$(locks_of "$1")" = "$expected" ]; }
 not_holding() { ! find "/proc/$1/fd" -maxdepth 1 -lname '/dev/pts/*' 2>/dev/null | grep -q .; }
 gone() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ] || [ ! -e "/proc/$1" ]; }
 
@@ -69,7 +71,7 @@ line_arrives() {
 start_line
 start_vexlume --reconnect=20
 until_true holds "$app" "$real" || fail "did not open $real"
-[ "$(locks_of "$app")" = "$expected" ] || fail "connected: locks '$(locks_of "$app")', expected '$expected'"
+until_true holds_expected "$app" || fail "connected: locks '$(locks_of "$app")', expected '$expected'"
 line_arrives || fail "connected: nothing arrives"
 echo "connected: $(locks_of "$app")"
 
@@ -80,7 +82,7 @@ echo "port lost: no lock left"
 
 start_line
 until_true holds "$app" "$real" || fail "did not reconnect to $real"
-[ "$(locks_of "$app")" = "$expected" ] || fail "reconnected: locks '$(locks_of "$app")', expected '$expected'"
+until_true holds_expected "$app" || fail "reconnected: locks '$(locks_of "$app")', expected '$expected'"
 echo "reconnected: $(locks_of "$app")"
 
 kill -TERM "$app"
@@ -113,8 +115,8 @@ if [ "$(id -u)" -ne 0 ]; then
     start_vexlume
 fi
 until_true holds "$app" "$real" || fail "the next start did not open $real"
-no_locks "$killed" || fail "stale locks '$(locks_of "$killed")' were not removed"
-[ "$(locks_of "$app")" = "$expected" ] || fail "next start: locks '$(locks_of "$app")', expected '$expected'"
+until_true no_locks "$killed" || fail "stale locks '$(locks_of "$killed")' were not removed"
+until_true holds_expected "$app" || fail "next start: locks '$(locks_of "$app")', expected '$expected'"
 line_arrives || fail "next start: nothing arrives"
 echo "next start: opened, holds $(locks_of "$app")"
 

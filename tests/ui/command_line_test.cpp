@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "session/zoom.h"
 
 namespace vex {
 namespace {
@@ -89,6 +90,7 @@ TEST(CommandLine, LineOptions) {
             ASSERT_EQ(cl.action, CommandLine::Action::Error) << what;
             EXPECT_NE(cl.error.find(r.error), std::string::npos) << what << ": " << cl.error;
             EXPECT_EQ(cl.error.find('\n'), std::string::npos) << what;
+            EXPECT_FALSE(cl.errorWithUsage) << what;  // one line on standard error
             continue;
         }
         ASSERT_EQ(cl.action, CommandLine::Action::Run) << what << cl.error;
@@ -100,6 +102,30 @@ TEST(CommandLine, LineOptions) {
     const CommandLine demo = ParseCommandLine({"--demo", "--flow", "xonxoff"});
     ASSERT_EQ(demo.action, CommandLine::Action::Run);
     EXPECT_EQ(demo.flowSuffix, ",xonxoff");
+}
+
+// A zoom for the run; anything but 1, 2, 3 or fit is one line, no usage.
+TEST(CommandLine, Zoom) {
+    struct Row {
+        std::vector<std::string> args;
+        std::optional<int> zoom;
+    } rows[] = {
+        {{"--zoom", "2", "ttyS0"}, 2},
+        {{"--zoom=3"}, 3},
+        {{"--zoom", "fit"}, kZoomFit},
+        {{"ttyS0"}, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        const CommandLine cl = ParseCommandLine(r.args);
+        EXPECT_EQ(cl.action, CommandLine::Action::Run) << r.args[0];
+        EXPECT_EQ(cl.zoom, r.zoom) << r.args[0];
+    }
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--zoom", "7"}, {"--zoom", "x"}, {"--zoom=0"}, {"--zoom"}}) {
+        const CommandLine cl = ParseCommandLine(bad);
+        EXPECT_EQ(cl.action, CommandLine::Action::Error) << bad.back();
+        EXPECT_EQ(cl.error.rfind("--zoom takes 1, 2, 3 or fit", 0), 0u) << cl.error;
+        EXPECT_FALSE(cl.errorWithUsage);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/ui/form2.h"
 #include "doubles/fake_font.h"
+#include "doubles/recording_seams.h"
 #include "model/terminal.h"
 #include "model/trace_line.h"
 #include "platform/manual_tick_source.h"
@@ -178,6 +179,31 @@ TEST(TForm2, ClosingItLeavesTheProgramToTheMainWindow) {
     EXPECT_EQ(r.Form2.size(), QSize(241, 153));
     EXPECT_EQ(r.Form2.RichEdit1.geometry(), QRect(0, 16, 241, 137));
     EXPECT_EQ(r.Form2.Label1.geometry(), QRect(0, 0, 241, 13));
+}
+
+// Resized by the user, the window keeps that size for the next start; a
+// stored size no window can have is passed over.
+TEST(TForm2, RemembersTheSizeItWasLeftAt) {
+    TraceRig r;
+    MemorySettings store;
+    r.Form2.RememberSizeIn(&store);
+    r.Form2.show();
+    r.Form2.resize(500, 320);
+    EXPECT_EQ(r.Form2.RichEdit1.geometry(), QRect(0, 16, 500, 304));
+    r.Form2.close();
+    EXPECT_EQ(store.ReadInteger("TraceWidth"), 500);
+    EXPECT_EQ(store.ReadInteger("TraceHeight"), 320);
+
+    TraceRig next;
+    next.Form2.RememberSizeIn(&store);
+    EXPECT_EQ(next.Form2.size(), QSize(500, 320));
+
+    for (int32_t bad : {0, -5, 20, 100000}) {
+        store.values["TraceWidth"] = bad;
+        TraceRig other;
+        other.Form2.RememberSizeIn(&store);
+        EXPECT_EQ(other.Form2.size(), QSize(241, 153)) << bad;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The select-and-copy view hands what is selected to the primary selection
 // (for a middle click elsewhere) as soon as the selection is made; only
-// Ctrl+C puts it on the clipboard.
+// Ctrl+C puts it on the clipboard. The same page, showing the scrollback at
+// its end, is pixel for pixel the text layer (one cell painter), and the
+// snapshot is black on silver.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 
 #include "app/ui/select_view.h"
 #include "terminal_fixture.h"
+#include "texttools/scrollback_text.h"
 #include "widget_app.h"
 
 namespace vex::test {
@@ -50,6 +53,20 @@ TEST(SelectView, SelectingSetsThePrimarySelectionNotTheClipboard) {
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QCoreApplication::sendEvent(&v.view, &copy);
     EXPECT_EQ(v.tt.clipboard.text, "P");
+}
+
+TEST(SelectView, ScrollbackAtTheEndIsTheTextLayerPixelForPixel) {
+    View v;
+    v.tt.Feed("\x1b[1;33;44mbold yellow on blue\x1b[0m \x1b[7mreverse\x1b[0m\r\n\x1b[2mdim\x1b[4m under\x1b[0m\xc9\xcd\xbb");
+    const ScrollbackText text(v.tt.t);
+    v.view.ShowText(&text);
+    v.view.SetTopRow(text.ScreenRow());
+    auto shown = [&v] { return v.view.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(shown(), v.tt.t.text.Sync(v.tt.t.st.ScreenText).convertToFormat(QImage::Format_RGB32));
+
+    v.view.Open();  // the select-and-copy snapshot: black on silver
+    EXPECT_EQ(shown().size(), QSize(640, 288));
+    EXPECT_EQ(shown().pixel(639, 287), qRgb(192, 192, 192));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QThread>
 #include <algorithm>
 
@@ -20,6 +21,7 @@
 #include "app/ui/form2.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
+#include "app/ui/scrollback_view.h"
 #include "app/ui/select_view.h"
 #include "app/ui/status_labels.h"
 #include "base/timings.h"
@@ -43,6 +45,7 @@
 #include "session/settings.h"
 #include "session/timer1_pace.h"
 #include "session/timers.h"
+#include "session/zoom.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/paste_engine.h"
@@ -91,12 +94,15 @@ void TForm1::FormCreate() {
     Terminal& t = *term_;
     setWindowTitle(QStringLiteral("Tessarine"));
     setWindowIconText(QStringLiteral("Vexlume"));
+    // At a fixed zoom the window's size is fixed too; "fit" lets it grow.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 
     BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
+    t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
+    zoomChoice_ = ZoomFromSettings(*t.io.settings);
 
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
@@ -110,6 +116,9 @@ void TForm1::FormCreate() {
     Image2->setObjectName(QStringLiteral("Image2"));
     Cursor->setObjectName(QStringLiteral("Cursor"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Scrollback = new ScrollbackView(t, this);
+    Scrollback->setObjectName(QStringLiteral("Scrollback"));
+    Scrollback->onEscape = [this] { CloseScrollback(); };
     Memo1->setToolTip(QStringLiteral(
         "Select the text you want to copy using the mouse,\nthen press control-C to copy it to the clipboard.\n"
         "When finished, press ENTER to exit this view."));
@@ -153,18 +162,65 @@ void TForm1::WMDeviceChange() {
 
 void TForm1::FitToLayers() {
     const QSize layer = term_->text.Image().size();
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1)})
-        w->setGeometry(0, kScreenTop, layer.width(), layer.height());
-    hint_->setGeometry(0, kScreenTop, layer.width(), layer.height());
-    Cursor->resize(term_->Cursor.Width, term_->Cursor.Height);
-    setFixedSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
+    if (zoomChoice_ == kZoomFit) {
+        setMinimumSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
+    } else {
+        zoom_ = zoomChoice_;
+        setFixedSize(std::max(layer.width() * zoom_, kStatusRowWidth), kScreenTop + layer.height() * zoom_);
+    }
+    PlaceLayers();
     RefreshLayers();
     PlaceCursor();
+}
+
+void TForm1::PlaceLayers() {
+    const QSize scaled = term_->text.Image().size() * zoom_;
+    // A fitted screen stands in the middle of what the window has to spare.
+    const int left = zoomChoice_ == kZoomFit ? std::max(0, (width() - scaled.width()) / 2) : 0;
+    Image1->SetZoom(zoom_);
+    Image2->SetZoom(zoom_);
+    Memo1->SetZoom(zoom_);
+    Scrollback->SetZoom(zoom_);
+    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1),
+                       static_cast<QWidget*>(Scrollback)})
+        w->move(left, kScreenTop);
+    hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
+    Cursor->resize(term_->Cursor.Width * zoom_, term_->Cursor.Height * zoom_);
+}
+
+void TForm1::SetZoom(int choice) {
+    if (choice < kZoomFit || choice > kMaxZoom) return;
+    const bool wasFit = zoomChoice_ == kZoomFit;
+    zoomChoice_ = choice;
+    if (wasFit && choice != kZoomFit && isMaximized()) showNormal();
+    FitToLayers();
+    if (choice == kZoomFit && isVisible() && !wasFit) showMaximized();
+}
+
+void TForm1::ChooseZoom(int choice) {
+    SetZoom(choice);
+    SaveZoom(*term_->io.settings, choice);
+}
+
+void TForm1::ApplyFitZoom() {
+    const QSize layer = term_->text.Image().size();
+    zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
+    PlaceLayers();
+    PlaceCursor();
+    update();
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (zoomChoice_ == kZoomFit && Image1) ApplyFitZoom();
 }
 
 void TForm1::RefreshLayers() {
     Image1->Refresh();
     Image2->Refresh();
+    Scrollback->Refresh();
     sincePaint_.start();
 }
 
@@ -217,8 +273,8 @@ void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
     const int col = std::clamp(t.st.CurCol, 1, kScreenCols);
     const int row = std::clamp(t.st.CurRow, 1, kScreenRows);
-    Cursor->setGeometry(Image1->x() + (col - 1) * t.Cursor.Width, Image1->y() + (row - 1) * t.Cursor.Height,
-                        t.Cursor.Width, t.Cursor.Height);
+    const int w = t.Cursor.Width * zoom_, h = t.Cursor.Height * zoom_;
+    Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
 
 void TForm1::Timer1Timer() {
@@ -237,7 +293,7 @@ void TForm1::Timer1Timer() {
         status_->Apply(shown);
     }
     const LayerRect& c = statusView_.Cursor;
-    const QRect cell(Image1->x() + c.Left, Image1->y() + c.Top, c.Width, c.Height);
+    const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
@@ -307,10 +363,10 @@ void TForm1::OnKey(const QKeyEvent& e) {
     const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
                           key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
     if (e.type() == QEvent::KeyPress && !modifier) hint_->Dismiss();
-    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible()));
+    AfterKeys(keyboard_.Event(*term_, ToKeyEvent(e), Memo1->isVisible(), Scrollback->isVisible()));
 }
 
-void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible())); }
+void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible(), Scrollback->isVisible())); }
 
 void TForm1::AfterKeys(const KeyOutcome& outcome) {
     const int32_t settleMs = keyboard_.MsToSettle(*term_);
@@ -319,6 +375,8 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
     else
         keySettle_.stop();
     if (outcome.closeSelectView) CloseSelectView();
+    if (outcome.closeScrollback) CloseScrollback();
+    if (outcome.openScrollback) OpenScrollback();
     WakeTimer3();
     // Local echo, clears and the reset show at once.
     RefreshLayers();
@@ -353,15 +411,15 @@ void TForm1::BuildPopupMenu() {
     Item1A->setToolTip(QStringLiteral("connect to remote system"));
     item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
     // The line's handshakes, while online.
-    Item11A = m.addAction(QStringLiteral("DTR"));
-    Item11B = m.addAction(QStringLiteral("RTS"));
-    Item11A->setCheckable(true);
-    Item11B->setCheckable(true);
-    Item11C = m.addAction(QStringLiteral("reset board (DTR pulse)"));
-    Item11D = m.addAction(QString());
-    Item11D->setEnabled(false);
-    for (QAction* a : {Item11A, Item11B, Item11C})
-        connect(a, &QAction::triggered, this, [this, a] { Item11Click(a); });
+    Item13A = m.addAction(QStringLiteral("DTR"));
+    Item13B = m.addAction(QStringLiteral("RTS"));
+    Item13A->setCheckable(true);
+    Item13B->setCheckable(true);
+    Item13C = m.addAction(QStringLiteral("reset board (DTR pulse)"));
+    Item13D = m.addAction(QString());
+    Item13D->setEnabled(false);
+    for (QAction* a : {Item13A, Item13B, Item13C})
+        connect(a, &QAction::triggered, this, [this, a] { Item13Click(a); });
     Item2A = command(nullptr, "LOG to file", [this] { Item2Click(); }, this);
     Item2B = command(nullptr, "STOP logging", [this] { Item2Click(); }, this);
     Item3A = m.addMenu(QStringLiteral("paste"));
@@ -383,6 +441,19 @@ void TForm1::BuildPopupMenu() {
     }
     Item4D = item4->addAction(QStringLiteral("manual"));
     connect(item4, &QMenu::triggered, this, &TForm1::Item4Click);
+
+    // Only how large the window shows the screen: the content stays.
+    QMenu* item12 = m.addMenu(QStringLiteral("zoom"));
+    auto* zooms = new QActionGroup(item12);
+    const char* zoomNames[4] = {"1x", "2x", "3x", "fit"};
+    const int zoomChoices[4] = {1, 2, 3, kZoomFit};
+    for (int i = 0; i < 4; ++i) {
+        Item12[i] = item12->addAction(QString::fromLatin1(zoomNames[i]));
+        Item12[i]->setCheckable(true);
+        zooms->addAction(Item12[i]);
+        const int choice = zoomChoices[i];
+        connect(Item12[i], &QAction::triggered, this, [this, choice] { ChooseZoom(choice); });
+    }
 
     QMenu* item5 = m.addMenu(QStringLiteral("font colour"));
     auto* colours = new QActionGroup(item5);
@@ -412,6 +483,7 @@ void TForm1::BuildPopupMenu() {
     m.addSeparator();
 
     Item8 = command(nullptr, "select and copy", [this] { Item8Click(); }, this);
+    Item11 = command(nullptr, "scrollback", [this] { OpenScrollback(); }, this);
     Item9 = command(nullptr, "command window", [this] { Item9Click(); }, this);
     m.addSeparator();
     Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
@@ -441,18 +513,19 @@ void TForm1::PopupMenu1Popup() {
     Item4D->setVisible(e.manualFont);
     if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
     if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
-    for (QAction* a : {Item11A, Item11B, Item11C, Item11D}) a->setVisible(e.lineEntries);
-    Item11A->setChecked(e.dtrCheck);
-    Item11B->setChecked(e.rtsCheck);
-    Item11D->setText(QString::fromStdString(e.modemLines));
+    Item12[zoomChoice_ == kZoomFit ? 3 : zoomChoice_ - 1]->setChecked(true);
+    for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
+    Item13A->setChecked(e.dtrCheck);
+    Item13B->setChecked(e.rtsCheck);
+    Item13D->setText(QString::fromStdString(e.modemLines));
 }
 
-void TForm1::Item11Click(QAction* sender) {
+void TForm1::Item13Click(QAction* sender) {
     Terminal& t = *term_;
     std::string why;
-    if (sender == Item11A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
-    else if (sender == Item11B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
-    else if (sender == Item11C) why = PulseDtr(t);
+    if (sender == Item13A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
+    else if (sender == Item13B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
+    else if (sender == Item13C) why = PulseDtr(t);
     WakeTimer1();
     if (!why.empty()) t.io.messages->Show(why);
 }
@@ -463,8 +536,8 @@ std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
-    // The select-and-copy view has no context menu while it is open.
-    if (Memo1->isVisible()) return;
+    // The text views have no context menu while they are open.
+    if (ViewOpen()) return;
     PopupMenu1.exec(e->globalPos());
 }
 
@@ -478,7 +551,22 @@ void TForm1::CloseSelectView() {
     setFocus();
 }
 
-QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return windowPos - QPointF(Image1->pos()); }
+bool TForm1::ViewOpen() const { return Memo1->isVisible() || Scrollback->isVisible(); }
+
+void TForm1::OpenScrollback() {
+    if (ViewOpen()) return;
+    WakeTimer1();
+    RefreshLayers();
+    Scrollback->Open();
+}
+
+void TForm1::CloseScrollback() {
+    Scrollback->Close();
+    setFocus();
+}
+
+// Zoom shows the layer larger; the pixel under the mouse is the same.
+QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return (windowPos - QPointF(Image1->pos())) / zoom_; }
 
 bool TForm1::OnCursor(const QPointF& windowPos) const {
     return Cursor->isVisible() && Cursor->geometry().contains(windowPos.toPoint());
@@ -486,6 +574,8 @@ bool TForm1::OnCursor(const QPointF& windowPos) const {
 
 void TForm1::mousePressEvent(QMouseEvent* e) {
     WakeTimer1();
+    // Nothing reaches the board while the scrollback is read.
+    if (Scrollback->isVisible()) return;
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
     // The X habit: the middle button pastes the primary selection.
@@ -501,11 +591,15 @@ void TForm1::mouseMoveEvent(QMouseEvent* e) {
     WakeTimer1();
 }
 
-void TForm1::wheelEvent(QWheelEvent* e) { FormMouseWheel(*term_, e->angleDelta().y()); }
+void TForm1::wheelEvent(QWheelEvent* e) {
+    // The open scrollback takes the wheel on its page; elsewhere it sends nothing.
+    if (Scrollback->isVisible()) return;
+    FormMouseWheel(*term_, e->angleDelta().y());
+}
 
 void TForm1::CellsChanged() {
     FitToLayers();
-    adjustSize();
+    if (zoomChoice_ != kZoomFit) adjustSize();
 }
 
 namespace {

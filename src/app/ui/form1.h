@@ -25,6 +25,7 @@ namespace vex {
 class ConnectCommand;
 class PortWatch;
 class CursorBlock;
+class ScrollbackView;
 class FirstWindowHint;
 class SelectView;
 class QtConnectAsker;
@@ -65,6 +66,15 @@ public:
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
 
+    // A zoom choice (1..3, or kZoomFit) for this run; ChooseZoom also saves it.
+    void SetZoom(int choice);
+    void ChooseZoom(int choice);
+    // Screen pixels per layer pixel as the window shows them now.
+    int Zoom() const { return zoom_; }
+    int ZoomChoice() const { return zoomChoice_; }
+    // Alt+H and "scrollback": the history and the screen, to read and copy.
+    void OpenScrollback();
+
     // The timers' handlers; public so a test can tick the window by hand.
     void Timer1Timer();
     void Timer2Timer();
@@ -84,6 +94,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void FormCreate();
@@ -108,8 +119,14 @@ private:
     void Item8Click();
     // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
     // message box and the port stays open.
-    void Item11Click(QAction* sender);
+    void Item13Click(QAction* sender);
     void CloseSelectView();
+    void CloseScrollback();
+    bool ViewOpen() const;
+    // The zoom fit mode finds for the window's size now.
+    void ApplyFitZoom();
+    // Every layer view, the cursor and the text views at the current zoom.
+    void PlaceLayers();
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
     bool OnCursor(const QPointF& windowPos) const;
@@ -148,6 +165,9 @@ private:
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;
     SelectView* Memo1 = nullptr;
+    ScrollbackView* Scrollback = nullptr;
+    int zoomChoice_ = 1;  // 1..3, or kZoomFit
+    int zoom_ = 1;
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
     QMenu PopupMenu1;
@@ -159,7 +179,9 @@ private:
     QAction* Item6[3] = {};
     QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
     QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
-    QAction *Item11A = nullptr, *Item11B = nullptr, *Item11C = nullptr, *Item11D = nullptr;
+    QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
+    QAction* Item11 = nullptr;      // "scrollback"
+    QAction* Item12[4] = {};        // "zoom": 1x, 2x, 3x, fit
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;

@@ -1,12 +1,16 @@
 #include "app/ui/form2.h"
 
 #include <QFont>
+#include <algorithm>
 #include <QScreen>
 #include <QScrollBar>
+#include <QHideEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTextCursor>
 
 #include "model/trace_line.h"
+#include "session/settings.h"
 
 namespace vex {
 
@@ -14,6 +18,11 @@ namespace {
 
 constexpr int kClientWidth = 241;
 constexpr int kClientHeight = 153;
+constexpr int kLabelHeight = 13;
+constexpr int kListTop = 16;
+// Small enough for a corner of the screen, large enough to read a line.
+constexpr int kMinWidth = 120;
+constexpr int kMinHeight = 64;
 
 QString Glyphs(std::string_view line) {
     QString s(static_cast<qsizetype>(line.size()), Qt::Uninitialized);
@@ -26,7 +35,7 @@ QString Glyphs(std::string_view line) {
 
 TForm2::TForm2(TraceLineList& list) : Label1(this), RichEdit1(this), list_(list) {
     setWindowTitle(QStringLiteral("VT and GFX  Commands"));
-    // A dialog frame with only move and close: no minimise, no maximise.
+    // A dialog frame with move, resize and close: no minimise, no maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Closing hides; and a trace window left open must not keep the program
     // alive once the main window has closed.
@@ -35,17 +44,18 @@ TForm2::TForm2(TraceLineList& list) : Label1(this), RichEdit1(this), list_(list)
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(kClientWidth, kClientHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(kClientWidth, kClientHeight);
 
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPixelSize(11);
     Label1.setObjectName(QStringLiteral("Label1"));
     Label1.setFont(mono);
-    Label1.setGeometry(0, 0, 241, 13);
+    Label1.setGeometry(0, 0, kClientWidth, kLabelHeight);
 
     RichEdit1.setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1.setGeometry(0, 16, 241, 137);
+    RichEdit1.setGeometry(0, kListTop, kClientWidth, kClientHeight - kListTop);
     RichEdit1.setReadOnly(true);
     RichEdit1.setUndoRedoEnabled(false);
     RichEdit1.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -61,6 +71,7 @@ TForm2::TForm2(TraceLineList& list) : Label1(this), RichEdit1(this), list_(list)
 }
 
 TForm2::~TForm2() {
+    if (isVisible()) SaveSize();
     list_.OnChange(nullptr);
     list_.SetShown(false);
 }
@@ -77,6 +88,33 @@ void TForm2::showEvent(QShowEvent* e) {
     if (placed_ || e->spontaneous()) return;
     placed_ = true;
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TForm2::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Label1.setGeometry(0, 0, width(), kLabelHeight);
+    RichEdit1.setGeometry(0, kListTop, width(), std::max(0, height() - kListTop));
+}
+
+void TForm2::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (!e->spontaneous()) SaveSize();
+}
+
+void TForm2::RememberSizeIn(SettingsStore* store) {
+    sizeStore_ = store;
+    if (!store) return;
+    if (const std::optional<WindowSize> size = TraceWindowSizeFromSettings(*store)) {
+        resize(std::max(size->width, kMinWidth), std::max(size->height, kMinHeight));
+        savedSize_ = this->size();
+    }
+}
+
+// Written only when it changed: most hidings leave the size as it was.
+void TForm2::SaveSize() {
+    if (!sizeStore_ || size() == savedSize_) return;
+    savedSize_ = size();
+    SaveTraceWindowSize(*sizeStore_, {width(), height()});
 }
 
 void TForm2::Flush() {

@@ -2,7 +2,8 @@
 // its running number, with the interpreter summary above the list. A thin
 // view of a TraceLineList that exists before it; made hidden at start-up,
 // shown by the main window's "command window" entry, and only hidden when
-// closed, never destroyed. GUI thread.
+// closed, never destroyed. It can be resized; the size it had when it was
+// hidden (or when the program ended) comes back at the next start. GUI thread.
 #pragma once
 
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include "model/trace_line_list.h"
 
 namespace vex {
+
+class SettingsStore;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -26,16 +29,24 @@ public:
     // the list: runs once after a burst, not once per line.
     void Flush();
 
+    // The size is kept in store: taken from it now, written back on hiding.
+    void RememberSizeIn(SettingsStore* store);
+
     QLabel Label1;
     QPlainTextEdit RichEdit1;
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     TraceLineList& list_;
     size_t viewLines_ = 0;  // lines RichEdit1 holds
     bool placed_ = false;
+    SettingsStore* sizeStore_ = nullptr;
+    QSize savedSize_;
+    void SaveSize();
 };
 
 }  // namespace vex

@@ -3,12 +3,22 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 #include "model/terminal.h"
 
 namespace vex {
 
 namespace {
+
+// The layer pixels behind a rectangle of the view, whole pixels.
+QRect LayerRect(const QRect& viewRect, int zoom) {
+    const int x1 = viewRect.left() / zoom, y1 = viewRect.top() / zoom;
+    const int x2 = (viewRect.right() + zoom) / zoom, y2 = (viewRect.bottom() + zoom) / zoom;
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+}
+
+QRect Scaled(const QRect& r, int zoom) { return QRect(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom); }
 
 void NoMouse(QWidget* w) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -22,16 +32,22 @@ TextLayerView::TextLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TextLayerView::SetZoom(int zoom) {
+    zoom_ = std::max(1, zoom);
+    resize(t_.text.Image().size() * zoom_);
+    update();
+}
+
 void TextLayerView::Refresh() {
     const QImage& image = t_.text.Sync(t_.st.ScreenText);
-    if (size() != image.size()) {
-        resize(image.size());
+    if (size() != image.size() * zoom_) {
+        resize(image.size() * zoom_);
         update();
         t_.text.TakeChangedRows();
         return;
     }
     uint32_t rows = t_.text.TakeChangedRows();
-    const int h = t_.text.CellHeight();
+    const int h = t_.text.CellHeight() * zoom_;
     // One rectangle per run of changed rows.
     for (int r = 0; r < kScreenRows;) {
         if (!(rows & (1u << r))) {
@@ -47,15 +63,27 @@ void TextLayerView::Refresh() {
 
 void TextLayerView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    const QRect r = e->rect();
-    p.drawImage(r.topLeft(), t_.text.Image(), r);
+    if (zoom_ == 1) {
+        const QRect r = e->rect();
+        p.drawImage(r.topLeft(), t_.text.Image(), r);
+        return;
+    }
+    const QRect src = LayerRect(e->rect(), zoom_).intersected(t_.text.Image().rect());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(Scaled(src, zoom_), t_.text.Image(), src);
 }
 
 GfxLayerView::GfxLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) { NoMouse(this); }
 
+void GfxLayerView::SetZoom(int zoom) {
+    zoom_ = std::max(1, zoom);
+    resize(t_.gfx.image.size() * zoom_);
+    update();
+}
+
 void GfxLayerView::Refresh() {
     const GfxLayer& g = t_.gfx;
-    if (size() != g.image.size()) resize(g.image.size());
+    if (size() != g.image.size() * zoom_) resize(g.image.size() * zoom_);
     if (isVisible() != g.Visible) setVisible(g.Visible);
     // Every drawing operation takes a row for writing, which changes the key.
     const int64_t key = g.image.cacheKey();
@@ -67,7 +95,7 @@ void GfxLayerView::Refresh() {
 
 void GfxLayerView::paintEvent(QPaintEvent* e) {
     const GfxLayer& g = t_.gfx;
-    const QRect r = e->rect().intersected(QRect(QPoint(0, 0), g.image.size()));
+    const QRect r = LayerRect(e->rect(), zoom_).intersected(QRect(QPoint(0, 0), g.image.size()));
     if (r.isEmpty()) return;
     // Black lets the text layer show through.
     QImage part(r.size(), QImage::Format_ARGB32_Premultiplied);
@@ -77,7 +105,8 @@ void GfxLayerView::paintEvent(QPaintEvent* e) {
         for (int x = 0; x < r.width(); ++x) dst[x] = (src[x] & 0x00FFFFFFu) ? (src[x] | 0xFF000000u) : 0u;
     }
     QPainter p(this);
-    p.drawImage(r.topLeft(), part);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(Scaled(r, zoom_), part);
 }
 
 CursorBlock::CursorBlock(QWidget* parent) : QWidget(parent) {

@@ -1,6 +1,7 @@
 // The three controls of the screen area, bottom to top: the text layer
 // (Image1), the graphics layer drawn over it with black transparent (Image2)
-// and the cursor block (Cursor). They paint the terminal's own bitmaps and
+// and the cursor block (Cursor). They paint the terminal's own bitmaps,
+// scaled by the window's zoom with whole pixels (nearest neighbour), and
 // take no mouse input, so presses reach the main window. GUI thread.
 #pragma once
 
@@ -15,14 +16,16 @@ class TextLayerView final : public QWidget {
 public:
     TextLayerView(Terminal& t, QWidget* parent);
     // Brings the text layer's pixels up to date and repaints the rows that
-    // changed; sizes itself to the bitmap.
+    // changed; sizes itself to the bitmap at the zoom.
     void Refresh();
+    void SetZoom(int zoom);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
     Terminal& t_;
+    int zoom_ = 1;
 };
 
 class GfxLayerView final : public QWidget {
@@ -30,6 +33,7 @@ public:
     GfxLayerView(Terminal& t, QWidget* parent);
     // Follows the layer's visibility and repaints when its pixels changed.
     void Refresh();
+    void SetZoom(int zoom);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -37,6 +41,7 @@ protected:
 private:
     Terminal& t_;
     int64_t shownKey_ = 0;
+    int zoom_ = 1;
 };
 
 // A solid red block one cell in size.

@@ -1,0 +1,148 @@
+// The scrollback history: what goes in (the rows a full-screen scroll loses,
+// with their looks), what does not (a region's scroll, a scroll down), the
+// ring's wrap, capacity 0, what keeps it (reset, clearing, a font change),
+// the ScrollbackLines setting, and the view's lines, search and copy over it.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "model/scrollback_history.h"
+#include "session/keyboard_commands.h"
+#include "session/menu_commands.h"
+#include "session/settings.h"
+#include "terminal_fixture.h"
+#include "texttools/scrollback_text.h"
+
+namespace vex::test {
+namespace {
+
+std::string HistoryLine(const Terminal& t, uint64_t n) {
+    const ScrollbackHistory::Row& r = t.history.At(n);
+    std::string s(reinterpret_cast<const char*>(r.chars.data()), kScreenCols);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string Numbered(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += "row " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+TEST(ScrollbackHistory, TakesWhatAFullScreenScrollLosesWithItsLook) {
+    TestTerminal tt;
+    tt.Feed("\x1b[31;1mred\x1b[0m plain\r\n");
+    tt.Feed(std::string(22, '\n'));
+    EXPECT_EQ(tt.t.history.Size(), 0);  // row 1 still on the screen
+    tt.Feed("\n");
+    ASSERT_EQ(tt.t.history.Size(), 1);
+    EXPECT_EQ(HistoryLine(tt.t, 0), "red plain");
+    const ScrollbackHistory::Row& r = tt.t.history.At(0);
+    // Each cell as it was drawn: the bold red glyph, the plain one, the erased rest.
+    EXPECT_EQ(r.attrs[0], MakeGlyphAttr(8 + 1, 0, kStyleBold));
+    EXPECT_EQ(r.attrs[4], MakeGlyphAttr(8 + 7, 0, 0));
+    EXPECT_EQ(r.attrs[20], MakeFillAttr(0));
+}
+
+TEST(ScrollbackHistory, RegionScrollsAndScrollsDownKeepNothing) {
+    TestTerminal tt;
+    tt.Feed("top\x1b[5;10r\x1b[10;1H" + std::string(30, '\n'));  // inside a region
+    tt.Feed("\x1b[r\x1b[1;1H\x1bM\x1bM");                     // reverse index at the top
+    tt.Feed("\x1b[5;24r\x1b[24;1H\n\n");                      // a region reaching the bottom
+    EXPECT_EQ(tt.t.history.Size(), 0);
+    tt.Feed("\x1b[r\x1b[24;1H\n");
+    EXPECT_EQ(tt.t.history.Size(), 1);
+}
+
+TEST(ScrollbackHistory, WrapsAtItsCapacityOldestOut) {
+    TestTerminal tt;
+    ASSERT_EQ(tt.t.history.Capacity(), kDefaultScrollbackLines);
+    tt.Feed(Numbered(1, 10028));  // 23 lines fill the screen, then each scrolls
+    EXPECT_EQ(tt.t.history.Size(), 10000);
+    EXPECT_EQ(tt.t.history.Pushed(), 10005u);
+    EXPECT_EQ(HistoryLine(tt.t, tt.t.history.FirstHeld()), "row 6");
+    EXPECT_EQ(HistoryLine(tt.t, tt.t.history.Pushed() - 1), "row 10005");
+}
+
+TEST(ScrollbackHistory, CapacityZeroKeepsNothing) {
+    TestTerminal tt;
+    tt.t.history.SetCapacity(0);
+    tt.Feed(Numbered(1, 50));
+    EXPECT_EQ(tt.t.history.Size(), 0);
+    EXPECT_EQ(tt.Text(23), "row 50");
+    const ScrollbackText text(tt.t);
+    EXPECT_EQ(text.EndRow() - text.FirstRow(), kScreenRows);
+}
+
+TEST(ScrollbackHistory, SurvivesResetClearingAndAFontChange) {
+    TestTerminal tt;
+    tt.Feed(Numbered(1, 63));
+    ASSERT_EQ(tt.t.history.Size(), 40);
+    FullReset(tt.t);
+    Item7Click(tt.t, ClearCommand::TextLayer);
+    RunKeyCommand(tt.t, KeyCommand::ClearText);
+    ChooseFixedFont(tt.t, 12);
+    EXPECT_EQ(tt.t.history.Size(), 40);
+    EXPECT_EQ(HistoryLine(tt.t, 0), "row 1");
+    EXPECT_EQ(HistoryLine(tt.t, 39), "row 40");
+}
+
+TEST(ScrollbackHistory, ScrollbackLinesSettingOutsideItsRangeGivesTheDefault) {
+    struct Row {
+        const char* name;
+        std::variant<std::monostate, int32_t, std::string> stored;
+        int lines;
+    } rows[] = {
+        {"missing", std::monostate{}, kDefaultScrollbackLines},
+        {"zero", 0, 0},
+        {"some", 500, 500},
+        {"largest", 1000000, 1000000},
+        {"above the largest", 1000001, kDefaultScrollbackLines},
+        {"negative", -1, kDefaultScrollbackLines},
+        {"not a number", std::string("many"), kDefaultScrollbackLines},
+    };
+    for (const Row& r : rows) {
+        MemorySettings store;
+        if (auto* n = std::get_if<int32_t>(&r.stored)) store.values["ScrollbackLines"] = *n;
+        if (auto* s = std::get_if<std::string>(&r.stored)) store.values["ScrollbackLines"] = *s;
+        EXPECT_EQ(ScrollbackLinesFromSettings(store), r.lines) << r.name;
+    }
+}
+
+// The view's lines: history then screen, searched and copied across both.
+TEST(ScrollbackText, NumbersHistoryThenScreenAndFindsAcrossThem) {
+    TestTerminal tt;
+    tt.Feed(Numbered(1, 53) + "last");
+    const ScrollbackText text(tt.t);
+    ASSERT_EQ(text.FirstRow(), 0);
+    ASSERT_EQ(text.ScreenRow(), 30);
+    EXPECT_EQ(LineText(text.Row(0)), "row 1");
+    EXPECT_EQ(LineText(text.Row(29)), "row 30");  // the last row scrolled off
+    EXPECT_EQ(LineText(text.Row(text.EndRow() - 1)), "last");
+
+    struct Case {
+        const char* name;
+        const char* needle;
+        ViewCell from;
+        bool forward;
+        std::optional<ViewCell> found;
+    } cases[] = {
+        {"forward from the top", "row 2", {0, 0}, true, ViewCell{1, 1}},
+        {"ignores the case of letters", "ROW 2", {0, 0}, true, ViewCell{1, 1}},
+        {"next after a match", "row 2", {1, 1}, true, ViewCell{1, 19}},
+        {"into the screen's rows", "last", {1, 1}, true, ViewCell{1, 53}},
+        {"wraps past the end", "row 1", {1, 53}, true, ViewCell{1, 0}},
+        {"backward wraps past the start", "last", {1, 0}, false, ViewCell{1, 53}},
+        {"backward to the one before", "row 2", {1, 19}, false, ViewCell{1, 1}},
+        {"two on one line", "o", {2, 0}, true, ViewCell{2, 1}},
+        {"nowhere", "nothing like it", {0, 0}, true, std::nullopt},
+        {"empty", "", {0, 0}, true, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindText(text, c.needle, c.from, c.forward), c.found) << c.name;
+
+    EXPECT_EQ(SelectedText(text, {1, 28}, {6, 30}, kCharsetOem), "row 29\nrow 30\nrow 31");
+    EXPECT_EQ(SelectedText(text, {1, 52}, {80, 99}, kCharsetOem), "row 53\nlast");
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -1,0 +1,208 @@
+// The scrollback view in the main window, offscreen: a hundred numbered
+// lines from the board are all there in order, a search finds one and
+// Ctrl+C copies exactly it, nothing reaches the port while the view is open,
+// and the page follows arriving bytes only when it stood at the end.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "app/ui/form1.h"
+#include "app/ui/scrollback_view.h"
+#include "app/ui/select_view.h"
+#include "serial/rx_ring.h"
+#include "serial_pty.h"
+#include "widget_app.h"
+
+namespace vex::test {
+namespace {
+
+struct IsolatedSettings {
+    IsolatedSettings() {
+        char tmpl[] = "/tmp/vexlume-scrollback.XXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~IsolatedSettings() {
+        std::string cmd = "rm -rf '" + dir + "'";
+        [[maybe_unused]] int rc = std::system(cmd.c_str());
+    }
+    std::string dir;
+};
+
+std::string Numbered(int from, int to) {
+    std::string s;
+    char line[32];
+    for (int i = from; i <= to; ++i) {
+        std::snprintf(line, sizeof line, "line %03d\r\n", i);
+        s += line;
+    }
+    return s;
+}
+
+struct Window {
+    WidgetApp app;
+    IsolatedSettings settings;
+    TForm1 form;
+    Pty pty;
+
+    Window() {
+        form.ConnectTo(pty.name + ":115200");
+        form.show();
+    }
+    ScrollbackView* View() { return form.findChild<ScrollbackView*>(QStringLiteral("Scrollback")); }
+    // As the board sends them: through the ring and the pump.
+    void Receive(const std::string& bytes) {
+        Terminal& t = form.Term();
+        for (size_t at = 0; at < bytes.size();) {
+            at += RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()) + at, bytes.size() - at);
+            while (t.st.RxHead != t.st.RxTail) form.Timer2Timer();
+        }
+    }
+    void Key(QWidget* to, int key, const QString& text, bool release, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(release ? QEvent::KeyRelease : QEvent::KeyPress, key, mods, text);
+        QCoreApplication::sendEvent(to, &e);
+    }
+    void Tap(QWidget* to, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Key(to, key, text, false, mods);
+        Key(to, key, text, true, mods);
+    }
+    // Keys go where the focus is, as a user's would.
+    QWidget* Focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : &form; }
+    // A key's release reaches the terminal once the window's settle timer
+    // has let it go: the events are run until what it does has happened.
+    bool WaitFor(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(2000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+    void OpenWithAltH() {
+        Tap(&form, Qt::Key_H, {}, Qt::AltModifier);
+        WaitFor([this] { return View()->isVisible(); });
+    }
+    // Everything the peer got by the time a typed 'a' arrives: every key
+    // before it has been dealt with.
+    std::string ReceivedBeforeAnA() {
+        Tap(&form, Qt::Key_A, QStringLiteral("a"));
+        std::string got;
+        WaitFor([&] {
+            got += pty.Received();
+            return !got.empty() && got.back() == 'a';
+        });
+        return got.substr(0, got.size() - 1);
+    }
+};
+
+std::vector<std::string> NonEmptyLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) out.push_back(l);
+    return out;
+}
+
+TEST(ScrollbackView, HoldsEveryLineInOrderAndCopiesWhatASearchFinds) {
+    Window w;
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    w.Receive(Numbered(1, 100));
+    w.OpenWithAltH();
+    ScrollbackView* view = w.View();
+    ASSERT_TRUE(view && view->isVisible());
+    EXPECT_TRUE(view->AtEnd());
+
+    view->Page()->SelectAll();
+    const std::vector<std::string> lines = NonEmptyLines(view->Page()->Selection());
+    ASSERT_EQ(lines.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], Numbered(i + 1, i + 1).substr(0, 8));
+
+    w.Tap(view->Page(), Qt::Key_F, {}, Qt::ControlModifier);
+    auto* find = view->findChild<QLineEdit*>(QStringLiteral("FindText"));
+    ASSERT_TRUE(find && find->isVisible());
+    find->setText(QStringLiteral("LINE 037"));  // the case of letters does not matter
+    w.Tap(find, Qt::Key_Return, QStringLiteral("\r"));
+    // The match is on the page, and Ctrl+C copies exactly it.
+    const int64_t first = w.form.Term().history.FirstHeld();
+    EXPECT_LE(view->TopRow(), first + 36);
+    EXPECT_GT(view->TopRow() + kScreenRows, first + 36);
+    EXPECT_FALSE(view->AtEnd());
+    QGuiApplication::clipboard()->clear();
+    w.Tap(view->Page(), Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "line 037");
+
+    // Escape closes the view, also from the find bar; the terminal takes keys again.
+    w.Tap(find, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+    EXPECT_EQ(w.ReceivedBeforeAnA(), "");
+
+    // And from the page, through the window's keyboard.
+    w.OpenWithAltH();
+    ASSERT_TRUE(view->isVisible());
+    w.Tap(view->Page(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+}
+
+TEST(ScrollbackView, NothingReachesThePortWhileItIsOpen) {
+    Window w;
+    w.Receive(Numbered(1, 30));
+    w.OpenWithAltH();
+    ScrollbackView* view = w.View();
+    ASSERT_TRUE(view->isVisible());
+    // Typed characters, cursor and function keys, Enter, an Alt command, the
+    // wheel and a click: the board hears none of them.
+    for (QWidget* to : {static_cast<QWidget*>(view->Page()), static_cast<QWidget*>(&w.form)}) {
+        w.Tap(to, Qt::Key_X, QStringLiteral("x"));
+        w.Tap(to, Qt::Key_Up);
+        w.Tap(to, Qt::Key_F1);
+        w.Tap(to, Qt::Key_Return, QStringLiteral("\r"));
+        w.Tap(to, Qt::Key_P, {}, Qt::AltModifier);
+        QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(to, &wheel);
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &click);
+    }
+    w.form.Term().st.MouseReport = true;
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w.form, &click);
+    EXPECT_TRUE(view->isVisible());
+    // Escape, and the terminal has sent nothing before the next key.
+    w.Tap(view->Page(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    ASSERT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+    EXPECT_EQ(w.ReceivedBeforeAnA(), "");
+}
+
+TEST(ScrollbackView, FollowsArrivingLinesOnlyFromTheEnd) {
+    Window w;
+    w.Receive(Numbered(1, 60));
+    w.OpenWithAltH();
+    ScrollbackView* view = w.View();
+    ASSERT_TRUE(view->isVisible());
+    const int64_t end = view->TopRow();
+    w.Receive(Numbered(61, 70));
+    EXPECT_EQ(view->TopRow(), end + 10);  // at the end: it follows
+    w.Tap(view->Page(), Qt::Key_PageUp);
+    const int64_t readingAt = view->TopRow();
+    EXPECT_EQ(readingAt, end + 10 - kScreenRows);
+    w.Receive(Numbered(71, 80));
+    EXPECT_EQ(view->TopRow(), readingAt);  // left behind: it stays
+    w.Tap(view->Page(), Qt::Key_Home);
+    EXPECT_EQ(view->TopRow(), 0);
+    // The wheel moves three rows a notch, toward the end for a turn down.
+    QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->Page(), &wheel);
+    EXPECT_EQ(view->TopRow(), 3);
+    w.Tap(view->Page(), Qt::Key_End);
+    EXPECT_TRUE(view->AtEnd());
+    w.Receive(Numbered(81, 81));
+    EXPECT_TRUE(view->AtEnd());
+}
+
+}  // namespace
+}  // namespace vex::test

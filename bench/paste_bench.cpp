@@ -1,14 +1,17 @@
 // The cost of starting a paste of a large text: normalising 50 MB of BASIC
 // lines with tabs and trailing blanks, joining a file's lines, and a 200 MB
-// file chosen by mistake, from the file to a paste cancelled at once.
+// file chosen by mistake, from the file to a paste cancelled at once; and
+// one slice of the window's sliced read.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
 #include "model/terminal.h"
 #include "texttools/paste_engine.h"
+#include "texttools/paste_file_load.h"
 #include "texttools/paste_text.h"
 
 namespace vex {
@@ -64,9 +67,41 @@ void BM_PasteFile200MBAndCancel(benchmark::State& state) {
     unlink(path);
 }
 
+// The window reads a large file a slice at a time: the longest it is held
+// is one slice read, joined and normalised (the goal: well under a frame of
+// the receive pump, 45 ms). Counted per slice.
+void BM_PasteFileOneSlice(benchmark::State& state) {
+    char path[] = "vexlume-bench-slice-XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string chunk = ProgramText(1u << 20);
+    bool written = fd >= 0;
+    for (int i = 0; written && i < 64; ++i) written = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+    if (fd >= 0) close(fd);
+    if (!written) state.SkipWithError("cannot write the file");
+    std::unique_ptr<TextFileReader> reader;
+    bool done = true;
+    for (auto _ : state) {
+        if (done) {
+            // A fresh reader once the file is read through, outside the timing.
+            state.PauseTiming();
+            reader = std::make_unique<TextFileReader>();
+            const bool opened = reader->Open(path, {}, true);
+            state.ResumeTiming();
+            if (!opened) {
+                state.SkipWithError("cannot open");
+                break;
+            }
+        }
+        done = reader->Step(kPasteLoadSliceBytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPasteLoadSliceBytes));
+    unlink(path);
+}
+
 BENCHMARK(BM_NormalisePaste50MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinLines50MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteFile200MBAndCancel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteFileOneSlice)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vex

@@ -111,7 +111,7 @@ constexpr char kLogPath[] = "vexlume-bench-log.txt";
 // The log file without the pump's batching: one write per byte.
 class PerByteLog final : public LogSink {
 public:
-    bool Open(const std::string& path) override { return file.Open(path); }
+    bool Open(const std::string& path, const FileId& keep) override { return file.Open(path, keep); }
     bool WriteAndFlush(uint8_t ch) override { return file.WriteAndFlush(ch); }
     void Close() override { file.Close(); }
     FileLogSink file;

@@ -266,7 +266,7 @@ void Dirty(TestTerminal& tt) {
     s.DimOption = 2;
     tt.Feed("\x1b[5;10r\x1b[1;4;7;2;35;44mtext");
     tt.Receive("unread");
-    tt.log.Open("session.log");
+    tt.log.Open("session.log", {});
     s.LogActive = true;
     s.Paste = {.PasteText = "abc", .PasteLen = 3, .PastePos = 2};
     s.MouseReport = true;

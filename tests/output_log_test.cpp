@@ -2,6 +2,7 @@
 // each in the file by the end of the pump tick that drew it; failures stop
 // the log silently and leave the screen alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "platform/file_log_sink.h"
 #include "terminal_fixture.h"
 #include "text/output_log.h"
+#include "texttools/paste_engine.h"
+#include "texttools/paste_file_load.h"
 
 namespace vex::test {
 namespace {
@@ -131,6 +134,100 @@ TEST(OutputLog, AFileThatCannotBeOpenedStartsNothing) {
     rig.tt.Feed("still drawn");
     EXPECT_EQ(rig.tt.Text(1), "still drawn");
     EXPECT_TRUE(rig.tt.messages.texts.empty());
+}
+
+// The log opens what it is given without waiting, and refuses what is no
+// file for a log with one reason; a terminal or /dev/null named on purpose
+// is taken.
+TEST(OutputLog, OnlyPlainFilesAndDevicesAreLogsAndNothingWaits) {
+    LogRig rig;
+    const std::string fifo = rig.folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader: a plain open would not fail
+    struct Row {
+        std::string path;
+        bool opens;
+        const char* why;
+    } rows[] = {
+        {fifo, false, "is a pipe (FIFO), not a file"},
+        {rig.folder, false, "is a folder, not a file"},
+        {"/dev/null", true, ""},
+        {rig.path, true, ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(StartLog(rig.tt.t, r.path), r.opens) << r.path;
+        EXPECT_EQ(rig.sink.OpenError(), r.why) << r.path;
+        StopLog(rig.tt.t);
+    }
+    close(reader);
+    unlink(fifo.c_str());
+}
+
+// The same file as paste source and log: the paste is read, and the log
+// refuses the file while the paste runs instead of emptying the program.
+TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
+    LogRig rig;
+    const std::string program = "10 PRINT \"HELLO\"\r\n20 GOTO 10\r\n";
+    std::ofstream(rig.path, std::ios::binary) << program;
+    const std::string link = rig.folder + "/same.bas";
+    ASSERT_EQ(symlink(rig.path.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(PasteFromFile(rig.tt.t, rig.path));
+    EXPECT_FALSE(StartLog(rig.tt.t, link));  // another name for the same file
+    EXPECT_EQ(rig.sink.OpenError(), "is the file being pasted; it is left as it is");
+    EXPECT_FALSE(rig.tt.t.st.LogActive);
+    EXPECT_EQ(FileText(rig.path), program);
+    // The other way round: the log's file is not pasted back into the port.
+    CancelPaste(rig.tt.t);
+    ASSERT_TRUE(StartLog(rig.tt.t, link));
+    rig.tt.Feed("READY\r\n");
+    std::string why;
+    EXPECT_FALSE(PasteFromFile(rig.tt.t, rig.path, &why));
+    EXPECT_EQ(why, "is the output log being written");
+    StopLog(rig.tt.t);
+    EXPECT_EQ(FileText(rig.path), "READY\r\n");
+    unlink(link.c_str());
+}
+
+// A large file is read in slices between the window's events: the paste
+// starts after the last one, and while it is read the log refuses it too.
+TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
+    LogRig rig;
+    std::string program;
+    for (int i = 1; i <= 300; ++i) program += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"\r\n";
+    std::ofstream(rig.path, std::ios::binary) << program;
+    PasteFileLoad load(rig.tt.t);
+    std::string why;
+    const size_t slice = 1024;  // a few slices for this file
+    ASSERT_TRUE(load.Start(rig.path, &why, slice));
+    ASSERT_TRUE(load.Busy());
+    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
+    EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
+    int steps = 1;
+    while (!load.Step(&why, slice)) ++steps;
+    EXPECT_GE(steps, static_cast<int>(program.size() / slice));
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 1);
+    EXPECT_EQ(rig.tt.t.st.Paste.PasteLen, static_cast<int32_t>(program.size() - 300));  // CR LF became CR
+    EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
+    EXPECT_EQ(FileText(rig.path), program);
+    // Cancelled while reading (the menu, Alt+Z, the reset): nothing pasted,
+    // and the file is free again.
+    CancelPaste(rig.tt.t);
+    ASSERT_TRUE(load.Start(rig.path, &why, slice));
+    CancelPaste(rig.tt.t);
+    EXPECT_TRUE(load.Step(&why, slice));
+    EXPECT_FALSE(load.Busy());
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
+    EXPECT_TRUE(StartLog(rig.tt.t, rig.path));
+    StopLog(rig.tt.t);
+    // A clipboard paste started while the file is read wins.
+    std::ofstream(rig.path, std::ios::binary) << program;
+    ASSERT_TRUE(load.Start(rig.path, &why, slice));
+    ASSERT_TRUE(StartPaste(rig.tt.t, "RUN\r"));
+    while (!load.Step(&why, slice)) {
+    }
+    EXPECT_EQ(rig.tt.t.st.Paste.PasteText, "RUN\r");
 }
 
 // A full disk: logging stops at the first byte that cannot be written, with

@@ -1,10 +1,15 @@
 // The text of a paste: clipboard bytes, a file's lines, and the normalisation,
 // which must give exactly what its five steps give when done one by one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "texttools/paste_text.h"
@@ -136,8 +141,101 @@ TEST(LoadTextFile, ReadsLinesAndRefusesWhatItCannotRead) {
 
     EXPECT_EQ(LoadTextFile("/tmp/vexlume-no-such-file"), std::nullopt);
     EXPECT_EQ(LoadTextFile("/tmp"), std::nullopt);
-    TempFile empty("");
-    EXPECT_EQ(LoadTextFile(empty.path), "");
+}
+
+// Every source that gives no text says why, and none makes the reader wait:
+// a FIFO with no writer would block a plain open for good.
+TEST(ReadTextFile, EachSourceWithoutTextNamesWhatIsWrong) {
+    char dirName[] = "/tmp/vexlume-paste-src-XXXXXX";
+    const std::string dir = mkdtemp(dirName);
+    const std::string fifo = dir + "/fifo", sock = dir + "/sock", sparse = dir + "/huge";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    {
+        // Past the limit without a byte on the disk.
+        const int fd = open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxPasteBytes) + 1), 0);
+        close(fd);
+    }
+    TempFile empty(""), nulFirst(std::string("\0PRINT 1\r\n", 11)), program("10 PRINT 1\n");
+    const FileId programId = ReadTextFile(program.path).id;
+    ASSERT_TRUE(programId.Known());
+    struct Row {
+        const char* what;
+        std::string path;
+        FileId avoid;
+        TextFileFault fault;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"empty file", empty.path, {}, TextFileFault::Empty, "is empty"},
+        {"NUL first", nulFirst.path, {}, TextFileFault::StartsWithNul, "starts with a NUL byte (a binary file?)"},
+        {"FIFO", fifo, {}, TextFileFault::NotAFile, "is a pipe (FIFO), not a text file"},
+        {"socket", sock, {}, TextFileFault::NotAFile, "is a socket, not a text file"},
+        {"folder", dir, {}, TextFileFault::NotAFile, "is a folder, not a text file"},
+        {"over the limit", sparse, {}, TextFileFault::TooLarge, "is too large to paste (2 GiB at most)"},
+        {"the log", program.path, programId, TextFileFault::IsTheLog, "is the output log being written"},
+        {"missing", dir + "/none", {}, TextFileFault::CannotOpen, "cannot be opened: No such file or directory"},
+        {"endless device of NULs", "/dev/zero", {}, TextFileFault::StartsWithNul, "starts with a NUL byte (a binary file?)"},
+        {"device with nothing", "/dev/null", {}, TextFileFault::Empty, "is empty"},
+    };
+    for (const Row& r : rows) {
+        auto future = std::async(std::launch::async, [&r] { return ReadTextFile(r.path, r.avoid); });
+        if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the blocked open go, then fail.
+            close(open(r.path.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << r.what << ": the read waits";
+            continue;
+        }
+        const TextFileLoad load = future.get();
+        EXPECT_FALSE(load.text) << r.what;
+        EXPECT_EQ(load.fault, r.fault) << r.what;
+        EXPECT_EQ(TextFileFaultText(load), r.text) << r.what;
+    }
+    EXPECT_EQ(ReadTextFile(program.path).text, "10 PRINT 1\r\n");
+    close(s);
+    unlink(sock.c_str());
+    unlink(fifo.c_str());
+    unlink(sparse.c_str());
+    rmdir(dir.c_str());
+}
+
+// A large file is normalised slice by slice as it is read: whatever the
+// cut (inside CR LF, between blanks and their CR, in trailing blanks), the
+// result is the one the whole text gives.
+TEST(PasteNormaliser, AnyCutGivesWhatTheWholeTextGives) {
+    const std::string texts[] = {
+        std::string("10 PRINT 1  \r\n\n20 GOTO 10\t\r\r\n  \n30 END   "),
+        std::string("a \r\n\n\nb  \x01 \x7f\xff\r  "),
+        std::string("   \n\n  \t"),
+    };
+    for (const std::string& text : texts) {
+        std::string whole = text;
+        NormalisePaste(whole);
+        for (size_t piece = 1; piece <= text.size(); ++piece) {
+            PasteNormaliser n;
+            std::string grown;
+            for (size_t at = 0; at < text.size(); at += piece) {
+                grown.append(text, at, piece);
+                n.Run(grown);
+            }
+            n.Finish(grown);
+            EXPECT_EQ(grown, whole) << "pieces of " << piece;
+        }
+        // The same through the file reader, a few bytes a step.
+        TempFile f(text);
+        TextFileReader reader;
+        ASSERT_TRUE(reader.Open(f.path, {}, true));
+        while (!reader.Step(3)) {
+        }
+        std::string joined = JoinLines(text);
+        NormalisePaste(joined);
+        EXPECT_EQ(reader.Take().text, joined);
+    }
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
             CheckPortOnce(p.tt.t);
         }
         RunTimer1(p.tt, rc, 2000);
+        Pump(p.tt);  // the loss's box comes up while the device is away
         EXPECT_EQ(p.st().CommState.load(), kOffline);
         EXPECT_EQ(rc.State(), ReconnectState::Waiting);
         EXPECT_EQ(rc.StatusText(), "waiting for " + link);
@@ -94,6 +95,8 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         EXPECT_EQ(p.st().CommPortName, link);
         EXPECT_EQ(p.st().CommBaud, 38400);
         EXPECT_EQ(rc.StatusText(), "reconnected to " + link);
+        // The loss's box, shown while waiting, closes itself.
+        EXPECT_EQ(p.tt.messages.withdrawn, 1);
 
         ASSERT_TRUE(back.Send("back again"));
         Pump(p.tt);
@@ -171,7 +174,8 @@ TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
 
 // A device that is there but will not open: tried on a device notice, then
 // at most once a second however many notices come; the loss's message stays
-// the one pending, and the try that works at last brings the port back.
+// the one pending, and the try that works at last brings the port back and
+// withdraws it.
 TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     TempDir dir;
     const std::string port = dir.path + "/ttyFake0";
@@ -203,7 +207,9 @@ TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     tt.device.failCreates = false;
     RunTimer1(tt, rc, PortReconnect::kRetryIntervalMs);
     EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
-    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "the loss");
+    // Back: a loss's message not yet shown is not shown after the fact.
+    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "");
+    EXPECT_EQ(tt.messages.withdrawn, 1);
 }
 
 // A write stall closes a port whose device never goes away: it is tried

@@ -2,6 +2,10 @@
 // reports), the bounds that keep its memory flat, the work a picture alone
 // leaves out, and how its command line fails.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <fstream>
@@ -167,13 +171,52 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"Directory", {"@dir"}, 1, "vexlume-replay: cannot read @dir: Is a directory\n", ""},
         ToolCase{"MissingFile", {"@dir/none.bin"}, 1, "vexlume-replay: cannot open @dir/none.bin: No such file", ""},
         ToolCase{"PictureNotWritten", {"@file", "--report", "none", "--png", "@dir/no/such/x.png"}, 1,
-                 "vexlume-replay: cannot write @dir/no/such/x.png\n", ""},
+                 "vexlume-replay: cannot write @dir/no/such/x.png: No such file or directory\n", ""},
+        ToolCase{"PictureToAFullDisk", {"@file", "--report", "none", "--png", "/dev/full"}, 1,
+                 "vexlume-replay: cannot write /dev/full: No space left on device\n", ""},
         ToolCase{"UnknownOption", {"--bogus"}, 2, "usage: vexlume-replay", ""},
         ToolCase{"UnknownReport", {"@file", "--report", "xml"}, 2, "usage: vexlume-replay", ""},
         ToolCase{"BadFontSize", {"@file", "--font-size", "10"}, 2, "usage: vexlume-replay", ""},
         ToolCase{"MissingValue", {"@file", "--png"}, 2, "usage: vexlume-replay", ""},
         ToolCase{"TwoInputs", {"@file", "@file"}, 2, "usage: vexlume-replay", "" }),
     [](const ::testing::TestParamInfo<ToolCase>& row) { return std::string(row.param.name); });
+
+// A picture cut short by the disk: one line, status 1, and no half a PNG
+// left behind. The file size limit plays the full disk.
+TEST(ReplayToolOutput, APictureCutShortLeavesNoFile) {
+    std::string dir = ::testing::TempDir();
+    const std::string input = dir + "/replay_cut.bin", png = dir + "/replay_cut.png";
+    std::ofstream(input, std::ios::binary) << "hi";
+    unlink(png.c_str());
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ToolRun run = RunTool({input, "--report", "none", "--png", png});
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vexlume-replay: cannot write " + png + ": File too large\n");
+    EXPECT_NE(access(png.c_str(), F_OK), 0) << "a partial picture was left";
+    unlink(input.c_str());
+}
+
+// Started with standard input closed: said so, not read from whatever took
+// descriptor 0.
+TEST(ReplayToolOutput, AClosedStandardInputIsSaidSo) {
+    EnsureGuiApp();
+    const char* argv[] = {"vexlume-replay"};
+    char* errBuf = nullptr;
+    size_t errLen = 0;
+    std::FILE* err = open_memstream(&errBuf, &errLen);
+    const int status = RunReplayTool(1, argv, stdout, err, -1);
+    std::fclose(err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::string(errBuf, errLen), "vexlume-replay: standard input is closed; name a file or give it input\n");
+    std::free(errBuf);
+}
 
 }  // namespace
 }  // namespace vex::test

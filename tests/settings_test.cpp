@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/terminal_state.h"
 #include "doubles/recording_seams.h"
 #include "platform/file_settings_store.h"
 #include "session/settings.h"
+#include "gui_app.h"
 
 namespace vex::test {
 namespace {
@@ -80,7 +82,6 @@ TEST(FileSettingsStore, BadFilesReadAsNothingAndAreRepairedByAWrite) {
         {"truncated", good.substr(0, good.size() - 12), false},
         {"other key", "[HKEY_CURRENT_USER\\Software\\Other]\n\"DefaultFG\"=dword:00000003\n", false},
         {"unterminated string", good + "\"CommPort\"=\"ttyS0\n", true},
-        {"too large", good + std::string(FileSettingsStore::kMaxFileBytes, ';'), false},
         {"good, CR LF", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\r\n\"DefaultFG\"=dword:00000003\r\n", true},
     };
     for (const Case& c : cases) {
@@ -105,6 +106,109 @@ TEST(FileSettingsStore, RefusedWritesLeaveTheOldFile) {
     fs::permissions(dir.path + "/vexlume", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(store.WriteInteger("DefaultFG", 5));
     EXPECT_EQ(store.ReadInteger("DefaultFG"), 3);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+const std::string kOwnFile =
+    "REGEDIT4\n\n; my terminal\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Colour\"=dword:00000001\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n; 14 pt on the big screen\n\"FontSize\"=dword:0000000e\n"
+    "\"DefaultFG\"=dword:00000003\n\"ReconnectSeconds\"=dword:0000003c\n\n[HKEY_CURRENT_USER\\Software\\Later]\n"
+    "\"X\"=\"y\"\n";
+
+// A hand-edited file: a write changes its value's line and nothing else.
+TEST(FileSettingsStore, WritesKeepCommentsSectionsAndOtherValues) {
+    TempDir dir;
+    WriteText(dir.File(), kOwnFile);
+    FileSettingsStore store(dir.File(), nullptr);
+    ASSERT_TRUE(store.WriteInteger("DefaultFG", 5));
+    std::string expected = kOwnFile;
+    expected.replace(expected.find("\"DefaultFG\"=dword:00000003"), 26, "\"DefaultFG\"=dword:00000005");
+    EXPECT_EQ(ReadAll(dir.File()), expected);
+    // A new value joins its key, after the key's last line.
+    ASSERT_TRUE(store.WriteString("CommPort", "ttyUSB0:115200"));
+    expected.insert(expected.find("\n\n[HKEY_CURRENT_USER\\Software\\Later]") + 1, "\"CommPort\"=\"ttyUSB0:115200\"\n");
+    EXPECT_EQ(ReadAll(dir.File()), expected);
+    // A file without the key gets it at its end.
+    WriteText(dir.File(), "; nothing yet\n");
+    ASSERT_TRUE(store.WriteInteger("DimOption", 1));
+    EXPECT_EQ(ReadAll(dir.File()), "; nothing yet\n\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n\"DimOption\"=dword:00000001\n");
+}
+
+// A file that is there but cannot be read is never replaced by one holding
+// a single value: the write fails, the file is as it was, and standard
+// error says so once.
+TEST(FileSettingsStore, AnUnreadableFileIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+    };
+    const Case cases[] = {
+        {"mode 000", [](const TempDir& d) {
+             WriteText(d.File(), kOwnFile);
+             fs::permissions(d.File(), fs::perms::none);
+         }},
+        {"over 1 MiB", [](const TempDir& d) { WriteText(d.File(), kOwnFile + std::string(FileSettingsStore::kMaxFileBytes, ';')); }},
+        {"link to a file in a folder others may write", [](const TempDir& d) {
+             fs::create_directories(d.path + "/shared");
+             fs::permissions(d.path + "/shared", fs::perms::all);
+             WriteText(d.path + "/shared/settings.reg", kOwnFile);
+             fs::create_directories(d.path + "/vexlume");
+             fs::create_symlink(d.path + "/shared/settings.reg", d.File());
+         }},
+        {"a folder", [](const TempDir& d) { fs::create_directories(d.File()); }},
+        {"a pipe", [](const TempDir& d) {
+             fs::create_directories(d.path + "/vexlume");
+             mkfifo(d.File().c_str(), 0600);
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.make(dir);
+        if (geteuid() == 0 && std::string(c.what) == "mode 000") continue;  // root reads anything
+        const std::string before = fs::is_regular_file(dir.File()) ? ReadAll(dir.File()) : "";
+        char* buf = nullptr;
+        size_t len = 0;
+        std::FILE* warnings = open_memstream(&buf, &len);
+        {
+            FileSettingsStore store(dir.File(), warnings);
+            EXPECT_FALSE(store.WriteString("CommPort", "ttyUSB0:115200")) << c.what;
+            EXPECT_FALSE(store.WriteInteger("DimOption", 1)) << c.what;
+        }
+        std::fclose(warnings);
+        const std::string said(buf, len);
+        std::free(buf);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        EXPECT_NE(said.find(dir.File()), std::string::npos) << said;
+        fs::permissions(dir.File(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        if (fs::is_regular_file(dir.File())) {
+            EXPECT_EQ(ReadAll(dir.File()), before) << c.what;
+        }
+    }
+}
+
+// Settings kept elsewhere (a dotfiles folder) through a link of the user's
+// own: read through it, written into its target, and the link stays.
+TEST(FileSettingsStore, AnOwnLinkIsFollowedAndStaysALink) {
+    TempDir dir;
+    const std::string target = dir.path + "/dotfiles/vexlume.reg";
+    WriteText(target, kOwnFile);
+    fs::permissions(dir.path + "/dotfiles", fs::perms::owner_all);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(dir.path + "/vexlume");
+    fs::create_symlink("../dotfiles/vexlume.reg", dir.File());
+    FileSettingsStore store(dir.File(), nullptr);
+    EXPECT_EQ(store.ReadInteger("FontSize"), 14);
+    ASSERT_TRUE(store.WriteInteger("DimOption", 2));
+    EXPECT_TRUE(fs::is_symlink(dir.File()));
+    EXPECT_EQ(fs::read_symlink(dir.File()), "../dotfiles/vexlume.reg");
+    EXPECT_EQ(store.ReadInteger("DimOption"), 2);
+    EXPECT_EQ(store.ReadInteger("DefaultFG"), 3);
+    EXPECT_NE(ReadAll(target).find("; 14 pt on the big screen"), std::string::npos);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // Two copies writing at the same moment: every value of both survives.
@@ -186,6 +290,48 @@ TEST(StartupSettings, EachValueIsCheckedOnItsOwn) {
         if (r.manual) {
             EXPECT_EQ(f.name, "Deja Vu, Mono");
             EXPECT_EQ(f.width, 9);
+        }
+    }
+}
+
+// A stored manual font at the accepted maximum would make a window many
+// times the display's size: at start-up it counts as corrupt and the
+// default font is used; what fits, and what cannot be measured, is kept.
+TEST(StartupSettings, AManualFontLargerThanTheDisplayIsRefused) {
+    EnsureGuiApp();
+    auto manual = [](int size, int width) {
+        SavedFont f;
+        f.manual = true;
+        f.pointSize = size;
+        f.name = "DejaVu Sans Mono";
+        f.width = width;
+        return f;
+    };
+    const SavedFont huge = manual(kMaxManualPointSize, kMaxManualCellWidth);
+    const SavedFont small = manual(12, 10);
+    SavedFont fixed14;
+    fixed14.pointSize = 14;
+    struct Row {
+        const char* what;
+        SavedFont font;
+        int roomWidth, roomHeight;
+        bool kept;
+    } rows[] = {
+        {"huge on a full HD display", huge, 1920, 1080, false},
+        {"narrow type in wide cells", manual(9, 25), 1920, 1080, false},
+        {"small on a full HD display", small, 1920, 1080, true},
+        {"display not known", huge, 0, 0, true},
+        {"built-in sizes are not measured", fixed14, 320, 200, true},
+    };
+    for (const Row& r : rows) {
+        std::string why;
+        const CellChoice c = StartupCells(r.font, r.roomWidth, r.roomHeight, &why);
+        ASSERT_TRUE(c.font) << r.what;
+        EXPECT_EQ(!c.autoSize, r.kept && r.font.manual) << r.what;
+        EXPECT_EQ(why.empty(), r.kept) << r.what;
+        if (!r.kept) {
+            EXPECT_EQ(c.font->PointSize(), 9) << r.what;
+            EXPECT_NE(why.find("larger than the display's 1920 x 1080; the default font is used"), std::string::npos) << why;
         }
     }
 }

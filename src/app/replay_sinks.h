@@ -83,7 +83,7 @@ public:
 class ReplayLog final : public LogSink {
 public:
     explicit ReplayLog(size_t capacity) : bytes(capacity) {}
-    bool Open(const std::string&) override { return true; }
+    bool Open(const std::string&, const FileId&) override { return true; }
     bool WriteAndFlush(uint8_t ch) override {
         bytes.Push(static_cast<char>(ch));
         return true;

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include "app/replay.h"
 #include "app/replay_input.h"
 #include "app/replay_report.h"
@@ -76,12 +80,54 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, bool& help) {
     return true;
 }
 
+// The picture as PNG into path: encoded first, then written with every
+// write and the close checked (a full disk fails a write or the close, not
+// the encoder). A file this made and could not finish is removed; a file
+// that was there (a device such as /dev/full) is left.
+bool WritePicture(const QImage& picture, const std::string& path, std::string& why) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
+    bool made = true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    }
+    if (fd < 0) {
+        why = std::string(": ") + std::strerror(errno);
+        return false;
+    }
+    const char* at = png.constData();
+    size_t left = static_cast<size_t>(png.size());
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t k = ::write(fd, at, left);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            error = k < 0 ? errno : ENOSPC;
+        } else {
+            at += k;
+            left -= static_cast<size_t>(k);
+        }
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    why = std::string(": ") + std::strerror(error);
+    if (made) ::unlink(path.c_str());
+    return false;
+}
+
 // Opens and replays the input; false (after one line on err) when it cannot
 // be read to its end.
-bool ReplayInput(const Options& o, Replayer& replayer, std::FILE* err) {
+bool ReplayInput(const Options& o, Replayer& replayer, int stdinFd, std::FILE* err) {
     const bool fromStdin = o.input == "-";
     const std::string name = fromStdin ? "standard input" : o.input;
-    int fd = 0;
+    int fd = stdinFd;
+    if (fromStdin && fd < 0) {
+        std::fprintf(err, "vexlume-replay: standard input is closed; name a file or give it input\n");
+        return false;
+    }
     if (!fromStdin) {
         fd = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -102,7 +148,7 @@ bool ReplayInput(const Options& o, Replayer& replayer, std::FILE* err) {
 
 }  // namespace
 
-int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err, int stdinFd) {
     Options o;
     bool help = false;
     if (!ParseOptions(argc, argv, o, help)) {
@@ -119,7 +165,7 @@ int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     Replayer replayer(ReplayOptions{.fontSize = o.fontSize,
                                     .trace = o.report != Report::None,
                                     .log = o.report == Report::Json});
-    if (!ReplayInput(o, replayer, err)) return 1;
+    if (!ReplayInput(o, replayer, stdinFd, err)) return 1;
 
     if (o.report != Report::None) {
         const ReplayResult r = replayer.Result();
@@ -129,9 +175,12 @@ int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* 
             return 1;
         }
     }
-    if (!o.png.empty() && !replayer.Picture().save(QString::fromStdString(o.png), "PNG")) {
-        std::fprintf(err, "vexlume-replay: cannot write %s\n", o.png.c_str());
-        return 1;
+    if (!o.png.empty()) {
+        std::string why;
+        if (!WritePicture(replayer.Picture(), o.png, why)) {
+            std::fprintf(err, "vexlume-replay: cannot write %s%s\n", o.png.c_str(), why.c_str());
+            return 1;
+        }
     }
     return 0;
 }

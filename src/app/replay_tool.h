@@ -8,8 +8,8 @@
 namespace vex {
 
 // Returns the exit status: 0 done, 1 when the input could not be read or an
-// output not written (one line on err says why), 2 on bad usage. Standard
-// input is file descriptor 0.
-int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// output not written (one line on err says why), 2 on bad usage. stdinFd is
+// standard input: -1 when the program was started with it closed.
+int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err, int stdinFd = 0);
 
 }  // namespace vex

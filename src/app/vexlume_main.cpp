@@ -171,8 +171,13 @@ int main(int argc, char** argv) {
     if (cl.trace) Form1.Item9Click();
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
-    if (!cl.log.empty() && !Form1.StartLogTo(cl.log))
-        std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), std::strerror(errno));
+    // The paste is read before the log opens, so a log given the same file
+    // cannot empty it first (the log then refuses it).
+    std::string why;
+    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste, &why))
+        std::fprintf(stderr, "vexlume: %s %s; nothing pasted\n", cl.paste.c_str(), why.c_str());
+    if (!cl.log.empty() && !Form1.StartLogTo(cl.log, &why))
+        std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), why.c_str());
     if (cl.demo) {
         std::string slave;
         if (demoBoard.Start(slave))
@@ -184,14 +189,12 @@ int main(int argc, char** argv) {
         ReportFailedStart(Form1);
     }
     // A line that cannot be set is said once; the port stays open.
-    const std::string why = Form1.ApplyLineChoices(cl.dtr, cl.rts);
-    for (size_t at = 0; at < why.size();) {
-        const size_t end = std::min(why.find('\n', at), why.size());
-        std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), why.c_str() + at);
+    const std::string unset = Form1.ApplyLineChoices(cl.dtr, cl.rts);
+    for (size_t at = 0; at < unset.size();) {
+        const size_t end = std::min(unset.find('\n', at), unset.size());
+        std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), unset.c_str() + at);
         at = end + 1;
     }
-    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste))
-        std::fprintf(stderr, "vexlume: cannot read %s; nothing pasted\n", cl.paste.c_str());
     const int rc = app.exec();
     demoBoard.Stop();
     return rc;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/byte_queue.h"
+#include "base/file_id.h"
 #include "base/short_string.h"
 
 namespace vex {
@@ -249,6 +250,12 @@ struct TerminalState {
     PasteRecord Paste;
     uint8_t LastPasteChar = 0;
     PastePace Pace;
+    // The file a paste from a file was read from; the log never empties it
+    // while that paste runs.
+    FileId PasteSource;
+    // That file is still being read for a paste; CancelPaste and a new
+    // paste clear it, which ends the reading.
+    bool PasteLoading = false;
 
     // Log.
     bool LogActive = false;

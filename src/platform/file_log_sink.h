@@ -20,20 +20,26 @@ public:
     FileLogSink(const FileLogSink&) = delete;
     FileLogSink& operator=(const FileLogSink&) = delete;
 
-    // A file that would make a write wait (a pipe without room, a device)
-    // fails that write instead: the log never holds the window.
-    bool Open(const std::string& path) override;
+    // A plain file, emptied; or a character device (a terminal, /dev/null).
+    // A folder, FIFO or socket is refused without waiting, and so is keep.
+    // A write that would wait (a device without room) fails instead: the
+    // log never holds the window.
+    bool Open(const std::string& path, const FileId& keep) override;
     // Flushed means handed to the system: in the file for any reader.
     bool WriteAndFlush(uint8_t ch) override;
     // Writes out what is buffered, ignoring a failure, and closes.
     void Close() override;
     bool Write(uint8_t ch) override;
     bool Flush() override;
+    FileId Id() const override { return id_; }
+    std::string OpenError() const override { return error_; }
 
 private:
     static constexpr size_t kBufferSize = 1 << 16;
 
     int fd_ = -1;
+    FileId id_;
+    std::string error_;
     size_t used_ = 0;
     std::unique_ptr<uint8_t[]> buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
 };

@@ -9,22 +9,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace vex {
 
 namespace {
 
+enum class FileRead { Read, Missing, Refused };
+
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kKey = "[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]";
 
-// Reads the whole file, or nothing when it is missing, unreadable, not a
-// regular file or too large to be settings.
-bool ReadFileText(const std::string& path, std::string& text) {
+// Reads the whole file. Missing: there is none (an empty text); Refused:
+// it is there but unreadable, not a regular file or too large to be
+// settings (an empty text too, but nothing may replace it).
+FileRead ReadFileText(const std::string& path, std::string& text, struct stat* seen = nullptr) {
     text.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Refused;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= FileSettingsStore::kMaxFileBytes;
+    if (ok && seen) *seen = st;
     char buf[8192];
     while (ok) {
         const ssize_t k = ::read(fd, buf, sizeof buf);
@@ -36,7 +41,7 @@ bool ReadFileText(const std::string& path, std::string& text) {
     }
     ::close(fd);
     if (!ok) text.clear();
-    return ok;
+    return ok ? FileRead::Read : FileRead::Refused;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -62,6 +67,15 @@ bool MakeDirs(const std::string& dir) {
 std::string DirOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A folder nobody else may change: owned by this user or root, writable by
+// no one else. A link is followed only out of and into such folders.
+bool PrivateDir(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::getuid() && st.st_uid != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // A quoted .reg string: backslash and quote escaped; the rest as it is.
@@ -91,6 +105,86 @@ std::string Quote(const std::string& s) {
     }
     return out + '"';
 }
+
+std::string ValueLine(const std::string& name, const FileSettingsStore::Value& value) {
+    std::string out = Quote(name) + '=';
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(*i));
+        out += buf;
+    } else {
+        out += Quote(std::get<std::string>(value));
+    }
+    return out;
+}
+
+// The name of a value line of the key, or nothing for any other line.
+std::optional<std::string> ValueName(std::string_view line) {
+    size_t at = 0;
+    std::string name;
+    if (!ParseQuoted(line, at, name) || at >= line.size() || line[at] != '=') return std::nullopt;
+    return name;
+}
+
+std::string_view Trimmed(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return line;
+}
+
+// The lines of a file, each with its line end.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string FileSettingsStore::SetValue(const std::string& text, const std::string& name, const Value& value) {
+    if (text.empty()) return Format(Values{{name, value}});
+    const std::string newLine = ValueLine(name, value);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    // The value's own lines are replaced where they stand; everything else
+    // (comments, other sections, values of other programs) stays as it was.
+    std::string out;
+    out.reserve(text.size() + newLine.size() + 2);
+    bool inKey = false, replaced = false;
+    size_t keyEnd = std::string::npos;  // where a line of the key may go: after its last line
+    const bool crlf = text.find("\r\n") != std::string::npos;
+    const std::string eol = crlf ? "\r\n" : "\n";
+    for (std::string_view raw : lines) {
+        const std::string_view line = Trimmed(raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw);
+        if (!line.empty() && line[0] == '[') inKey = line == kKey;
+        if (inKey && line != kKey) {
+            if (const std::optional<std::string> n = ValueName(line); n && *n == name) {
+                out += newLine + eol;
+                replaced = true;
+                keyEnd = out.size();
+                continue;
+            }
+        }
+        out.append(raw);
+        if (raw.back() != '\n') out += eol;
+        if (inKey && (!line.empty() || line == kKey)) keyEnd = out.size();
+    }
+    if (replaced) return out;
+    if (keyEnd != std::string::npos) {
+        out.insert(keyEnd, newLine + eol);
+        return out;
+    }
+    out += eol;
+    out += kKey;
+    out += eol + newLine + eol;
+    return out;
+}
+
+namespace {
 
 // The file lock of a writer: held across read, change and rename.
 class WriteLock {
@@ -173,23 +267,36 @@ std::string FileSettingsStore::Format(const Values& values) {
     out += "\n\n";
     out += kKey;
     out += '\n';
-    for (const auto& [name, value] : values) {
-        out += Quote(name) + '=';
-        if (const int32_t* i = std::get_if<int32_t>(&value)) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(*i));
-            out += buf;
-        } else {
-            out += Quote(std::get<std::string>(value));
-        }
-        out += '\n';
-    }
+    for (const auto& [name, value] : values) out += ValueLine(name, value) + '\n';
     return out;
+}
+
+std::optional<std::string> FileSettingsStore::Target() const {
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) != 0) return errno == ENOENT ? std::optional<std::string>(path_) : std::nullopt;
+    if (!S_ISLNK(st.st_mode)) return path_;
+    // A link of the user's own, from a folder only they can change, to a
+    // file of theirs in such a folder: settings kept elsewhere (a dotfiles
+    // repository). Anything else is not followed.
+    if (!PrivateDir(DirOf(path_))) return std::nullopt;
+    char* real = ::realpath(path_.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string target(real);
+    std::free(real);
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return std::nullopt;
+    if (!PrivateDir(DirOf(target))) return std::nullopt;
+    return target;
+}
+
+bool FileSettingsStore::ReadText(std::string& text) const {
+    text.clear();
+    const std::optional<std::string> target = Target();
+    return target && ReadFileText(*target, text) == FileRead::Read;
 }
 
 std::optional<int32_t> FileSettingsStore::ReadInteger(const std::string& name) {
     std::string text;
-    if (!ReadFileText(path_, text)) return std::nullopt;
+    if (!ReadText(text)) return std::nullopt;
     const Values values = Parse(text);
     auto it = values.find(name);
     if (it == values.end() || !std::holds_alternative<int32_t>(it->second)) return std::nullopt;
@@ -198,7 +305,7 @@ std::optional<int32_t> FileSettingsStore::ReadInteger(const std::string& name) {
 
 std::optional<std::string> FileSettingsStore::ReadString(const std::string& name) {
     std::string text;
-    if (!ReadFileText(path_, text)) return std::nullopt;
+    if (!ReadText(text)) return std::nullopt;
     const Values values = Parse(text);
     auto it = values.find(name);
     if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
@@ -209,23 +316,42 @@ bool FileSettingsStore::WriteInteger(const std::string& name, int32_t value) { r
 
 bool FileSettingsStore::WriteString(const std::string& name, const std::string& value) { return Write(name, value); }
 
+void FileSettingsStore::RefuseOnce(const std::string& why) {
+    if (warned_ || !warnings_) return;
+    warned_ = true;
+    std::fprintf(warnings_, "vexlume: %s %s; settings changed in this run are not saved\n", path_.c_str(), why.c_str());
+}
+
 bool FileSettingsStore::Write(const std::string& name, Value value) {
-    const std::string dir = DirOf(path_);
-    if (!MakeDirs(dir)) return false;
+    if (!MakeDirs(DirOf(path_))) return false;
     WriteLock lock(path_);
     if (!lock.Held()) return false;
+    const std::optional<std::string> target = Target();
+    if (!target) {
+        RefuseOnce("is a link that is not followed");
+        return false;
+    }
+    // A file that is there but could not be read is never replaced: what it
+    // holds would be lost. The value stays in memory for this run.
     std::string text;
-    ReadFileText(path_, text);
-    Values values = Parse(text);
-    values[name] = std::move(value);
-    const std::string out = Format(values);
+    struct stat old {};
+    const FileRead read = ReadFileText(*target, text, &old);
+    if (read == FileRead::Refused) {
+        RefuseOnce("cannot be read (no permission, not a plain file, or over 1 MiB)");
+        return false;
+    }
+    const std::string out = SetValue(text, name, value);
 
-    const std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    // The new file goes beside the one it replaces, so the rename stays on
+    // one file system and a link to it stays a link.
+    const std::string dir = DirOf(*target);
+    const std::string tmp = *target + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
+    if (read == FileRead::Read) ::fchmod(fd, old.st_mode & 07777);
     const bool written = WriteAll(fd, out) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (!written || !closed || ::rename(tmp.c_str(), target->c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }

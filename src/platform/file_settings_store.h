@@ -8,14 +8,21 @@
 //     "CommPort"="ttyUSB0:115200"
 //
 // Integers are dword values and strings are quoted, so a reader tells the
-// two apart. Every access opens the file afresh. A write replaces the file
-// atomically (a temporary file beside it, flushed, then renamed) under a
+// two apart. Every access opens the file afresh. A write changes only the
+// value's own line: comments, other sections and other values stay as they
+// were. A file that is there but cannot be read is never replaced (its
+// values would be lost); the write fails and says so once on standard
+// error. The file may be a link of the user's own into their own files: it
+// is followed, and the target is replaced, so the link stays. A write
+// replaces the file atomically (a temporary file beside it, flushed, then renamed) under a
 // lock, so neither a crash, a full disk nor a second copy of the program
 // writing at the same moment leaves a half-written or mixed file or loses
 // the other values. GUI thread.
 #pragma once
 
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -29,7 +36,10 @@ public:
     // by default ~/.config/vexlume/settings.reg.
     static std::string DefaultPath();
 
-    explicit FileSettingsStore(std::string path = DefaultPath()) : path_(std::move(path)) {}
+    // warnings: where the one line about a file that is not replaced goes
+    // (null: nowhere).
+    explicit FileSettingsStore(std::string path = DefaultPath(), std::FILE* warnings = stderr)
+        : path_(std::move(path)), warnings_(warnings) {}
 
     std::optional<int32_t> ReadInteger(const std::string& name) override;
     std::optional<std::string> ReadString(const std::string& name) override;
@@ -42,14 +52,25 @@ public:
     // the key are skipped.
     static Values Parse(const std::string& text);
     static std::string Format(const Values& values);
+    // The file's text with one value set: its line replaced, or added to the
+    // key (and the key added) where it has none; nothing else changes.
+    static std::string SetValue(const std::string& text, const std::string& name, const Value& value);
 
     // Files larger than this are not settings; they read as empty.
     static constexpr size_t kMaxFileBytes = 1 << 20;
 
 private:
     bool Write(const std::string& name, Value value);
+    // The file to read and replace: the path, or the target of a link that
+    // may be followed; nothing for a link that may not.
+    std::optional<std::string> Target() const;
+    // False when there is no file to read or it cannot be read.
+    bool ReadText(std::string& text) const;
+    void RefuseOnce(const std::string& why);
 
     std::string path_;
+    std::FILE* warnings_;
+    bool warned_ = false;
 };
 
 }  // namespace vex

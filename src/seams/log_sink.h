@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_id.h"
+
 namespace vex {
 
 class LogSink {
 public:
     virtual ~LogSink() = default;
-    // Creates or truncates the file; false when it cannot be written.
-    virtual bool Open(const std::string& path) = 0;
+    // Creates or truncates the file; false when it cannot be written, and
+    // when it is keep (the file being pasted), which is then left whole.
+    virtual bool Open(const std::string& path, const FileId& keep) = 0;
     // False when the byte could not be written; the caller then closes the log.
     virtual bool WriteAndFlush(uint8_t ch) = 0;
     // Ends the file, with what is buffered; closing a log that is not open
@@ -24,12 +27,16 @@ public:
     // what was buffered. A sink without a buffer writes it at once.
     virtual bool Write(uint8_t ch) { return WriteAndFlush(ch); }
     virtual bool Flush() { return true; }
+    // The open file, so a paste can refuse it; nothing for a sink without one.
+    virtual FileId Id() const { return {}; }
+    // Why the last Open failed, in words for a message; empty when unknown.
+    virtual std::string OpenError() const { return {}; }
 };
 
 // No file system: nothing opens, so logging never starts.
 class NoLog final : public LogSink {
 public:
-    bool Open(const std::string&) override { return false; }
+    bool Open(const std::string&, const FileId&) override { return false; }
     bool WriteAndFlush(uint8_t) override { return false; }
     void Close() override {}
 };

@@ -128,11 +128,15 @@ void PortReconnect::Look(uint32_t now) {
     const std::string name = NameToOpen();
     OpenPort(t_, name, settings_);
     pending.Take();  // a failed try's own text: the loss's message stays the one shown
-    if (!lossText.empty()) pending.Set(lossText);
     if (t_.st.CommState.load() == kOnline) {
+        // The loss is over: its box goes, and a message not yet shown is
+        // not shown (the status line says "reconnected").
+        t_.io.messages->WithdrawPortError();
         shownName_ = name;
         Enter(ReconnectState::Reconnected, now);
+        return;
     }
+    if (!lossText.empty()) pending.Set(lossText);
 }
 
 std::string PortReconnect::StatusText() const {

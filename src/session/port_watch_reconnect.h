@@ -14,7 +14,7 @@
 // the loss was a write stall (the device is still there, only its far end
 // had stopped taking bytes), and a failed try is repeated at most every kRetryIntervalMs, however many
 // notices come. A failed try leaves no message: the loss's own message
-// stays the one pending.
+// stays the one pending. A try that opens the port closes the loss's box.
 //
 // GUI thread only.
 #pragma once

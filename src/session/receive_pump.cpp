@@ -44,10 +44,7 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
         std::string detail;
         std::string text = s.CommErrorText.Take(&detail);
         if (!text.empty()) {
-            if (detail.empty())
-                t.io.messages->Show(text);
-            else
-                t.io.messages->ShowDetailed(text, detail);
+            t.io.messages->ShowPortError(text, detail);
             return;
         }
     }

@@ -50,6 +50,23 @@ CellChoice CellChoiceFor(const SavedFont& font) {
                       .manualWidth = font.width};
 }
 
+CellChoice StartupCells(const SavedFont& font, int roomWidth, int roomHeight, std::string* why) {
+    CellChoice choice = CellChoiceFor(font);
+    if (!font.manual || !choice.font) return choice;
+    const int cellWidth = choice.manualWidth > 0 ? choice.manualWidth : choice.font->TextWidth('W', 0);
+    const int cellHeight = choice.font->Height();
+    const int64_t width = int64_t{kScreenCols} * cellWidth, height = int64_t{kScreenRows} * cellHeight;
+    const bool fits = (roomWidth <= 0 || width <= roomWidth) && (roomHeight <= 0 || height <= roomHeight);
+    if (fits) return choice;
+    if (why) {
+        *why = "the saved font \"" + font.name + "\" at " + std::to_string(font.pointSize) + " pt with " +
+               std::to_string(cellWidth) + " x " + std::to_string(cellHeight) + " cells needs a " + std::to_string(width) +
+               " x " + std::to_string(height) + " screen, larger than the display's " + std::to_string(roomWidth) + " x " +
+               std::to_string(roomHeight) + "; the default font is used";
+    }
+    return CellChoiceFor(SavedFont{});
+}
+
 std::vector<std::string> SplitCommaText(const std::string& text) {
     std::vector<std::string> items;
     size_t i = 0;

@@ -38,6 +38,14 @@ SavedFont ReadStartupSettings(SettingsStore& store, TerminalState& s);
 // with an automatic cell, or the manual font with its stored width.
 CellChoice CellChoiceFor(const SavedFont& font);
 
+// The cells for the start-up: as CellChoiceFor, but a manual font whose
+// screen (80 x 24 cells) would not fit in the room the display gives
+// (width x height in pixels; 0 when not known) is taken as a corrupt
+// setting: the built-in font at its default size is used, and why says so
+// in one line. A window larger than the display could not be used and costs
+// hundreds of megabytes of pixels.
+CellChoice StartupCells(const SavedFont& font, int roomWidth, int roomHeight, std::string* why = nullptr);
+
 // Items of a comma text: separated by commas or blanks; an item in double
 // quotes keeps its blanks and commas (a doubled quote stands for one).
 std::vector<std::string> SplitCommaText(const std::string& text);

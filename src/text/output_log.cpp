@@ -20,7 +20,9 @@ bool StartLog(Terminal& t, const std::string& path) {
     StopLog(t);
     bool opened = false;
     try {
-        opened = t.io.log->Open(path);
+        // The file a running paste was read from is never emptied.
+        const FileId keep = t.st.Paste.PastePos != 0 || t.st.PasteLoading ? t.st.PasteSource : FileId{};
+        opened = t.io.log->Open(path, keep);
     } catch (...) {
     }
     if (!opened) {

@@ -12,7 +12,8 @@ class Terminal;
 
 // The log command once the save dialog has given a path: creates the file
 // or empties it (a log never appends) and logs from its first byte. False,
-// logging off and no message, when it cannot be opened.
+// logging off and no message, when it cannot be opened, and when it is the
+// file a running paste came from (which stays whole).
 bool StartLog(Terminal& t, const std::string& path);
 
 // The log command while logging, the window's close and the reset: closes

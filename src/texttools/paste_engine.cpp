@@ -6,6 +6,7 @@
 #include "base/timings.h"
 #include "model/terminal.h"
 #include "serial/serial_port.h"
+#include "texttools/paste_file_load.h"
 #include "texttools/paste_text.h"
 
 namespace vex {
@@ -107,12 +108,17 @@ bool BoardReady(Terminal& t) {
 
 bool StartPaste(Terminal& t, std::string text) {
     NormalisePaste(text);
+    return StartNormalisedPaste(t, std::move(text));
+}
+
+bool StartNormalisedPaste(Terminal& t, std::string text) {
     if (text.empty() || text.size() > kMaxPasteBytes) return false;
     ClearPaste(t.st);
     PasteRecord& p = t.st.Paste;
     p.PasteText = std::move(text);
     p.PasteLen = static_cast<int32_t>(p.PasteText.size());
     p.PastePos = 1;
+    t.st.PasteLoading = false;  // this paste replaces a file still being read
     return true;
 }
 
@@ -139,12 +145,18 @@ bool PasteFromSelection(Terminal& t) {
     return StartPaste(t, std::move(text));
 }
 
-bool PasteFromFile(Terminal& t, const std::string& path) {
-    std::optional<std::string> text = LoadTextFile(path);
-    return text && StartPaste(t, std::move(*text));
+bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
+    std::string reason;
+    PasteFileLoad load(t);
+    load.Start(path, &reason, SIZE_MAX);
+    if (why) *why = reason;
+    return reason.empty();
 }
 
-void CancelPaste(Terminal& t) { ClearPaste(t.st); }
+void CancelPaste(Terminal& t) {
+    ClearPaste(t.st);
+    t.st.PasteLoading = false;  // a file still being read for a paste is dropped too
+}
 
 bool PasteCharMode(const Terminal& t, uint32_t now) {
     const TerminalState& s = t.st;

@@ -46,6 +46,9 @@ constexpr uint32_t kPasteSilentBoardMs = 1000;
 // connection plays no part: offline the paste waits for one.
 bool StartPaste(Terminal& t, std::string text);
 
+// StartPaste for a text that NormalisePaste has already seen.
+bool StartNormalisedPaste(Terminal& t, std::string text);
+
 // "from clipboard": the clipboard's text; false when it gives no paste.
 bool PasteFromClipboard(Terminal& t);
 
@@ -54,8 +57,9 @@ bool PasteFromClipboard(Terminal& t);
 bool PasteFromSelection(Terminal& t);
 
 // "from text file", once the file dialog has given a path; false when the
-// file cannot be read or gives no paste.
-bool PasteFromFile(Terminal& t, const std::string& path);
+// file cannot be read or gives no paste, and why, in words that follow the
+// file's name. The file the log writes is refused.
+bool PasteFromFile(Terminal& t, const std::string& path, std::string* why = nullptr);
 
 // "CANCEL paste", the keyboard's cancel and the reset: the paste ends at
 // once and its text is freed. LastPasteChar keeps its value, so a paste

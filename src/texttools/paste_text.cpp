@@ -5,6 +5,13 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "base/code_pages.h"
 
 namespace vex {
@@ -15,6 +22,9 @@ constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kBlank = ' ';
 constexpr char kUnmappable = '?';
+// A file is read this much at a time.
+constexpr size_t kReadSliceBytes = 1 << 16;
+static_assert(kReadSliceBytes <= kMaxDevicePasteBytes);
 
 // One code point from UTF-8 at s[i], advancing i; -1 for a byte that does
 // not start a well-formed sequence (over-long forms and surrogates included),
@@ -125,46 +135,140 @@ std::string JoinLines(std::string_view fileBytes) {
     return j.Finish();
 }
 
-std::optional<std::string> LoadTextFile(const std::string& path) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return std::nullopt;
-    try {
-        LineJoiner joiner;
-        if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-            const long size = std::ftell(f.get());
-            if (size > 0) joiner.Reserve(static_cast<size_t>(size));
-            std::rewind(f.get());
-        }
-        char buf[1 << 16];
-        for (;;) {
-            const size_t n = std::fread(buf, 1, sizeof buf, f.get());
-            // A NUL ends the text: a binary file is not read past it.
-            if (n > 0 && !joiner.Feed({buf, n})) break;
-            // The joined text is at most twice the bytes read (a lone LF
-            // becomes CR LF); stop before it could pass the limit.
-            if (joiner.Size() > kMaxPasteBytes - 2 * sizeof buf) return std::nullopt;
-            if (n < sizeof buf) {
-                if (std::ferror(f.get())) return std::nullopt;
-                break;
-            }
-        }
-        return joiner.Finish();
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+TextFileReader::~TextFileReader() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-void NormalisePaste(std::string& text) {
+bool TextFileReader::Fail(TextFileFault fault, int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    done_ = true;
+    joiner_ = LineJoiner();
+    load_.text.reset();
+    load_.fault = fault;
+    load_.error = error;
+    return false;
+}
+
+bool TextFileReader::Open(const std::string& path, const FileId& avoid, bool normalise) {
+    normalise_ = normalise;
+    // Non-blocking: opening a FIFO for reading never waits for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) {
+        const int e = errno;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            load_.mode = st.st_mode;
+            return Fail(TextFileFault::NotAFile);
+        }
+        return Fail(TextFileFault::CannotOpen, e);
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return Fail(TextFileFault::CannotRead, errno);
+    load_.mode = st.st_mode;
+    load_.id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    device_ = S_ISCHR(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !device_) return Fail(TextFileFault::NotAFile);
+    if (avoid.Known() && load_.id == avoid) return Fail(TextFileFault::IsTheLog);
+    if (!device_ && static_cast<uint64_t>(st.st_size) > kMaxPasteBytes) return Fail(TextFileFault::TooLarge);
+    size_ = device_ ? 0 : static_cast<size_t>(st.st_size);
+    try {
+        if (size_ > 0) joiner_.Reserve(size_);
+        buf_.reset(new char[kReadSliceBytes]);
+    } catch (const std::bad_alloc&) {
+        return Fail(TextFileFault::TooLarge);
+    }
+    return true;
+}
+
+bool TextFileReader::Step(size_t maxBytes) {
+    if (done_) return true;
+    const size_t limit = device_ ? kMaxDevicePasteBytes : kMaxPasteBytes;
+    try {
+        for (size_t taken = 0; taken < maxBytes;) {
+            const ssize_t n = ::read(fd_, buf_.get(), std::min(kReadSliceBytes, maxBytes - taken));
+            if (n < 0 && errno == EINTR) continue;
+            // A device with nothing more ready has given what it has.
+            if (n < 0 && device_ && (errno == EAGAIN || errno == EWOULDBLOCK)) return Finish();
+            if (n < 0) return !Fail(TextFileFault::CannotRead, errno);
+            if (n == 0) return Finish();
+            if (read_ == 0 && buf_[0] == '\0') return !Fail(TextFileFault::StartsWithNul);
+            read_ += static_cast<size_t>(n);
+            taken += static_cast<size_t>(n);
+            // A NUL ends the text: a binary file is not read past it.
+            const bool more = joiner_.Feed({buf_.get(), static_cast<size_t>(n)});
+            if (normalise_) normaliser_.Run(joiner_.Text());
+            if (!more) return Finish();
+            // The joined text is at most twice the bytes read (a lone LF
+            // becomes CR LF); stop before it could pass the limit.
+            if (read_ > limit || joiner_.Size() > kMaxPasteBytes - 2 * kReadSliceBytes) return !Fail(TextFileFault::TooLarge);
+        }
+    } catch (const std::bad_alloc&) {
+        return !Fail(TextFileFault::TooLarge);
+    }
+    return false;
+}
+
+bool TextFileReader::Finish() {
+    if (read_ == 0) return !Fail(TextFileFault::Empty);
+    ::close(fd_);
+    fd_ = -1;
+    done_ = true;
+    load_.text = joiner_.Finish();
+    if (normalise_) normaliser_.Finish(*load_.text);
+    return true;
+}
+
+TextFileLoad TextFileReader::Take() {
+    TextFileLoad out;
+    out.text = std::move(load_.text);
+    out.fault = load_.fault;
+    out.error = load_.error;
+    out.mode = load_.mode;
+    out.id = load_.id;
+    load_.text.reset();
+    return out;
+}
+
+TextFileLoad ReadTextFile(const std::string& path, const FileId& avoid) {
+    TextFileReader reader;
+    if (reader.Open(path, avoid))
+        while (!reader.Step(SIZE_MAX)) {
+        }
+    return reader.Take();
+}
+
+std::string TextFileFaultText(const TextFileLoad& load) {
+    switch (load.fault) {
+        case TextFileFault::None: return "has nothing to paste";
+        case TextFileFault::CannotOpen: return std::string("cannot be opened: ") + std::strerror(load.error);
+        case TextFileFault::NotAFile:
+            if (S_ISDIR(load.mode)) return "is a folder, not a text file";
+            if (S_ISFIFO(load.mode)) return "is a pipe (FIFO), not a text file";
+            if (S_ISSOCK(load.mode)) return "is a socket, not a text file";
+            return "is not a plain file";
+        case TextFileFault::IsTheLog: return "is the output log being written";
+        case TextFileFault::TooLarge:
+            return S_ISCHR(load.mode) ? "gives more than " + std::to_string(kMaxDevicePasteBytes >> 20) + " MiB"
+                                      : "is too large to paste (2 GiB at most)";
+        case TextFileFault::Empty: return "is empty";
+        case TextFileFault::StartsWithNul: return "starts with a NUL byte (a binary file?)";
+        case TextFileFault::CannotRead: return std::string("cannot be read: ") + std::strerror(load.error);
+    }
+    return {};
+}
+
+std::optional<std::string> LoadTextFile(const std::string& path) { return ReadTextFile(path).text; }
+
+void PasteNormaliser::Run(std::string& text) {
     // One pass, writing behind the reader: w never passes r. keep is the end
-    // of what is written without its trailing blanks.
-    size_t w = 0;
-    size_t keep = 0;
-    bool afterCr = false;  // the last byte read was a CR, or an LF it absorbed
+    // of what is written without its trailing blanks, which stay in the text
+    // until a later byte decides about them.
+    size_t w = w_;
+    size_t keep = keep_;
+    bool afterCr = afterCr_;  // the last byte read was a CR, or an LF it absorbed
     const size_t n = text.size();
-    for (size_t r = 0; r < n; ++r) {
+    for (size_t r = w_; r < n; ++r) {
         uint8_t b = static_cast<uint8_t>(text[r]);
         if (b > kBlank) {
             // The bulk of any text: kept as it is.
@@ -188,7 +292,21 @@ void NormalisePaste(std::string& text) {
         text[w++] = static_cast<char>(b);
         keep = w;
     }
-    text.resize(keep);
+    text.resize(w);
+    w_ = w;
+    keep_ = keep;
+    afterCr_ = afterCr;
+}
+
+void PasteNormaliser::Finish(std::string& text) {
+    Run(text);
+    text.resize(keep_);
+    *this = PasteNormaliser();
+}
+
+void NormalisePaste(std::string& text) {
+    PasteNormaliser n;
+    n.Finish(text);
 }
 
 }  // namespace vex

@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/file_id.h"
 
 namespace vex {
 
@@ -36,6 +39,9 @@ public:
     // Room for the text of about this many bytes, so it grows in one step.
     void Reserve(size_t bytes);
     size_t Size() const { return text_.size(); }
+    // The text so far, for a PasteNormaliser to work on between feeds: the
+    // joiner only appends to it.
+    std::string& Text() { return text_; }
 
 private:
     void EndLine();
@@ -48,8 +54,95 @@ private:
 
 std::string JoinLines(std::string_view fileBytes);
 
-// Reads a file as lines, as above. Empty when it cannot be opened or read,
-// or when it is too large for a paste.
+// The most a character device named as a paste source gives (a terminal
+// or /dev/urandom has no end of its own).
+constexpr size_t kMaxDevicePasteBytes = 16u << 20;
+
+// Why a file gave no text to paste.
+enum class TextFileFault {
+    None,
+    CannotOpen,     // error says why
+    NotAFile,       // a folder, a FIFO, a socket, a block device
+    IsTheLog,       // the file the output log writes
+    TooLarge,       // more than a paste holds
+    Empty,          // no bytes at all
+    StartsWithNul,  // a NUL first: a binary file, nothing before it
+    CannotRead,     // error says why
+};
+
+struct TextFileLoad {
+    std::optional<std::string> text;  // the joined lines; empty on a fault
+    TextFileFault fault = TextFileFault::None;
+    int error = 0;       // errno for CannotOpen and CannotRead
+    unsigned mode = 0;   // st_mode for NotAFile
+    FileId id;           // the file read
+};
+
+// NormalisePaste over a text that grows at its end: each Run normalises,
+// in place, what was added since the last one (the text shrinks to what is
+// decided so far); Finish ends it. So a large file is normalised slice by
+// slice as it is read.
+class PasteNormaliser {
+public:
+    void Run(std::string& text);
+    void Finish(std::string& text);
+
+private:
+    size_t w_ = 0;     // the text before this is normalised
+    size_t keep_ = 0;  // and this much of it stays even if the text ends
+    bool afterCr_ = false;
+};
+
+// A text file read a slice at a time, so a window can read a large one
+// between its other events: Open decides at once (without waiting) whether
+// the file is one to read, Step reads on, Take hands over the result.
+class TextFileReader {
+public:
+    TextFileReader() = default;
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // False when the file gives no text; Take then says why. normalise:
+    // the text comes as NormalisePaste leaves it, done slice by slice.
+    bool Open(const std::string& path, const FileId& avoid = {}, bool normalise = false);
+    // Reads about maxBytes more; true once the file is read to its end or
+    // has failed.
+    bool Step(size_t maxBytes);
+    // The file's size as it was opened (0 for a device).
+    size_t Size() const { return size_; }
+    // The file read, known from a successful Open on.
+    FileId Id() const { return load_.id; }
+    TextFileLoad Take();
+
+private:
+    bool Fail(TextFileFault fault, int error = 0);
+    bool Finish();
+
+    int fd_ = -1;
+    bool device_ = false;
+    bool normalise_ = false;
+    bool done_ = false;
+    size_t size_ = 0;
+    size_t read_ = 0;
+    std::unique_ptr<char[]> buf_;
+    LineJoiner joiner_;
+    PasteNormaliser normaliser_;
+    TextFileLoad load_;
+};
+
+// Reads a file as lines, as above, without ever waiting: opened non-blocking
+// and taken only when it is a plain file (at most kMaxPasteBytes) or a
+// character device named on purpose (at most kMaxDevicePasteBytes, what it
+// has ready). A FIFO, socket or folder is refused at once, as is avoid (the
+// file being logged to).
+TextFileLoad ReadTextFile(const std::string& path, const FileId& avoid = {});
+
+// The fault in words, for a message after the file's name: "is a pipe
+// (FIFO), not a file", "is empty", ...
+std::string TextFileFaultText(const TextFileLoad& load);
+
+// ReadTextFile's text alone.
 std::optional<std::string> LoadTextFile(const std::string& path);
 
 // In place, in this order: every CR LF becomes CR (so does a CR followed by

@@ -29,6 +29,8 @@ public:
         texts.push_back(text);
         details.push_back(detail);
     }
+    void WithdrawPortError() override { ++withdrawn; }
+    int withdrawn = 0;
     std::vector<std::string> texts;
     // The advice shown under each text, empty where there was none.
     std::vector<std::string> details;
@@ -61,7 +63,8 @@ public:
 
 class RecordingLog final : public LogSink {
 public:
-    bool Open(const std::string& p) override {
+    bool Open(const std::string& p, const FileId& k) override {
+        keep = k;
         if (failOpen) return false;
         path = p;
         open = true;
@@ -77,6 +80,7 @@ public:
         open = false;
     }
     std::string path;
+    FileId keep;
     std::string bytes;
     bool failOpen = false;
     bool failNext = false;

@@ -5,6 +5,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <termios.h>
 
@@ -226,6 +227,12 @@ TEST(ConnectDialog, NoPortsShowsTheBoxInstead) {
         m->accept();
     });
     w.command.Item1Click();
+    // The box does not hold the command: it is up until the user closes it.
+    for (int i = 0; i < 1000 && !w.script.Done(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
     EXPECT_EQ(shown, QStringLiteral("No Serial Ports Found"));
     EXPECT_TRUE(informative.contains(QStringLiteral("Shift")) && informative.contains(QStringLiteral("CONNECT")))
         << informative.toStdString();

@@ -3,9 +3,13 @@
 // the status line after a tick, and a close that closes the port.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -127,6 +131,45 @@ TEST(MainWindow, ReceivedBytesAreDrawnAndAnswered) {
     w.form.Timer2Timer();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 2), "Hi");
     EXPECT_EQ(pty.Received(), "\x1b[1;3R\x06");
+}
+
+std::vector<QMessageBox*> BoxesUp() {
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) boxes.push_back(m);
+    return boxes;
+}
+
+// Two port failures while the first box is still up: one box, with the
+// newest text, and the terminal behind it goes on reading and answering.
+TEST(MainWindow, AnErrorBoxNeitherStacksNorHoldsTheTerminal) {
+    Window w;
+    Pty pty;
+    w.form.ConnectTo(pty.name);
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    // A box that held the pump in a loop of its own is closed from here,
+    // so the test fails instead of hanging.
+    bool held = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&held] {
+        held = true;
+        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    guard.start(3000);
+    for (const char* text : {"Serial I/O error: USB port unplugged", "Serial I/O error: ReadFile failed"}) {
+        w.form.Term().st.CommErrorText.Set(text);
+        w.form.Timer2Timer();
+        ASSERT_EQ(BoxesUp().size(), 1u);
+        EXPECT_EQ(BoxesUp()[0]->text(), QString::fromLatin1(text));
+    }
+    ASSERT_TRUE(pty.Send("up\x1b[6n\x05"));
+    w.form.Timer2Timer();
+    EXPECT_EQ(pty.Received(), "\x1b[1;3R\x06");
+    EXPECT_FALSE(held);
+    BoxesUp()[0]->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BoxesUp().empty());
 }
 
 // The first window's hint is painted over the screen, not into it: the text

@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/ui/first_window_hint.h"
 #include "app/ui/key_event.h"
@@ -49,6 +51,7 @@
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/paste_engine.h"
+#include "texttools/paste_file_load.h"
 
 namespace vex {
 
@@ -59,6 +62,9 @@ constexpr char kLineHeldText[] = "held by the board";
 
 // Between two pump slices for arriving bytes.
 constexpr int kTrickleBatchMs = 4;
+// Between two slices of a large paste file: the port, the pump and the
+// painting get their turn.
+constexpr int kPasteLoadGapMs = 2;
 
 // The screen starts 2 pixels below the status row's labels.
 constexpr int kScreenTop = StatusLabels::kHeight + 2;
@@ -100,10 +106,16 @@ void TForm1::FormCreate() {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 
-    BringUp(t, CellChoiceFor(ReadStartupSettings(*t.io.settings, t.st)));
+    // A saved font whose screen would not fit on the display is refused.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
+    std::string refused;
+    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.st), room.width(), room.height(), &refused));
+    if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
     t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
     zoomChoice_ = ZoomFromSettings(*t.io.settings);
 
+    pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     status_ = std::make_unique<StatusLabels>(this);
@@ -608,16 +620,29 @@ const QString kFileFilters = QStringLiteral("Text Files (*.txt *.TXT);;Basic Fil
 
 }  // namespace
 
-bool TForm1::StartLogTo(const std::string& path) {
+bool TForm1::StartLogTo(const std::string& path, std::string* why) {
     const bool ok = StartLog(*term_, path);
+    if (!ok && why) *why = term_->io.log->OpenError();
     WakeTimer1();
     return ok;
 }
 
-bool TForm1::PasteFile(const std::string& path) {
-    const bool ok = PasteFromFile(*term_, path);
+bool TForm1::PasteFile(const std::string& path, std::string* why) {
+    const bool ok = pasteLoad_->Start(path, why);
+    // A large file is read on between the window's other events.
+    if (pasteLoad_->Busy()) QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
     WakeTimer3();
     return ok;
+}
+
+void TForm1::StepPasteLoad() {
+    std::string why;
+    if (!pasteLoad_->Step(&why)) {
+        QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
+        return;
+    }
+    if (!why.empty()) term_->io.messages->Show(pasteLoad_->Path() + " " + why);
+    WakeTimer3();
 }
 
 void TForm1::Item2Click() {
@@ -649,7 +674,8 @@ void TForm1::Item3Click(QAction* sender) {
             this, QString(), pasteFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : pasteFolder_, kFileFilters);
         if (path.isEmpty()) return;
         pasteFolder_ = QFileInfo(path).absolutePath();
-        PasteFile(path.toStdString());
+        std::string why;
+        if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
     } else if (sender == Item3B) {
         CancelPaste(t);
     }

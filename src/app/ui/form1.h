@@ -23,6 +23,7 @@
 namespace vex {
 
 class ConnectCommand;
+class PasteFileLoad;
 class PortWatch;
 class CursorBlock;
 class ScrollbackView;
@@ -58,10 +59,12 @@ public:
     // The command line's --dtr and --rts, right after the port opened: what
     // could not be set, one line each; empty when all went well.
     std::string ApplyLineChoices(DtrChoice dtr, RtsChoice rts);
-    // "LOG to file" with a file given: false when it cannot be written.
-    bool StartLogTo(const std::string& path);
-    // "from text file" with a file given: false when it cannot be read.
-    bool PasteFile(const std::string& path);
+    // "LOG to file" with a file given: false when it cannot be written, and
+    // why in words that follow the file's name.
+    bool StartLogTo(const std::string& path, std::string* why = nullptr);
+    // "from text file" with a file given: false when it gives no paste, and
+    // why in words that follow the file's name.
+    bool PasteFile(const std::string& path, std::string* why = nullptr);
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
@@ -112,6 +115,8 @@ private:
     void WMDeviceChange();
     // Timer3 runs while a paste does.
     void WakeTimer3();
+    // One more slice of a large paste file.
+    void StepPasteLoad();
     void Item4Click(QAction* sender);
     void Item5Click(QAction* sender);
     void Item6Click(QAction* sender);
@@ -154,6 +159,7 @@ private:
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
+    std::unique_ptr<PasteFileLoad> pasteLoad_;
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;

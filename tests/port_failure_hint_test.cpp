@@ -87,6 +87,15 @@ TEST(OpenPort, RealFailuresCarryAdvice) {
     const std::string baud = p.st().CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(baud, "\"96OO\"") && Contains(baud, "is not a number") && Contains(baud, p.pty.name)) << baud;
 
+    // A line suffix that could not be read, and one the driver cannot do.
+    p.Open("baud=9600,7X1 parity=n data=8 stop=1");
+    const std::string suffix = p.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(suffix, "\"7X1\" after the baud rate") && Contains(suffix, "8N1 or 7E1")) << suffix;
+    p.Open("baud=9600 parity=e data=7 stop=1");
+    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
+    const std::string framing = p.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(framing, "cannot do this framing or flow control")) << framing;
+
     OpenPort(p.tt.t, "/dev/ttyVEXLUME-none", kLineSettings);
     EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
     EXPECT_TRUE(Contains(p.st().CommErrorText.PeekDetail(), "There is no device at /dev/ttyVEXLUME-none"));

@@ -58,6 +58,9 @@ namespace vex {
 
 namespace {
 
+// The caption's word while the board holds the line (CTS low or XOFF).
+constexpr char kLineHeldText[] = "held by the board";
+
 // Between two slices of a large paste file: the port, the pump and the
 // painting get their turn.
 constexpr int kPasteLoadGapMs = 2;
@@ -303,8 +306,10 @@ void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
     watch_->Tick();
     hint_->Follow(*term_);
-    // A reconnect in waiting or just done says so in the caption.
-    const std::string watchText = watch_->StatusText();
+    // A reconnect in waiting or just done says so in the caption, and so
+    // does a board that holds the line with its flow control.
+    std::string watchText = watch_->StatusText();
+    if (LineHeld(*term_, term_->Now())) watchText = watchText.empty() ? kLineHeldText : watchText + "   " + kLineHeldText;
     if (watchText.empty()) {
         status_->Apply(statusView_);
     } else {
@@ -430,6 +435,16 @@ void TForm1::BuildPopupMenu() {
     Item1A = command(nullptr, "CONNECT", [this] { Item1Click(); }, this);
     Item1A->setToolTip(QStringLiteral("connect to remote system"));
     item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
+    // The line's handshakes, while online.
+    Item13A = m.addAction(QStringLiteral("DTR"));
+    Item13B = m.addAction(QStringLiteral("RTS"));
+    Item13A->setCheckable(true);
+    Item13B->setCheckable(true);
+    Item13C = m.addAction(QStringLiteral("reset board (DTR pulse)"));
+    Item13D = m.addAction(QString());
+    Item13D->setEnabled(false);
+    for (QAction* a : {Item13A, Item13B, Item13C})
+        connect(a, &QAction::triggered, this, [this, a] { Item13Click(a); });
     Item2A = command(nullptr, "LOG to file", [this] { Item2Click(); }, this);
     Item2B = command(nullptr, "STOP logging", [this] { Item2Click(); }, this);
     Item3A = m.addMenu(QStringLiteral("paste"));
@@ -524,6 +539,25 @@ void TForm1::PopupMenu1Popup() {
     if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
     if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
     Item12[zoomChoice_ == kZoomFit ? 3 : zoomChoice_ - 1]->setChecked(true);
+    for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
+    Item13A->setChecked(e.dtrCheck);
+    Item13B->setChecked(e.rtsCheck);
+    Item13D->setText(QString::fromStdString(e.modemLines));
+}
+
+void TForm1::Item13Click(QAction* sender) {
+    Terminal& t = *term_;
+    std::string why;
+    if (sender == Item13A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
+    else if (sender == Item13B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
+    else if (sender == Item13C) why = PulseDtr(t);
+    WakeTimer1();
+    if (!why.empty()) t.io.messages->Show(why);
+}
+
+std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
+    WakeTimer1();
+    return vex::ApplyLineChoices(*term_, dtr, rts);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {

@@ -14,6 +14,7 @@
 
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
+#include "serial/line_control.h"
 #include "session/keyboard.h"
 #include "session/status_line.h"
 #include "session/receive_schedule.h"
@@ -54,6 +55,9 @@ public:
     // After a lost port, open it again when its device returns within ms
     // (0: never).
     void SetReconnectWindow(uint32_t ms);
+    // The command line's --dtr and --rts, right after the port opened: what
+    // could not be set, one line each; empty when all went well.
+    std::string ApplyLineChoices(DtrChoice dtr, RtsChoice rts);
     // "LOG to file" with a file given: false when it cannot be written, and
     // why in words that follow the file's name.
     bool StartLogTo(const std::string& path, std::string* why = nullptr);
@@ -117,6 +121,9 @@ private:
     void Item6Click(QAction* sender);
     void Item7Click(QAction* sender);
     void Item8Click();
+    // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
+    // message box and the port stays open.
+    void Item13Click(QAction* sender);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -182,6 +189,7 @@ private:
     QAction* Item6[3] = {};
     QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
     QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
+    QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
     QAction* Item11 = nullptr;      // "scrollback"
     QAction* Item12[4] = {};        // "zoom": 1x, 2x, 3x, fit
     QTimer Timer1;

@@ -110,6 +110,13 @@ int StatusLabels::Apply(const StatusView& view) {
             ++changes;
         }
     }
+    if (view.OnlineTip != shown_.OnlineTip) {
+        // Under the label's own hint, which stays.
+        QString tip = QString::fromLatin1(kPlacements[4].hint);
+        if (!view.OnlineTip.empty()) tip += QLatin1Char('\n') + QString::fromStdString(view.OnlineTip);
+        labels_[4]->setToolTip(tip);
+        shown_.OnlineTip = view.OnlineTip;
+    }
     if (view.Caption != shown_.Caption) {
         window_->setWindowTitle(QString::fromLatin1(view.Caption.data(), static_cast<qsizetype>(view.Caption.size())));
         shown_.Caption = view.Caption;

@@ -168,7 +168,7 @@ TEST(WritePort, StallFailsOnlyBeyondTheBound) {
             EXPECT_EQ(p.st().CommState.load(), kOnline);
             ASSERT_EQ(tcflow(p.st().CommHandle, TCOON), 0);
             RunTimer1(p.tt, 15);
-            EXPECT_EQ(p.pty.Received(), "held");
+            EXPECT_EQ(p.pty.ReceivedAtLeast(4), "held");
         } else {
             EXPECT_EQ(p.st().CommState.load(), kOffline);
             EXPECT_EQ(p.st().CommHandle.load(), -1);
@@ -220,7 +220,7 @@ TEST(WritePort, XoffHoldsThePortOpenUntilXon) {
         WaitWritable(p.tt, p.st().CommHandle);
         RunTimer1(p.tt, 15);
     }
-    EXPECT_EQ(p.pty.Received(), "held");
+    EXPECT_EQ(p.pty.ReceivedAtLeast(4), "held");
     EXPECT_FALSE(LineHeld(p.tt.t, p.tt.t.Now()));
     Timer2Timer(p.tt.t);
     EXPECT_EQ(p.tt.Text(1), "ab");  // neither control byte reached the screen

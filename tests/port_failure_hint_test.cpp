@@ -178,6 +178,20 @@ TEST(PortHolder, PidAloneWhenItsCommandCannotBeRead) {
     EXPECT_EQ(DescribePortHolder("", device), "");
 }
 
+// A tool given a link locks under the link's name: the holder is found there
+// too, not only under the real device's name.
+TEST(PortHolder, FoundUnderTheNameOfALinkTheUserGave) {
+    TempDir dir;
+    const std::string locks = dir.path + "/locks";
+    ASSERT_EQ(mkdir(locks.c_str(), 0700), 0);
+    const std::string device = dir.path + "/port";
+    std::ofstream(device) << "";
+    ASSERT_EQ(symlink(device.c_str(), (dir.path + "/myboard").c_str()), 0);
+    std::ofstream(locks + "/LCK..myboard") << "    999998\n";
+    EXPECT_EQ(LockFilePid(locks, dir.path + "/myboard"), 999998);
+    EXPECT_EQ(DescribePortHolder(locks, dir.path + "/myboard"), "pid 999998");
+}
+
 TEST(PortHolder, FlockLineOfTheDeviceOnly) {
     TempDir dir;
     const std::string device = dir.path + "/port";

@@ -17,24 +17,11 @@
 #include "app/ui/first_window_hint.h"
 #include "app/ui/form1.h"
 #include "serial_pty.h"
+#include "isolated_settings.h"
 #include "widget_app.h"
 
 namespace vex::test {
 namespace {
-
-// The window reads and writes its settings under a folder of the test's own.
-struct IsolatedSettings {
-    IsolatedSettings() {
-        char tmpl[] = "/tmp/vexlume-form1.XXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~IsolatedSettings() {
-        std::string cmd = "rm -rf '" + dir + "'";
-        [[maybe_unused]] int rc = std::system(cmd.c_str());
-    }
-    std::string dir;
-};
 
 struct Window {
     WidgetApp app;

@@ -11,23 +11,11 @@
 #include "serial/rx_ring.h"
 #include "serial_pty.h"
 #include "session/zoom.h"
+#include "isolated_settings.h"
 #include "widget_app.h"
 
 namespace vex::test {
 namespace {
-
-struct IsolatedSettings {
-    IsolatedSettings() {
-        char tmpl[] = "/tmp/vexlume-zoom.XXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~IsolatedSettings() {
-        std::string cmd = "rm -rf '" + dir + "'";
-        [[maybe_unused]] int rc = std::system(cmd.c_str());
-    }
-    std::string dir;
-};
 
 struct Window {
     WidgetApp app;

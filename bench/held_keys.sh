@@ -9,25 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vexlume=${1:-build/vexlume} holds=${2:-20} hold_s=${3:-3}
-for tool in Xvfb socat xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool not installed"; exit 77; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-held.XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" XDG_CONFIG_HOME="$work/config"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "tests/e2e/xvfb_session.sh"
+need_tools Xvfb socat xdotool
+open_work held
+start_xvfb 1024x600
+export XDG_CONFIG_HOME="$work/config"
 
 socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &
 pids+=($!)

@@ -9,26 +9,10 @@
 # Exit 77 (skipped) when Xvfb, socat, xdotool or ImageMagick are missing.
 set -euo pipefail
 vexlume=$1 replay=$2 session=$3
-for tool in Xvfb socat xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool not installed"; exit 77; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-e2e.XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own, whatever number is free.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/xvfb_session.sh"
+need_tools Xvfb socat xdotool import compare
+open_work e2e
+start_xvfb 1024x600
 
 # The link names a lock file in the shared lock directory: a name of this run's own.
 socat pty,raw,echo=0,link="$work/port-$$" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &

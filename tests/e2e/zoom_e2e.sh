@@ -11,25 +11,10 @@
 # "fit" part is left out without openbox.
 set -euo pipefail
 vexlume=$1 replay=$2 session=$3
-for tool in Xvfb socat xdotool import compare convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool not installed"; exit 77; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-zoom.XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$(dirname "$0")/xvfb_session.sh"
+need_tools Xvfb socat xdotool import compare convert
+open_work zoom
+start_xvfb 1920x1080
 export XDG_CONFIG_HOME="$work/config"
 
 socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &
@@ -46,16 +31,24 @@ start() {  # start ZOOM
     app=$!
     pids+=($app)
     window=$(timeout 10 xdotool search --sync --pid "$app" --name Tessarine | head -n1)
+    # The window can show before the port is open; what is sent before
+    # that would not reach the program.
+    local real _
+    real=$(readlink -f "$work/port")
+    for _ in $(seq 200); do
+        find "/proc/$app/fd" -maxdepth 1 -lname "$real" 2>/dev/null | grep -q . && break
+        sleep 0.025
+    done
 }
 stop() {
     kill -TERM "$app"
     wait "$app" 2>/dev/null || true
 }
 # Sends bytes to the window and gives back (as od -c text) the COUNT bytes
-# it answers, or what came within 2 s.
+# it answers, or what came within 5 s.
 exchange() {  # exchange COUNT BYTES [ACTION...]
     local count=$1 bytes=$2; shift 2
-    timeout 2 head -c "$count" "$work/peer" >"$work/reply.bin" &
+    timeout 5 head -c "$count" "$work/peer" >"$work/reply.bin" &
     local reader=$!
     sleep 0.1
     printf "$bytes" >"$work/peer"

@@ -113,7 +113,7 @@ TEST(MainWindow, ReceivedBytesAreDrawnAndAnswered) {
     Window w;
     Pty pty;
     w.form.ConnectTo(pty.name);
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline) << w.form.Term().st.CommErrorText.Peek();
     ASSERT_TRUE(pty.Send("Hi\x1b[6n\x05"));
     w.form.Timer2Timer();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 2), "Hi");
@@ -133,7 +133,7 @@ TEST(MainWindow, AnErrorBoxNeitherStacksNorHoldsTheTerminal) {
     Window w;
     Pty pty;
     w.form.ConnectTo(pty.name);
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline) << w.form.Term().st.CommErrorText.Peek();
     // A box that held the pump in a loop of its own is closed from here,
     // so the test fails instead of hanging.
     bool held = false;

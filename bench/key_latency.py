@@ -1,32 +1,156 @@
 #!/usr/bin/env python3
-"""Key latency under a flood, measured from outside: the built program on a
-pseudo-terminal whose far end floods text at full speed while a key is typed
-into the window (xdotool) twice a second; the time until the key arrives at
-the far end. Needs a display: DISPLAY=:99 bench/key_latency.py build/vexlume"""
-binary = sys.argv[1]
-master, slave = pty.openpty(); tty.setraw(master); tty.setraw(slave)
-path = os.ttyname(slave)
-proc = subprocess.Popen([binary, path + ":115200"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(slave); time.sleep(1.5)
-win = subprocess.check_output(["xdotool", "search", "--name", "Tessarine"]).split()[0].decode()
-os.set_blocking(master, False)
-chunk = (b"flood " * 13 + b"\r\n") * 800
-lat = []; start = time.monotonic(); next_key = start + 1; pending = None; sent = 0
-while time.monotonic() - start < 12:
-    r, w, _ = select.select([master], [master], [], 0.005)
-    if w:
-        try: sent += os.write(master, chunk)
-        except BlockingIOError: pass
-    if r:
-        try: data = os.read(master, 65536)
-        except BlockingIOError: data = b""
-        if pending and b"z" in data:
-            lat.append((time.monotonic() - pending) * 1000); pending = None
-    now = time.monotonic()
-    if pending is None and now >= next_key:
-        pending = time.monotonic()
-        subprocess.Popen(["xdotool", "key", "--window", win, "z"])
-        next_key = now + 0.5
-proc.terminate(); proc.wait(5)
-lat.sort()
-print("flood %.1f MB/s; key latency ms: n=%d median %.0f max %.0f" % (sent / 12 / 1e6, len(lat), lat[len(lat)//2] if lat else -1, lat[-1] if lat else -1))
+"""Key latency from outside, vexlume against st and urxvt in the same run:
+each terminal runs the same echoing board (echo_board.py; for vexlume on the
+far end of a pty pair), side by side on one display. A real key press
+(XTest) goes to each window in turn; measured are key -> the byte at the far
+end, and key -> its echo visible on screen (the first cell read back until
+the glyph is there: lit, but not a full cursor block). Prints medians, the
+worst case and the ratios. With --flood the boards flood text meanwhile and
+only key -> far end is measured.
+
+    DISPLAY=:99 bench/key_latency.py build/vexlume [--keys 40] [--flood] [--peer st --peer urxvt]
+"""
+import argparse, os, pty, shutil, subprocess, sys, tempfile, time, tty
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from xdisplay import Display, bright_share  # noqa: E402
+
+BOARD = os.path.join(HERE, "echo_board.py")
+FONT = "DejaVu Sans Mono"
+XK_z = 0x7A
+# Side by side, never overlapping: a covered window reads back nothing.
+PEERS = {
+    "st": (["st", "-f", "%s:pixelsize=12" % FONT, "-g", "80x24+660+0", "-t", "bench-st", "-e"], "bench-st", 2),
+    "urxvt": (["urxvt", "-fn", "xft:%s:pixelsize=12" % FONT, "-geometry", "80x24+0+420", "+sb", "-bg", "black", "-fg", "white", "-title", "bench-urxvt", "-e"],
+              "bench-urxvt", 2),
+}
+
+
+class Subject:
+    """One terminal under test: its window, its first cell, its board's log."""
+
+    def __init__(self, name, disp, result):
+        self.name, self.disp, self.result = name, disp, result
+        self.far, self.visible = [], []
+
+    def arrivals(self):
+        try:
+            with open(self.result) as f:
+                return [float(v) for v in f.read().split()]
+        except OSError:
+            return []
+
+    def cell_lit(self):
+        x, y, w, h = self.cell
+        return bright_share(self.disp.grab(self.win, x, y, w, h))
+
+
+def start_ours(binary, disp, tmp):
+    s = Subject("vexlume", disp, os.path.join(tmp, "ours"))
+    master, slave = pty.openpty()
+    tty.setraw(master); tty.setraw(slave)
+    s.procs = [subprocess.Popen([binary, os.ttyname(slave) + ":115200"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    os.close(slave)
+    s.win = disp.find_window("Tessarine")
+    s.cell = (0, 16, 8, 12)  # the first cell below the status row, 8x12 cells
+    s.master = master
+    return s
+
+
+def start_board(s, flood):
+    if hasattr(s, "master"):
+        s.procs.append(subprocess.Popen([sys.executable, BOARD, s.result] + (["--flood"] if flood else []),
+                                        stdin=s.master, stdout=s.master))
+
+
+def start_peer(name, disp, tmp, flood):
+    argv, title, border = PEERS[name]
+    s = Subject(name, disp, os.path.join(tmp, name))
+    s.procs = [subprocess.Popen(argv + [sys.executable, BOARD, s.result, "--raw"] + (["--flood"] if flood else []),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    s.win = disp.find_window(title)
+    geo = subprocess.check_output(["xdotool", "getwindowgeometry", str(s.win)], text=True)
+    width, height = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
+    cw, ch = (width - 2 * border) // 80, (height - 2 * border) // 24
+    s.cell = (border, border, cw, ch)
+    return s
+
+
+def press(s, flood, timeout=1.0):
+    """One key: the far-end and on-screen times in ms (None if not seen)."""
+    before = len(s.arrivals())
+    s.disp.focus(s.win)
+    time.sleep(0.05)
+    t0 = time.monotonic()
+    s.disp.key(XK_z)
+    seen = None
+    while time.monotonic() - t0 < timeout and not flood:
+        share = s.cell_lit()
+        if 0.03 < share < 0.75:
+            seen = time.monotonic()
+            break
+    while time.monotonic() - t0 < timeout and len(s.arrivals()) <= before:
+        time.sleep(0.001)
+    got = s.arrivals()
+    far = (got[before] - t0) * 1000 if len(got) > before else None
+    return far, (seen - t0) * 1000 if seen else None
+
+
+def summary(values):
+    v = sorted(x for x in values if x is not None)
+    if not v:
+        return "n=0", float("nan")
+    return "median %5.1f worst %5.1f (n=%d)" % (v[len(v) // 2], v[-1], len(v)), v[len(v) // 2]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("binary")
+    ap.add_argument("--keys", type=int, default=40)
+    ap.add_argument("--flood", action="store_true")
+    ap.add_argument("--peer", action="append", default=None, help="default: st and urxvt where installed")
+    a = ap.parse_args()
+    disp = Display()
+    tmp = tempfile.mkdtemp(prefix="vexlume-keys-")
+    subjects = []
+    try:
+        ours = start_ours(a.binary, disp, tmp)
+        subjects.append(ours)
+        for name in (a.peer if a.peer is not None else list(PEERS)):
+            if shutil.which(PEERS[name][0][0]):
+                subjects.append(start_peer(name, disp, tmp, a.flood))
+        time.sleep(1.0)
+        start_board(ours, a.flood)
+        time.sleep(1.0)
+        for _ in range(a.keys):
+            for s in subjects:  # interleaved: load hits every terminal alike
+                far, seen = press(s, a.flood)
+                s.far.append(far); s.visible.append(seen)
+                time.sleep(0.25 if not a.flood else 0.1)  # the board clears the line
+        base = {}
+        for s in subjects:
+            far_text, far_med = summary(s.far)
+            line = "%-8s key->far end %s" % (s.name, far_text)
+            if not a.flood:
+                seen_text, seen_med = summary(s.visible)
+                line += " | key->echo on screen %s" % seen_text
+                base[s.name] = seen_med
+            print(line, flush=True)
+        for s in subjects[1:]:
+            if not a.flood and base.get(s.name):
+                print("echo on screen, vexlume/%s: %.2f" % (s.name, base["vexlume"] / base[s.name]))
+    finally:
+        for s in subjects:
+            for p in s.procs:
+                p.terminate()
+            for p in s.procs:
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

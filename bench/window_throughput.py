@@ -1,19 +1,41 @@
 #!/usr/bin/env python3
-"""The whole program's receive speed, measured from outside.
+"""The whole program's receive speed against other terminals, all timed the
+same way, inside the terminal: a board program (flood_board.py) writes a
+workload to the terminal with an ENQ every 4 KiB, asks for a cursor report
+and times from the first byte written to the report's arrival. Terminal
+start and exit are outside the clock.
 
-Starts the built program on a pseudo-terminal given on its command line,
-writes a workload into the other end at full speed with an ENQ every 4 KiB,
-then asks for a cursor report and times until it comes back. Prints MB/s
-and how many of the ENQs were answered with ACK (all of them, or bytes were
-lost). With --peer it also times other terminals showing the same bytes
-(`TERM -e cat FILE`, timed until they exit) for a ratio in the same run.
+In the same run, for every workload:
+- the pseudo-terminal pair's own ceiling: the same board into a pty pair
+  whose other end only reads (and answers the request);
+- vexlume: MB/s to the report, how many ENQs were answered (all of them, or
+  bytes were lost), its CPU share, and the time from the report to the final
+  picture on screen (the text layer read back until it stops changing, the
+  cursor cell left out);
+- each peer (urxvt, st, xterm; absent ones are skipped) with a fixed font and
+  80x24, and the ratios.
+Runs are interleaved (ceiling, vexlume, peers, again) so load hits them alike;
+medians are printed.
 
-    DISPLAY=:99 bench/window_throughput.py build/vexlume [--runs 3] [--peer urxvt --peer st]
+    DISPLAY=:99 bench/window_throughput.py build/vexlume [OLD_BUILD] [--runs 3] [--peer urxvt --peer st]
     ... --rate 92000 --seconds 30     paced instead of full speed
 """
-import argparse, os, pty, random, select, subprocess, sys, tempfile, time, tty
+import argparse, hashlib, os, pty, random, select, shutil, subprocess, sys, tempfile, time, tty
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+BOARD = os.path.join(HERE, "flood_board.py")
 MIB = 1 << 20
+FONT = "DejaVu Sans Mono"
+
+# How each peer is started with a fixed font and size; the board follows.
+PEERS = {
+    "urxvt": ["urxvt", "+sb", "-fn", "xft:%s:pixelsize=12" % FONT, "-geometry", "80x24", "-bg", "black", "-fg", "white", "-title", "bench-peer", "-e"],
+    "st": ["st", "-f", "%s:pixelsize=12" % FONT, "-g", "80x24", "-t", "bench-peer", "-e"],
+    "xterm": ["xterm", "-fa", FONT, "-fs", "9", "-geometry", "80x24", "-bg", "black", "-fg", "white", "-T", "bench-peer", "-e"],
+}
+
+# vexlume's text layer in its window at the default 8x12 cells.
+SCREEN_TOP, CELL_W, CELL_H = 16, 8, 12
 
 
 def workloads(size):
@@ -48,92 +70,164 @@ def with_enqs(data, every=4096):
     return b"".join(parts), len(parts)
 
 
-def run_ours(binary, data, enqs, rate=None):
-    master, slave = pty.openpty()
-    tty.setraw(master); tty.setraw(slave)
-    path = os.ttyname(slave)
-    env = dict(os.environ)
-    proc = subprocess.Popen([binary, path + ":115200"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(slave)
-    time.sleep(1.5)  # window up and port open
-    os.set_blocking(master, False)
-    payload = data + b"\x1b[6n"
-    replies = bytearray()
-    start = time.monotonic()
-    sent = 0
-    cpu0 = proc_cpu(proc.pid)
-    deadline = start + 300
-    while time.monotonic() < deadline:
-        want_write = sent < len(payload)
-        if rate and want_write:
-            allowed = int((time.monotonic() - start) * rate) - sent
-            want_write = allowed > 0
-        r, w, _ = select.select([master], [master] if want_write else [], [], 0.01)
-        if r:
-            try:
-                replies += os.read(master, 65536)
-            except BlockingIOError:
-                pass
-            if sent >= len(payload) and b"R" in replies[replies.rfind(b"\x1b["):]:
-                break
-        if w:
-            chunk = payload[sent:sent + 65536]
-            if rate:
-                chunk = chunk[:max(1, int((time.monotonic() - start) * rate) - sent)]
-            try:
-                sent += os.write(master, chunk)
-            except BlockingIOError:
-                pass
-    elapsed = time.monotonic() - start
-    cpu = proc_cpu(proc.pid) - cpu0
-    proc.terminate(); proc.wait(5)
-    os.close(master)
-    acks = replies.count(b"\x06")
-    return len(data) / elapsed / 1e6, acks, enqs, cpu / elapsed
-
-
 def proc_cpu(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def run_peer(term, data):
-    with tempfile.NamedTemporaryFile(delete=False) as f:
-        f.write(data)
-    try:
-        start = time.monotonic()
-        subprocess.run([term, "-e", "cat", f.name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        return len(data) / (time.monotonic() - start) / 1e6
-    finally:
-        os.unlink(f.name)
+def read_result(path):
+    with open(path) as f:
+        start, end, acks, report = f.read().split()
+    return float(start), float(end), int(acks), report
+
+
+def rate_args(rate):
+    return ["--rate", str(rate)] if rate else []
+
+
+def run_ceiling(datafile, size, rate):
+    master, slave = pty.openpty()
+    tty.setraw(master); tty.setraw(slave)
+    result = datafile + ".ceiling"
+    reader = subprocess.Popen([sys.executable, BOARD, "--answer", str(size)], stdin=slave, stdout=slave)
+    board = subprocess.Popen([sys.executable, BOARD, datafile, result] + rate_args(rate), stdin=master, stdout=master)
+    board.wait(600)
+    reader.kill(); reader.wait()
+    os.close(master); os.close(slave)
+    start, end, _, _ = read_result(result)
+    return end - start
+
+
+def wait_final_picture(disp, win, report, settle=0.4):
+    """Seconds from now until the text layer stops changing: the first read
+    equal to the one after settle seconds of no change."""
+    row, col = (int(v) for v in report.rstrip("R").split(";"))
+    w, h = 80 * CELL_W, 24 * CELL_H
+    t0 = time.monotonic()
+    first_of_last, last = None, None
+    while True:
+        pixels = bytearray(disp.grab(win, 0, SCREEN_TOP, w, h) or b"")
+        now = time.monotonic()
+        # The cursor block blinks: its cell is left out.
+        for y in range((row - 1) * CELL_H, row * CELL_H):
+            a = (y * w + (col - 1) * CELL_W) * 4
+            pixels[a:a + CELL_W * 4] = bytes(CELL_W * 4)
+        digest = hashlib.md5(pixels).digest()
+        if digest != last:
+            last, first_of_last = digest, now
+        elif now - first_of_last >= settle:
+            return first_of_last - t0
+
+
+def run_ours(binary, datafile, enqs, rate, disp):
+    master, slave = pty.openpty()
+    tty.setraw(master); tty.setraw(slave)
+    path = os.ttyname(slave)
+    proc = subprocess.Popen([binary, path + ":115200"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(slave)
+    win = disp.find_window("Tessarine") if disp else None
+    time.sleep(0.5)  # port open, first paint done
+    result = datafile + ".ours"
+    notify_r, notify_w = os.pipe()
+    cpu0 = proc_cpu(proc.pid)
+    board = subprocess.Popen([sys.executable, BOARD, datafile, result, "--notify", str(notify_w)] + rate_args(rate),
+                             stdin=master, stdout=master, pass_fds=(notify_w,))
+    os.close(notify_w)
+    select.select([notify_r], [], [], 600)
+    end, report = os.read(notify_r, 64).decode().split()
+    cpu1 = proc_cpu(proc.pid)
+    picture = None
+    if win:
+        picture = (time.monotonic() - float(end)) + wait_final_picture(disp, win, report)
+    board.wait(600)
+    start, end, acks, report = read_result(result)
+    proc.terminate(); proc.wait(5)
+    os.close(master); os.close(notify_r)
+    return end - start, acks, enqs, (cpu1 - cpu0) / (end - start), picture
+
+
+def run_peer(term, datafile, rate):
+    result = datafile + "." + term
+    if os.path.exists(result):
+        os.unlink(result)
+    proc = subprocess.Popen(PEERS[term] + [sys.executable, BOARD, datafile, result, "--raw", "--hold", "0.3"] + rate_args(rate),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The terminal's own CPU, sampled while the board runs.
+    cpu = []
+    while proc.poll() is None:
+        cpu.append((time.monotonic(), proc_cpu(proc.pid)))
+        time.sleep(0.05)
+    start, end, _, _ = read_result(result)
+    inside = [c for t, c in cpu if start <= t <= end]
+    share = (inside[-1] - inside[0]) / (end - start) if len(inside) > 1 else float("nan")
+    return end - start, share
+
+
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2]
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("binary")
+    ap.add_argument("binary", nargs="+", help="one or more builds, run side by side (before and after)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--size", type=int, default=3 * MIB)
-    ap.add_argument("--peer", action="append", default=[])
+    ap.add_argument("--peer", action="append", default=None, help="default: urxvt, st, xterm where installed")
     ap.add_argument("--rate", type=float, help="bytes per second, paced")
     ap.add_argument("--seconds", type=float, default=30)
     ap.add_argument("--only", help="one workload")
+    ap.add_argument("--no-picture", action="store_true", help="skip reading the screen back")
     a = ap.parse_args()
+    peers = [p for p in (a.peer if a.peer is not None else list(PEERS)) if shutil.which(PEERS[p][0])]
+    disp = None
+    if not a.no_picture:
+        sys.path.insert(0, HERE)
+        from xdisplay import Display
+        disp = Display()
     size = int(a.rate * a.seconds) if a.rate else a.size
-    for name, data in workloads(size).items():
-        if a.only and name != a.only:
-            continue
-        marked, enqs = with_enqs(data)
-        ours = [run_ours(a.binary, marked, enqs, a.rate) for _ in range(a.runs)]
-        ours.sort()
-        med = ours[len(ours) // 2]
-        lost = sum(1 for r in ours if r[1] != r[2])
-        line = "%-7s vexlume %6.2f MB/s (min %.2f max %.2f)  ACK %d/%d  runs losing bytes: %d  cpu %.0f%%" % (
-            name, med[0], ours[0][0], ours[-1][0], med[1], med[2], lost, med[3] * 100)
-        for term in a.peer:
-            t = sorted(run_peer(term, data) for _ in range(a.runs))[a.runs // 2]
-            line += "  %s %6.2f MB/s (ratio %.2f)" % (term, t, med[0] / t)
-        print(line, flush=True)
+    tmp = tempfile.mkdtemp(prefix="vexlume-throughput-")
+    try:
+        for name, data in workloads(size).items():
+            if a.only and name != a.only:
+                continue
+            marked, enqs = with_enqs(data)
+            datafile = os.path.join(tmp, name)
+            with open(datafile, "wb") as f:
+                f.write(marked)
+            mb = len(marked) / 1e6
+            ceiling, theirs = [], {p: [] for p in peers}
+            ours = {b: [] for b in a.binary}
+            for _ in range(a.runs):
+                ceiling.append(run_ceiling(datafile, len(marked), a.rate))
+                for b in a.binary:
+                    ours[b].append(run_ours(b, datafile, enqs, a.rate, disp))
+                for p in peers:
+                    theirs[p].append(run_peer(p, datafile, a.rate))
+            c = mb / median(ceiling)
+            line = "%-6s pty %6.1f MB/s" % (name, c)
+            first = None
+            for b in a.binary:
+                runs = ours[b]
+                v = mb / median(r[0] for r in runs)
+                first = first or v
+                lost = sum(1 for r in runs if r[1] != r[2])
+                line += " | %s %6.1f MB/s (%.2fx pty) ACK %d/%d lossy runs %d cpu %3.0f%%" % (
+                    b if len(a.binary) > 1 else "vexlume", v, v / c, median(r[1] for r in runs), enqs, lost,
+                    100 * median(r[3] for r in runs))
+                if disp:
+                    line += " picture +%.0f ms" % (1000 * median(r[4] for r in runs))
+            for p in peers:
+                t = mb / median(r[0] for r in theirs[p])
+                line += " | %s %6.1f MB/s (%.2fx pty) cpu %3.0f%% ours/%s %.2f" % (
+                    p, t, t / c, 100 * median(r[1] for r in theirs[p]), p, first / t)
+            print(line, flush=True)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":

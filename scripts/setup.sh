@@ -16,6 +16,8 @@ packages=(
   xvfb xauth socat xdotool imagemagick openbox
   picocom tio minicom
   desktop-file-utils librsvg2-bin file
+  # The end-to-end board peers are Python scripts.
+  python3
 )
 
 missing=()

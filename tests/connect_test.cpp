@@ -34,12 +34,17 @@ TEST(SplitConnectionText, AtTheLastColon) {
         const char* text;
         std::optional<ConnectionText> split;
     } rows[] = {
-        {"COM3:38400", ConnectionText{"COM3", "38400"}},
+        {"COM3:38400", ConnectionText{"COM3", "38400", ""}},
         {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600",
-         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600"}},
-        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", " 9600 "}},
-        {"ttyUSB0:", ConnectionText{"ttyUSB0", ""}},
-        {":115200", ConnectionText{"", "115200"}},
+         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600", ""}},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600,7E1",
+         ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600", "7E1"}},
+        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", " 9600 ", ""}},
+        {"ttyUSB0:", ConnectionText{"ttyUSB0", "38400", ""}},  // an empty rate is the default
+        {"ttyUSB0:,8N2", ConnectionText{"ttyUSB0", "38400", "8N2"}},
+        {"ttyUSB0:9600,7E1,xonxoff", ConnectionText{"ttyUSB0", "9600", "7E1,xonxoff"}},
+        {"ttyUSB0:9600,", ConnectionText{"ttyUSB0", "9600", ""}},
+        {":115200", ConnectionText{"", "115200", ""}},
         {"ttyUSB0", std::nullopt},
         {"", std::nullopt},
     };
@@ -49,7 +54,46 @@ TEST(SplitConnectionText, AtTheLastColon) {
         if (got) {
             EXPECT_EQ(got->port, r.split->port) << r.text;
             EXPECT_EQ(got->baud, r.split->baud) << r.text;
+            EXPECT_EQ(got->suffix, r.split->suffix) << r.text;
         }
+    }
+    EXPECT_EQ(ConnectionTextProblem(ConnectionText{"", "115200", ""}), "the port name is empty");
+    EXPECT_EQ(ConnectionTextProblem(ConnectionText{"ttyS0", "115200", ""}), "");
+}
+
+// Every framing and flow form and the settings text it asks the device for.
+// No suffix gives the plain text; one that cannot be parsed stays in the
+// baud rate, where the device refuses it.
+TEST(LineSettingsFor, EveryFramingAndFlowForm) {
+    struct Row {
+        const char* baudAndSuffix;
+        const char* settings;
+    } rows[] = {
+        {"9600", "baud=9600 parity=n data=8 stop=1"},
+        {"9600,8N1", "baud=9600 parity=n data=8 stop=1"},
+        {"9600,7E1", "baud=9600 parity=e data=7 stop=1"},
+        {"9600,8o2", "baud=9600 parity=o data=8 stop=2"},
+        {"9600,5M1", "baud=9600 parity=m data=5 stop=1"},
+        {"9600,6S2", "baud=9600 parity=s data=6 stop=2"},
+        {"9600,none", "baud=9600 parity=n data=8 stop=1"},
+        {"9600,rtscts", "baud=9600 parity=n data=8 stop=1 octs=on rts=hs"},
+        {"9600,XONXOFF", "baud=9600 parity=n data=8 stop=1 xon=on"},
+        {"9600,7E1,xonxoff", "baud=9600 parity=e data=7 stop=1 xon=on"},
+        {"9600,rtscts,8N2", "baud=9600 parity=n data=8 stop=2 octs=on rts=hs"},
+        // Cannot be parsed: stays part of the rate.
+        {"9600,7X1", "baud=9600,7X1 parity=n data=8 stop=1"},
+        {"9600,9N1", "baud=9600,9N1 parity=n data=8 stop=1"},
+        {"9600,8N3", "baud=9600,8N3 parity=n data=8 stop=1"},
+        {"9600,8N1,7E1", "baud=9600,8N1,7E1 parity=n data=8 stop=1"},
+        {"9600,rtscts,xonxoff", "baud=9600,rtscts,xonxoff parity=n data=8 stop=1"},
+        {"9600,8N1,", "baud=9600,8N1, parity=n data=8 stop=1"},
+        {"9600,,8N1", "baud=9600,,8N1 parity=n data=8 stop=1"},
+        {"9600,dtr", "baud=9600,dtr parity=n data=8 stop=1"},
+    };
+    for (const Row& r : rows) {
+        const std::optional<ConnectionText> c = SplitConnectionText(std::string("ttyUSB0:") + r.baudAndSuffix);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(LineSettingsFor(*c), r.settings) << r.baudAndSuffix;
     }
     EXPECT_EQ(LineSettingsFor("115200"), "baud=115200 parity=n data=8 stop=1");
 }
@@ -64,8 +108,16 @@ TEST(OfferPorts, PreselectsTheSavedPortAndRate) {
         const char* saved;
         int port;
         int baud;
+        int framing = 0;
+        int flow = 0;
     } rows[] = {
         {"", 0, 9},                     // first use: the first port, 38400
+        {"ttyUSB1:9600,7E1", 2, 6, 4, 0},
+        {"ttyUSB1:9600,xonxoff,8n2", 2, 6, 3, 2},
+        {"ttyUSB1:9600,rtscts", 2, 6, 0, 1},
+        {"ttyUSB1:9600,5S2,rtscts", 2, 6, 0, 1},  // a framing the list lacks: 8N1
+        {"ttyUSB1:9600,7E1,junk", 2, 6, 0, 0},    // corrupt: ignored whole
+        {"ttyUSB1:", 2, 9},
         {"ttyUSB9:115200", 0, 11},      // the port is gone, the rate stays
         {"ttyUSB1:fast", 2, 9},         // not a number
         {"ttyUSB1:31250", 2, 9},        // a number, but not in the list
@@ -80,6 +132,8 @@ TEST(OfferPorts, PreselectsTheSavedPortAndRate) {
         const PortOffer offer = OfferPorts(r.saved, ports);
         EXPECT_EQ(offer.port, r.port) << r.saved;
         EXPECT_EQ(offer.baud, r.baud) << r.saved;
+        EXPECT_EQ(offer.framing, r.framing) << r.saved;
+        EXPECT_EQ(offer.flow, r.flow) << r.saved;
         EXPECT_EQ(offer.ports.size(), 3u);
     }
     EXPECT_EQ(kBaudRates.size(), 15u);
@@ -227,6 +281,77 @@ TEST(ConnectFromText, PortWithOrWithoutRate) {
     EXPECT_TRUE(f.user.queried.empty());
     EXPECT_TRUE(f.user.offered.empty());
     EXPECT_EQ(f.Saved(), relative + ":38400");
+}
+
+// Texts that name what is wrong before a device is asked, a rate left
+// empty, and a suffix kept in the saved text as typed.
+TEST(ConnectFromText, EmptyPartsAndSuffixes) {
+    ConnectFixture f;
+    const std::string pty = f.p.pty.name;
+    const std::string empty = "Serial I/O error: CreateFile failed\r(22)  \"the port name is empty\"";
+    struct Row {
+        std::string text;
+        bool opens;
+        std::string pending;  // the failure's text
+        int32_t baud;
+        LineFlow flow;
+    } rows[] = {
+        {":", false, empty, 0, LineFlow::None},
+        {":115200", false, empty, 0, LineFlow::None},
+        {":115200,7E1", false, empty, 0, LineFlow::None},
+        {pty + ":", true, "", 38400, LineFlow::None},
+        {pty + ":,xonxoff", true, "", 38400, LineFlow::XonXoff},
+        {pty + ":115200,8N2,rtscts", true, "", 115200, LineFlow::RtsCts},
+        {pty + ":115200,7X1", false, "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"", 0,
+         LineFlow::None},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        f.p.tt.settings.WriteString("CommPort", "before");
+        EXPECT_EQ(f.command.ConnectFromText(r.text), r.opens) << f.p.st().CommErrorText.Peek();
+        EXPECT_EQ(f.p.st().CommErrorText.Take(), r.pending);
+        if (!r.opens) {
+            EXPECT_EQ(f.State(), kOffline);
+            EXPECT_EQ(f.p.st().CommHandle.load(), -1);  // the port closed again
+            EXPECT_EQ(f.Saved(), "before");
+            continue;
+        }
+        EXPECT_EQ(f.State(), kOnline);
+        EXPECT_EQ(f.p.st().CommBaud, r.baud);
+        EXPECT_EQ(f.p.st().Line.Flow, r.flow);
+        EXPECT_EQ(f.Saved(), r.text);
+        ClosePort(f.p.tt.t);
+    }
+}
+
+// The typed query: an empty port name is said, and asked again.
+TEST(Item1Click, EmptyPortNameIsSaidAndAskedAgain) {
+    ConnectFixture f;
+    f.user.shift = true;
+    f.user.answers = {{.text = ":115200"}, {.text = f.p.pty.name + ":,xonxoff"}};
+    std::vector<std::string> pending;
+    f.user.onAsk = [&f, &pending] { pending.push_back(f.p.st().CommErrorText.Take()); };
+    f.command.Item1Click();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[1], "Serial I/O error: CreateFile failed\r(22)  \"the port name is empty\"");
+    EXPECT_EQ(f.State(), kOnline);
+    EXPECT_EQ(f.p.st().CommBaud, 38400);
+    EXPECT_EQ(f.Saved(), f.p.pty.name + ":,xonxoff");
+}
+
+// The dialog's framing and flow go into the text only when not 8N1 and none.
+TEST(ChoosePort, FramingAndFlowBecomeTheSuffix) {
+    ConnectFixture f;
+    struct Row {
+        int framing, flow;
+        std::string suffix;
+    } rows[] = {{0, 0, ""}, {4, 0, ",7E1"}, {0, 1, ",rtscts"}, {3, 2, ",8N2,xonxoff"}};
+    for (const Row& r : rows) {
+        f.user.answers = {{.port = 1, .baud = 6, .framing = r.framing, .flow = r.flow}};
+        std::string text;
+        ASSERT_TRUE(f.command.ChoosePort(text));
+        EXPECT_EQ(text, f.p.pty.name + ":9600" + r.suffix);
+    }
 }
 
 // A thousand connects and disconnects over a pseudo-terminal leave the heap

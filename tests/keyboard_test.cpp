@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/gfx_draw.h"
+#include "serial/serial_port.h"
 #include "session/keyboard.h"
 #include "terminal_fixture.h"
 
@@ -95,6 +96,28 @@ TEST(Keyboard, ASentKeyStampsTheLastWrite) {
     tt.ticks.Advance(500);
     k.Tap(Qt::Key_F12);
     EXPECT_EQ(tt.t.st.LastTxTick, tt.ticks.Now());
+}
+
+// A board that holds the line: keys wait in the write queue and leave in
+// order once it lets go; one that finds the queue full is refused with a
+// tone instead of vanishing without a sign.
+TEST(Keyboard, HeldLineQueuesKeysAndATypedAheadOverflowSounds) {
+    TestTerminal tt;
+    tt.GoOnline();
+    tt.t.st.Line.Flow = LineFlow::XonXoff;
+    tt.device.room = 0;
+    Keys k(tt.t);
+    const std::string typed(kTxQueueSize, 'k');
+    k.Type(typed);
+    EXPECT_EQ(TxWaiting(tt.t), kTxQueueSize);
+    EXPECT_TRUE(tt.beeper.tones.empty());
+    k.Type("x");
+    k.Tap(Qt::Key_Up);
+    EXPECT_EQ(tt.beeper.tones.size(), 2u);
+    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+    tt.device.room = UINT32_MAX;
+    DrainPort(tt.t);
+    EXPECT_EQ(tt.device.sent, typed);
 }
 
 TEST(Keyboard, OfflineTypedCharactersActOnTheLocalScreen) {

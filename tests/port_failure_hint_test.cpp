@@ -87,6 +87,15 @@ TEST(OpenPort, RealFailuresCarryAdvice) {
     const std::string baud = p.st().CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(baud, "\"96OO\"") && Contains(baud, "is not a number") && Contains(baud, p.pty.name)) << baud;
 
+    // A line suffix that could not be read, and one the driver cannot do.
+    p.Open("baud=9600,7X1 parity=n data=8 stop=1");
+    const std::string suffix = p.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(suffix, "\"7X1\" after the baud rate") && Contains(suffix, "8N1 or 7E1")) << suffix;
+    p.Open("baud=9600 parity=e data=7 stop=1");
+    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
+    const std::string framing = p.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(framing, "cannot do this framing or flow control")) << framing;
+
     OpenPort(p.tt.t, "/dev/ttyVEXLUME-none", kLineSettings);
     EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
     EXPECT_TRUE(Contains(p.st().CommErrorText.PeekDetail(), "There is no device at /dev/ttyVEXLUME-none"));
@@ -167,6 +176,20 @@ TEST(PortHolder, PidAloneWhenItsCommandCannotBeRead) {
     std::ofstream(dir.path + "/" + UucpLockName(device)) << "garbage\n";
     EXPECT_EQ(DescribePortHolder(dir.path, device), "");
     EXPECT_EQ(DescribePortHolder("", device), "");
+}
+
+// A tool given a link locks under the link's name: the holder is found there
+// too, not only under the real device's name.
+TEST(PortHolder, FoundUnderTheNameOfALinkTheUserGave) {
+    TempDir dir;
+    const std::string locks = dir.path + "/locks";
+    ASSERT_EQ(mkdir(locks.c_str(), 0700), 0);
+    const std::string device = dir.path + "/port";
+    std::ofstream(device) << "";
+    ASSERT_EQ(symlink(device.c_str(), (dir.path + "/myboard").c_str()), 0);
+    std::ofstream(locks + "/LCK..myboard") << "    999998\n";
+    EXPECT_EQ(LockFilePid(locks, dir.path + "/myboard"), 999998);
+    EXPECT_EQ(DescribePortHolder(locks, dir.path + "/myboard"), "pid 999998");
 }
 
 TEST(PortHolder, FlockLineOfTheDeviceOnly) {

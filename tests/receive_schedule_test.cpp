@@ -1,6 +1,10 @@
-// The pump's slices between ticks keep to one budget per frame.
+// The window's pump slices: short, one after another until the line is dry,
+// nothing lost; a trickle told from a batch; paints due within a frame.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/timings.h"
 #include "serial/rx_ring.h"
 #include "session/receive_schedule.h"
 #include "terminal_fixture.h"
@@ -8,41 +12,149 @@
 namespace vex::test {
 namespace {
 
-TEST(ReceiveSchedule, SlicesShareTheFrameBudget) {
+TEST(ReceiveSchedule, SlicesGoOnUntilTheLineIsDryAndLoseNothing) {
     TestTerminal tt;
     tt.GoOnline();
     ReceiveSchedule schedule;
     tt.ticks.SetStepPerRead(1);  // every clock read costs a millisecond
-    schedule.FrameTick(tt.t);    // nothing waiting: a little of the budget used
-    tt.device.inbox = std::string(100000, 'x');
-    // Each slice spends what the clock says; together no more than 30 ms.
-    int slices = 0;
-    while (schedule.BytesArrived(tt.t)) ++slices;
-    EXPECT_GE(slices, 1);
-    const size_t left = tt.device.inbox.size() + RingCount(tt.t.st);
-    EXPECT_GT(left, 0u);
-    // A new frame takes more: the pump's tick, or a slice once the frame's
-    // 45 ms are over even while the tick sleeps.
-    schedule.FrameTick(tt.t);
-    const size_t after = tt.device.inbox.size() + RingCount(tt.t.st);
-    EXPECT_LT(after, left);
-    while (schedule.BytesArrived(tt.t)) {
+    // 100 KB with an ENQ every 4 KB: more than a ring, more than one slice.
+    std::string flood;
+    int enqs = 0;
+    while (flood.size() < 100000) {
+        flood += std::string(4095, 'x');
+        flood += '\x05';
+        ++enqs;
     }
-    EXPECT_GT(schedule.UntilNextFrame(tt.t), 0u);
-    tt.ticks.Advance(45);
-    EXPECT_EQ(schedule.UntilNextFrame(tt.t), 0u);
-    EXPECT_TRUE(schedule.BytesArrived(tt.t));
+    tt.device.inbox = flood;
+    const uint32_t start = tt.ticks.Now();
+    SliceOutcome out = schedule.Slice(tt.t);
+    EXPECT_FALSE(out.dry) << "one slice keeps to its few milliseconds";
+    EXPECT_TRUE(out.tookBytes);
+    EXPECT_LE(tt.ticks.Now() - start, kPumpSliceMs + 2);
+    int slices = 1;
+    while (!out.dry && slices < 10000) {
+        out = schedule.Slice(tt.t);
+        ++slices;
+    }
+    EXPECT_TRUE(out.dry);
+    EXPECT_GT(slices, 2);
+    EXPECT_TRUE(tt.device.inbox.empty());
+    EXPECT_EQ(RingCount(tt.t.st), 0u);
+    EXPECT_EQ(tt.device.sent, std::string(static_cast<size_t>(enqs), '\x06'));
 }
 
-TEST(ReceiveSchedule, SliceTakesEverythingWhenTimeStands) {
+TEST(ReceiveSchedule, AFewBytesAreATrickleABatchIsNot) {
+    struct Case {
+        const char* what;
+        size_t bytes;
+        bool trickle;
+        bool took;
+    };
+    for (const Case& c : {Case{"nothing", 0, true, false}, Case{"one echo", 1, true, true},
+                          Case{"just a trickle", kTrickleBytes - 1, true, true},
+                          Case{"a batch", kTrickleBytes, false, true}, Case{"a driver buffer", 4095, false, true}}) {
+        TestTerminal tt;
+        tt.GoOnline();
+        ReceiveSchedule schedule;
+        tt.device.inbox = std::string(c.bytes, 'a');
+        const SliceOutcome out = schedule.Slice(tt.t);
+        EXPECT_TRUE(out.dry) << c.what;
+        EXPECT_EQ(out.trickle, c.trickle) << c.what;
+        EXPECT_EQ(out.tookBytes, c.took) << c.what;
+        EXPECT_EQ(tt.t.st.ScreenText.Row(1)[0], c.bytes ? 'a' : ' ') << c.what;
+    }
+}
+
+TEST(ReceiveSchedule, AMessageComesFirstAndTheBytesAfterIt) {
     TestTerminal tt;
-    tt.GoOnline();
     ReceiveSchedule schedule;
-    schedule.FrameTick(tt.t);
-    tt.device.inbox = "hello\x05";
-    EXPECT_TRUE(schedule.BytesArrived(tt.t));
-    EXPECT_EQ(tt.Text(1), "hello");
-    EXPECT_EQ(tt.device.sent, "\x06");
+    tt.Receive("ok");
+    tt.t.st.CommErrorText.Set("Serial I/O error: USB port unplugged");
+    SliceOutcome out = schedule.Slice(tt.t);
+    ASSERT_EQ(tt.messages.texts.size(), 1u);
+    EXPECT_FALSE(out.dry) << "the ring still holds the bytes";
+    EXPECT_TRUE(out.tookBytes) << "the message is something to show";
+    EXPECT_EQ(tt.Text(1), "");
+    out = schedule.Slice(tt.t);
+    EXPECT_TRUE(out.dry);
+    EXPECT_EQ(tt.Text(1), "ok");
+}
+
+// A slice's outcome as the window's paint timer sees it.
+SliceOutcome Took(uint32_t bytes, bool dry) {
+    SliceOutcome out;
+    out.tookBytes = bytes > 0;
+    out.taken = bytes;
+    out.dry = dry;
+    return out;
+}
+
+TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFlood) {
+    struct Case {
+        const char* what;
+        uint32_t start;        // the clock at the last paint
+        int previousBytesAt;   // ms after that paint when bytes came before, or -1
+        uint32_t now;          // ms after the paint when this slice runs
+        SliceOutcome out;
+        uint32_t delay;
+    };
+    const uint32_t pause = kFrameMs;
+    const uint32_t busy = static_cast<uint32_t>(kBusyFrameMs);
+    for (const Case& c : {
+             Case{"an echo a frame after the last paint", 5000, -1, pause + 5, Took(1, true), 0},
+             Case{"an echo right after a paint", 5000, -1, 4, Took(1, true), pause - 4},
+             Case{"a screenful after a pause", 5000, -1, pause, Took(4000, true), 0},
+             Case{"a prompt soon after other output", 5000, 2, 10, Took(3, true), pause - 10},
+             Case{"a flood that goes on", 5000, 9, 10, Took(30000, false), busy - 10},
+             Case{"a flood's buffer drained for a moment", 5000, 9, 10, Took(4095, true), kQuietMs},
+             Case{"a flood near its frame's end", 5000, 43, 44, Took(4095, true), 1},
+             Case{"a flood a frame after the last paint", 5000, 50, 51, Took(30000, false), 0},
+             Case{"nothing taken", 5000, 2, 3, Took(0, true), ReceiveSchedule::kNoPaint},
+             Case{"an echo across the counter's wrap", 0xFFFFFFF8u, -1, 10, Took(1, true), pause - 10},
+         }) {
+        TestTerminal tt;
+        ReceiveSchedule schedule;
+        tt.ticks.Set(c.start);
+        schedule.Painted(tt.t);
+        if (c.previousBytesAt >= 0) {
+            tt.ticks.Set(c.start + static_cast<uint32_t>(c.previousBytesAt));
+            schedule.PaintDelay(tt.t, Took(30000, false));
+        }
+        tt.ticks.Set(c.start + c.now);
+        EXPECT_EQ(schedule.PaintDelay(tt.t, c.out), c.delay) << c.what;
+    }
+}
+
+TEST(ReceiveSchedule, TheFirstOutputIsPaintedAtOnce) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(5, true)), 0u);
+}
+
+TEST(ReceiveSchedule, APaintPutOffInAFloodComesWhenItStopsOrItsFrameEnds) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    tt.ticks.Set(1000);
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(5);
+    schedule.PaintDelay(tt.t, Took(30000, false));
+    tt.ticks.Advance(1);
+    schedule.PaintDelay(tt.t, Took(4095, true));
+    // Bytes came a millisecond ago: look again when the line has been quiet.
+    tt.ticks.Advance(1);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), kQuietMs - 1);
+    tt.ticks.Advance(kQuietMs);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the flood stopped";
+    // Still flowing at the end of the frame: paint all the same.
+    schedule.PaintDelay(tt.t, Took(30000, false));
+    tt.ticks.Set(1000 + static_cast<uint32_t>(kBusyFrameMs));
+    schedule.PaintDelay(tt.t, Took(30000, false));
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the frame is over";
+    // A pause's paint is never put off again.
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(kFrameMs + 1);
+    schedule.PaintDelay(tt.t, Took(2, true));
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u);
 }
 
 }  // namespace

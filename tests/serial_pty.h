@@ -90,6 +90,21 @@ struct Pty {
         return out;
     }
 
+    // What the port has sent, waiting (bounded) until at least n bytes are
+    // there: the pty moves bytes on a kernel work queue, late on a busy machine.
+    std::string ReceivedAtLeast(size_t n) {
+        std::string out;
+        char buf[4096];
+        pollfd p{master, POLLIN, 0};
+        for (int waits = 0; out.size() < n && waits < 100; ++waits) {
+            if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
+            ssize_t k = read(master, buf, sizeof buf);
+            if (k <= 0) break;
+            out.append(buf, static_cast<size_t>(k));
+        }
+        return out + Received();
+    }
+
     // A slow remote device: takes at most n of the bytes the port has sent.
     std::string Take(size_t n) {
         std::string out(n, '\0');

@@ -9,6 +9,7 @@
 
 #include "serial/serial_port.h"
 #include "serial_pty.h"
+#include "session/receive_pump.h"
 #include "session/timers.h"
 
 namespace vex::test {
@@ -167,7 +168,7 @@ TEST(WritePort, StallFailsOnlyBeyondTheBound) {
             EXPECT_EQ(p.st().CommState.load(), kOnline);
             ASSERT_EQ(tcflow(p.st().CommHandle, TCOON), 0);
             RunTimer1(p.tt, 15);
-            EXPECT_EQ(p.pty.Received(), "held");
+            EXPECT_EQ(p.pty.ReceivedAtLeast(4), "held");
         } else {
             EXPECT_EQ(p.st().CommState.load(), kOffline);
             EXPECT_EQ(p.st().CommHandle.load(), -1);
@@ -193,6 +194,82 @@ TEST(WritePort, HeldReplyEndsInOneMessage) {
     Timer2Timer(p.tt.t);
     ASSERT_EQ(p.tt.messages.texts.size(), 1u);
     EXPECT_EQ(p.tt.messages.texts[0], kTimedOut);
+}
+
+// XON/XOFF on a real line discipline: the board's XOFF stops the driver and
+// is never read as a byte; a hold far beyond the stall bound keeps the port
+// open and says so; the board's XON lets everything out in order.
+TEST(WritePort, XoffHoldsThePortOpenUntilXon) {
+    PtyTerminal p;
+    p.Open("baud=115200 parity=n data=8 stop=1 xon=on");
+    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_EQ(p.st().Line.Flow, LineFlow::XonXoff);
+    ASSERT_EQ(write(p.pty.master, "a\x13" "b", 3), 3);
+    ASSERT_EQ(WaitForWaiting(p.pty.slave, 2), 2);
+    RunTimer1(p.tt, 15);
+    ASSERT_TRUE(WritePort(p.tt.t, Str("held")));
+    EXPECT_FALSE(LineHeld(p.tt.t, p.tt.t.Now()));
+    RunTimer1(p.tt, 10 * kMinWriteStallMs);
+    EXPECT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_TRUE(LineHeld(p.tt.t, p.tt.t.Now()));
+    EXPECT_EQ(p.pty.Received(), "");
+
+    ASSERT_EQ(write(p.pty.master, "\x11", 1), 1);
+    for (int i = 0; i < 100 && TxWaiting(p.tt.t) > 0; ++i) {
+        WaitWritable(p.tt, p.st().CommHandle);
+        RunTimer1(p.tt, 15);
+    }
+    EXPECT_EQ(p.pty.ReceivedAtLeast(4), "held");
+    EXPECT_FALSE(LineHeld(p.tt.t, p.tt.t.Now()));
+    Timer2Timer(p.tt.t);
+    EXPECT_EQ(p.tt.Text(1), "ab");  // neither control byte reached the screen
+}
+
+// Which stall the bound forgives: a hold by the board's flow control (CTS
+// low under RTS/CTS, any stall under XON/XOFF) keeps the port open; with no
+// flow control, CTS high, or modem lines that cannot be read, the driver has
+// stalled. A hold restarts the bound: the time held does not count once CTS
+// rises again.
+TEST(WritePort, StallBoundForgivesOnlyAFlowControlHold) {
+    struct Row {
+        const char* name;
+        LineFlow flow;
+        bool modemLines;
+        bool cts;
+        bool staysOpen;
+    } rows[] = {
+        {"NoFlowControl", LineFlow::None, true, false, false},
+        {"RtsCtsWithCtsLow", LineFlow::RtsCts, true, false, true},
+        {"RtsCtsWithCtsHigh", LineFlow::RtsCts, true, true, false},
+        {"RtsCtsWithoutModemLines", LineFlow::RtsCts, false, false, false},
+        {"XonXoff", LineFlow::XonXoff, false, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestTerminal tt;
+        OpenPort(tt.t, "ttyUSB0", kLineSettings);
+        ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+        tt.t.st.Line.Flow = r.flow;
+        tt.device.hasModemLines = r.modemLines;
+        tt.device.modem.Cts = r.cts;
+        tt.device.room = 0;
+        ASSERT_TRUE(WritePort(tt.t, Str("held")));
+        RunTimer1(tt, 6 * kMinWriteStallMs);
+        EXPECT_EQ(tt.t.st.CommState.load(), r.staysOpen ? kOnline : kOffline);
+        if (!r.staysOpen) {
+            EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "Serial I/O error: WriteFile failed\r(110)  \"fake failure\"");
+            continue;
+        }
+        EXPECT_TRUE(LineHeld(tt.t, tt.t.Now()));
+        if (r.flow != LineFlow::RtsCts) continue;
+        // CTS rises but the driver still takes nothing: a stall from now on.
+        tt.device.modem.Cts = true;
+        RunTimer1(tt, kMinWriteStallMs - 15);
+        EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+        RunTimer1(tt, 45);
+        EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+    }
 }
 
 // The queue's rules against a driver with room for a few bytes at a time.

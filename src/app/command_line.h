@@ -1,7 +1,8 @@
 // The window program's command line, read before any window exists:
 //
 //     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--zoom 1|2|3|fit]
-//             [PORT[:BAUD] | --demo]
+//             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
+//             [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --help | --version
 #pragma once
 
@@ -9,17 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "serial/line_control.h"
+
 namespace vex {
 
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    std::string connect;  // "PORT[:BAUD]" to connect to at start-up; empty: start offline
+    // "PORT[:BAUD[,SUFFIX]]" to connect to at start-up, --flow folded in as
+    // a suffix; empty: start offline.
+    std::string connect;
+    std::string flowSuffix;  // ",rtscts" etc. from --flow, for the demo board's line too
     bool trace = false;   // open the trace window at start-up
     bool demo = false;    // connect to the built-in demo board
     std::string log;      // start the output log into this file
     std::string paste;    // paste this file once connected
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
+    DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens
+    RtsChoice rts = RtsChoice::Keep;  // --rts
     std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say
     std::string error;    // what was wrong, for Action::Error
     bool errorWithUsage = true;  // false: the error line says all there is to say

@@ -1,5 +1,6 @@
 // Vexlume: a serial terminal with a text screen and a graphics layer.
 #include <QApplication>
+#include <algorithm>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cerrno>
@@ -180,12 +181,19 @@ int main(int argc, char** argv) {
     if (cl.demo) {
         std::string slave;
         if (demoBoard.Start(slave))
-            Form1.ConnectTo(slave + ":115200", false);
+            Form1.ConnectTo(slave + ":115200" + cl.flowSuffix, false);
         else
             std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
     } else if (!cl.connect.empty()) {
         Form1.ConnectTo(cl.connect);
         ReportFailedStart(Form1);
+    }
+    // A line that cannot be set is said once; the port stays open.
+    const std::string unset = Form1.ApplyLineChoices(cl.dtr, cl.rts);
+    for (size_t at = 0; at < unset.size();) {
+        const size_t end = std::min(unset.find('\n', at), unset.size());
+        std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), unset.c_str() + at);
+        at = end + 1;
     }
     const int rc = app.exec();
     demoBoard.Stop();

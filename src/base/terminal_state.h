@@ -139,6 +139,35 @@ struct PasteRecord {
     int32_t PastePos = 0;  // 1-based next character; 0 = no paste in progress
 };
 
+// The flow control a port was opened with.
+enum class LineFlow : uint8_t { None, RtsCts, XonXoff };
+
+// The modem status lines as last read. Known is false while no port is open
+// and where the port has no modem lines (a pseudo-terminal): then the lines
+// are not shown as off, they are shown as unknown.
+struct ModemLines {
+    bool Known = false;
+    bool Cts = false;
+    bool Dsr = false;
+    bool Dcd = false;
+    bool Ri = false;
+    friend bool operator==(const ModemLines&, const ModemLines&) = default;
+};
+
+// The line's handshakes: flow control, the two control lines we drive and
+// the four status lines the board drives.
+struct LineControlState {
+    LineFlow Flow = LineFlow::None;
+    bool Dtr = true;  // as last set; the driver raises both on open
+    bool Rts = true;
+    bool DtrPulsing = false;  // DTR lowered for a reset, raised again after kDtrPulseMs
+    uint32_t DtrPulseTick = 0;
+    ModemLines Modem;
+    // When the driver last took a byte or had nothing left to take; a queue
+    // that has not moved for a while under flow control is the board's hold.
+    uint32_t TxMovedTick = 0;
+};
+
 // The paste's pacing beyond its record: the mode a line starts in, the
 // answer a line-mode piece waits for, and the piece the driver has not yet
 // taken (the paste moves past it only once it has).
@@ -174,6 +203,7 @@ struct TerminalState {
     // driver has taken none of it (a stall beyond its bound fails the write).
     ByteQueue<kTxQueueSize> TxQueue;
     uint32_t TxStallTick = 0;
+    LineControlState Line;
 
     // Receive ring.
     std::array<uint8_t, kRingSize> RxRing{};

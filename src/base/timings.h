@@ -1,6 +1,7 @@
-// The intervals of the four timers that drive a terminal, and the budget of
-// one receive-pump tick. The window's timers and the headless drivers (the
-// replay tool, the tests) take them from here.
+// The intervals of the four timers that drive a terminal, the budget of one
+// receive-pump tick, and the window's pump slices and frames. The window's
+// timers and the headless drivers (the replay tool, the tests) take them
+// from here.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,23 @@ constexpr int32_t kTimer4IntervalMs = 1000;
 
 // The longest a pump tick spends taking bytes from the ring.
 constexpr uint32_t kPumpBudgetMs = 30;
+
+// The window's pump runs in slices this long at most, one after another
+// while bytes wait; between two slices the event loop serves paints, keys
+// and timers, which is the share the 30-of-45 ms budget leaves them.
+constexpr uint32_t kPumpSliceMs = 4;
+// One frame of the screen: bytes after a pause are painted within it.
+constexpr uint32_t kFrameMs = 16;
+// While a flood goes on, the layers are painted once per pump interval, and
+// kQuietMs after it stops. A slice that took at least kFloodBytes before the
+// port ran empty is part of a flood: the driver's buffer was only drained
+// for a moment.
+constexpr int32_t kBusyFrameMs = kTimer2IntervalMs;
+constexpr uint32_t kQuietMs = 3;
+constexpr uint32_t kFloodBytes = 1024;
+// A wake-up that finds fewer bytes than this is a trickle: the port is
+// listened to again kTrickleBatchMs later, so the next wake-up takes a batch.
+constexpr uint32_t kTrickleBytes = 16;
+constexpr int32_t kTrickleBatchMs = 4;
 
 }  // namespace vex

@@ -27,25 +27,17 @@ std::string ReadSmallFile(const std::string& path, int extraFlags = 0) {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-std::optional<pid_t> ParsePid(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    int64_t n = 0;
-    size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 10) {
-        n = n * 10 + (text[i++] - '0');
-        ++digits;
-    }
-    if (digits == 0 || n <= 0 || n > INT32_MAX) return std::nullopt;
-    return static_cast<pid_t>(n);
-}
 
 }  // namespace
 
 std::optional<pid_t> LockFilePid(const std::string& lockDir, const std::string& devicePath) {
     if (lockDir.empty()) return std::nullopt;
-    const std::string name = UucpLockName(RealDevicePath(devicePath));
-    return ParsePid(ReadSmallFile(lockDir + "/" + name, O_NOFOLLOW));
+    // Any name the port stands under: the holder may have used an alias.
+    for (const std::string& name : PortLockNames(devicePath).checked) {
+        const std::optional<pid_t> pid = DecimalPid(ReadSmallFile(lockDir + "/" + name, O_NOFOLLOW));
+        if (pid && *pid > 0) return pid;
+    }
+    return std::nullopt;
 }
 
 std::optional<pid_t> FlockHolderPid(const std::string& devicePath, const std::string& locksFile) {
@@ -63,7 +55,10 @@ std::optional<pid_t> FlockHolderPid(const std::string& devicePath, const std::st
         if (!(fields >> id >> kind)) continue;
         if (kind == "->" || kind != "FLOCK") continue;
         if (!(fields >> mode >> access >> pid >> where)) continue;
-        if (where == want) return ParsePid(pid);
+        if (where == want) {
+            const std::optional<pid_t> holder = DecimalPid(pid);
+            return holder && *holder > 0 ? holder : std::nullopt;
+        }
     }
     return std::nullopt;
 }

@@ -80,6 +80,12 @@ tcflag_t SpeedCode(uint32_t baud) {
     return BOTHER;
 }
 
+bool ParseOnOff(const std::string& v, bool& out) {
+    if (v == "on") return out = true, true;
+    if (v == "off") return out = false, true;
+    return false;
+}
+
 bool ParseBaud(const std::string& v, uint32_t& out) {
     if (v.empty() || v.size() > 10) return false;
     uint64_t n = 0;
@@ -95,6 +101,29 @@ bool ParseBaud(const std::string& v, uint32_t& out) {
 }
 
 }  // namespace
+
+TermiosLineFlags LineFlags(const LineSettings& dcb) {
+    TermiosLineFlags f;
+    switch (dcb.ByteSize) {
+        case 5: f.cflag |= CS5; break;
+        case 6: f.cflag |= CS6; break;
+        case 7: f.cflag |= CS7; break;
+        default: f.cflag |= CS8; break;
+    }
+    switch (dcb.Parity) {
+        case 'o': f.cflag |= PARENB | PARODD; break;
+        case 'e': f.cflag |= PARENB; break;
+        case 'm': f.cflag |= PARENB | CMSPAR | PARODD; break;
+        case 's': f.cflag |= PARENB | CMSPAR; break;
+        default: break;
+    }
+    if (dcb.StopBits >= 2) f.cflag |= CSTOPB;
+    if (dcb.CtsFlow) f.cflag |= CRTSCTS;
+    // The driver stops at the board's XOFF, sends its own when its input
+    // fills, and hands neither byte to the reader.
+    if (dcb.XonXoff) f.iflag |= IXON | IXOFF;
+    return f;
+}
 
 SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
@@ -158,11 +187,18 @@ bool PosixSerialDevice::GetCommState(Handle h, LineSettings& dcb) {
     else
         dcb.Parity = (tio.c_cflag & PARODD) ? 'o' : 'e';
     dcb.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    dcb.CtsFlow = (tio.c_cflag & CRTSCTS) != 0;
+    dcb.XonXoff = (tio.c_iflag & IXON) != 0;
     return true;
 }
 
 bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb) {
     LineSettings out = dcb;
+    // Flow control belongs to every definition: off unless the text turns
+    // it on, so a port that another program left with a handshake is not
+    // held by it behind the user's back.
+    out.CtsFlow = false;
+    out.XonXoff = false;
     size_t i = 0;
     bool any = false;
     while (i < text.size()) {
@@ -186,6 +222,17 @@ bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb)
         } else if (key == "data") {
             if (value.size() != 1 || value[0] < '5' || value[0] > '8') return Fail(EINVAL);
             out.ByteSize = static_cast<uint8_t>(value[0] - '0');
+        } else if (key == "xon") {
+            if (!ParseOnOff(value, out.XonXoff)) return Fail(EINVAL);
+        } else if (key == "octs") {
+            if (!ParseOnOff(value, out.CtsFlow)) return Fail(EINVAL);
+        } else if (key == "rts") {
+            // Only the handshake is a line setting here; on and off are the
+            // driver's own raised RTS.
+            if (value == "hs")
+                out.CtsFlow = true;
+            else if (value != "on" && value != "off")
+                return Fail(EINVAL);
         } else if (key == "stop") {
             if (value == "1")
                 out.StopBits = 1;
@@ -206,9 +253,9 @@ bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb)
 bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     termios2 tio;
     if (!GetTermios(h, tio)) return false;
-    // Raw bytes both ways: no translation, no echo, no signals, no software
-    // or hardware flow control that could hold a write. A received break is
-    // a line condition, not a byte: it is ignored rather than read as NUL.
+    // Raw bytes both ways: no translation, no echo, no signals, and only the
+    // flow control asked for. A received break is a line condition, not a
+    // byte: it is ignored rather than read as NUL.
     tio.c_iflag |= IGNBRK;
     tio.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                                            IXANY | IMAXBEL | IUCLC | INPCK);
@@ -216,20 +263,13 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD |
                                           (CBAUD << IBSHIFT));
-    switch (dcb.ByteSize) {
-        case 5: tio.c_cflag |= CS5; break;
-        case 6: tio.c_cflag |= CS6; break;
-        case 7: tio.c_cflag |= CS7; break;
-        default: tio.c_cflag |= CS8; break;
+    const TermiosLineFlags line = LineFlags(dcb);
+    tio.c_cflag |= line.cflag;
+    tio.c_iflag |= line.iflag;
+    if (dcb.XonXoff) {
+        tio.c_cc[VSTART] = 0x11;
+        tio.c_cc[VSTOP] = 0x13;
     }
-    switch (dcb.Parity) {
-        case 'o': tio.c_cflag |= PARENB | PARODD; break;
-        case 'e': tio.c_cflag |= PARENB; break;
-        case 'm': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-        case 's': tio.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
-    }
-    if (dcb.StopBits >= 2) tio.c_cflag |= CSTOPB;
     // CLOCAL: carrier and the other modem lines neither block nor hang us up.
     tio.c_cflag |= CREAD | CLOCAL | SpeedCode(dcb.BaudRate);
     // Input speed bits left at zero: the input runs at the output's rate.
@@ -245,6 +285,12 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     int64_t diff = static_cast<int64_t>(now.c_ospeed) - static_cast<int64_t>(dcb.BaudRate);
     if (diff < 0) diff = -diff;
     if (diff * 100 > static_cast<int64_t>(dcb.BaudRate) * 3) return Fail(EINVAL);
+    // A driver that silently changes a framing or a handshake it cannot do
+    // has refused it: mark parity or 5 data bits on some adapters, and any
+    // framing but 8 data bits without parity on a pseudo-terminal.
+    const tcflag_t asked = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    if ((now.c_cflag & asked) != (tio.c_cflag & asked) || (now.c_iflag & (IXON | IXOFF)) != (tio.c_iflag & (IXON | IXOFF)))
+        return Fail(EOPNOTSUPP);
     return true;
 }
 
@@ -360,5 +406,20 @@ std::string PosixSerialDevice::FormatMessage(int code) {
 bool PosixSerialDevice::SetCommBreak(Handle h) { return ::ioctl(h, TIOCSBRK) == 0 || Fail(errno); }
 
 bool PosixSerialDevice::ClearCommBreak(Handle h) { return ::ioctl(h, TIOCCBRK) == 0 || Fail(errno); }
+
+bool PosixSerialDevice::SetControlLine(Handle h, ControlLine line, bool raised) {
+    const int bit = line == ControlLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+    return ::ioctl(h, raised ? TIOCMBIS : TIOCMBIC, &bit) == 0 || Fail(errno);
+}
+
+bool PosixSerialDevice::GetModemLines(Handle h, ModemLines& lines) {
+    int bits = 0;
+    if (::ioctl(h, TIOCMGET, &bits) != 0) return Fail(errno);
+    lines.Cts = bits & TIOCM_CTS;
+    lines.Dsr = bits & TIOCM_DSR;
+    lines.Dcd = bits & TIOCM_CAR;
+    lines.Ri = bits & TIOCM_RNG;
+    return true;
+}
 
 }  // namespace vex

@@ -8,6 +8,7 @@
 // open ports with their lock files, is under a mutex of its own.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,15 @@
 #include "seams/serial_device.h"
 
 namespace vex {
+
+// The termios bits a line setting asks for: c_cflag's data bits, parity,
+// stop bits and RTS/CTS, c_iflag's XON/XOFF. In the kernel's numbering,
+// which the C library's <termios.h> shares on Linux.
+struct TermiosLineFlags {
+    uint32_t cflag = 0;
+    uint32_t iflag = 0;
+};
+TermiosLineFlags LineFlags(const LineSettings& dcb);
 
 class PosixSerialDevice final : public SerialDevice {
 public:
@@ -40,10 +50,13 @@ public:
     bool SetupComm(Handle h) override;
     bool GetCommState(Handle h, LineSettings& dcb) override;
     // "baud=N parity=P data=D stop=S", keys in any order, each optional; a
-    // key left out keeps the value already in dcb.
+    // key left out keeps the value already in dcb, except flow control,
+    // which is off unless "xon=on" (XON/XOFF) or "octs=on"/"rts=hs"
+    // (RTS/CTS) turns it on.
     bool BuildCommDCB(const std::string& text, LineSettings& dcb) override;
-    // Raw line, no flow control, receiver on, modem lines ignored. Fails with
-    // EINVAL when the driver does not keep the rate it was given.
+    // Raw line, the flow control dcb names, receiver on, carrier ignored.
+    // Fails with EINVAL when the driver does not keep the rate, framing or
+    // handshake it was given.
     bool SetCommState(Handle h, const LineSettings& dcb) override;
     // Reads return at once with what is there.
     bool SetCommTimeouts(Handle h) override;
@@ -60,6 +73,9 @@ public:
     std::string FormatMessage(int code) override;
     bool SetCommBreak(Handle h) override;
     bool ClearCommBreak(Handle h) override;
+    // TIOCMBIS/TIOCMBIC and TIOCMGET; a pseudo-terminal fails with ENOTTY.
+    bool SetControlLine(Handle h, ControlLine line, bool raised) override;
+    bool GetModemLines(Handle h, ModemLines& lines) override;
     // From the port's lock file in our lock directory, else from /proc/locks.
     std::string DescribeHolder(const std::string& path) override;
 

@@ -26,22 +26,6 @@ constexpr char kLockPrefix[] = "LCK..";
 
 bool Alive(pid_t pid) { return ProcessRuns(pid); }
 
-// The pid a lock's text may stand for: decimal, blanks around it allowed.
-std::optional<pid_t> DecimalPid(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    int64_t n = 0;
-    size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 10) {
-        n = n * 10 + (text[i] - '0');
-        ++i;
-        ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-    if (i != text.size() || n > INT32_MAX) return std::nullopt;
-    return static_cast<pid_t>(n);
-}
 
 // The live process a lock's content names: as text, or as the four binary
 // bytes of the oldest tools' format.
@@ -176,6 +160,22 @@ bool Create(int dirFd, const std::string& name, pid_t pid) {
 }
 
 }  // namespace
+
+std::optional<pid_t> DecimalPid(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    int64_t n = 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 10) {
+        n = n * 10 + (text[i] - '0');
+        ++i;
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    if (i != text.size() || n > INT32_MAX) return std::nullopt;
+    return static_cast<pid_t>(n);
+}
 
 std::string SystemLockDirectory() {
     for (const char* dir : {"/run/lock", "/var/lock"}) {

@@ -21,6 +21,7 @@
 // plain file or a link itself is ever removed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -38,6 +39,10 @@ std::string SystemLockDirectory();
 // ("LCK..ttyUSB0", "LCK..pts_3", "LCK..serial_by-id_usb-X-if00"); for a
 // path outside it, its base name ("LCK..board" for ~/board).
 std::string UucpLockName(const std::string& path, const std::string& devRoot = kDevRoot);
+
+// The pid a lock file's text stands for: decimal, blanks around it allowed;
+// none for anything else.
+std::optional<pid_t> DecimalPid(const std::string& text);
 
 // The lock files a port stands under.
 struct LockNames {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/terminal_state.h"
+
 namespace vex {
 
 // What stands for the device control block: the line settings of a port.
@@ -19,7 +21,12 @@ struct LineSettings {
     uint8_t ByteSize = 8;
     char Parity = 'n';   // n, o, e, m, s
     uint8_t StopBits = 1;  // 1 or 2 (1.5 is taken as 2)
+    bool CtsFlow = false;  // output held while CTS is low, RTS raised while we can take input
+    bool XonXoff = false;  // the driver obeys and sends XOFF/XON, and keeps both bytes from the reader
 };
+
+// The two lines a terminal drives toward the board.
+enum class ControlLine : uint8_t { Dtr, Rts };
 
 class SerialDevice {
 public:
@@ -46,6 +53,13 @@ public:
     virtual std::string FormatMessage(int code) = 0;
     virtual bool SetCommBreak(Handle h) = 0;
     virtual bool ClearCommBreak(Handle h) = 0;
+    // Raises or lowers DTR or RTS. A port without modem lines (a
+    // pseudo-terminal) fails, and the port stays open. A device that has
+    // none at all need not say so: the default fails.
+    virtual bool SetControlLine(Handle, ControlLine, bool /*raised*/) { return false; }
+    // CTS, DSR, DCD and RI as the driver reports them (Known is left to the
+    // caller); fails where the port has no modem lines.
+    virtual bool GetModemLines(Handle, ModemLines&) { return false; }
     // Who holds a port that CreateFile found busy, as "pid N (command)" or
     // "pid N"; empty when nothing tells.
     virtual std::string DescribeHolder(const std::string& /*path*/) { return {}; }

@@ -114,12 +114,19 @@ std::string PortFailureHint(std::string_view step, int code, std::string_view de
     if (step == "CreateFile") return OpenHint(code, port, holder);
     if (step == "BuildCommDCB") {
         const std::string_view baud = SettingValue(settings, "baud");
+        // A line suffix that could not be read stays behind the rate's comma.
+        if (const size_t comma = baud.find(','); comma != std::string_view::npos && AllDigits(baud.substr(0, comma)))
+            return "The line settings " + Quoted(baud.substr(comma + 1)) + " after the baud rate for " + port +
+                   " are not understood. Give the framing as 8N1 or 7E1 and flow control as rtscts or xonxoff.";
         if (!AllDigits(baud))
             return "The baud rate " + Quoted(baud) + " for " + port + " is not a number. Type it in digits, for example " +
                    port + ":115200.";
         return "The line settings " + Quoted(settings) + " for " + port + " are not understood.";
     }
     if (step == "SetCommState") {
+        // The driver kept the rate but changed the framing or the handshake.
+        if (code == EOPNOTSUPP)
+            return port + " cannot do this framing or flow control. Choose another (a pseudo-terminal takes only 8N1 or 8N2).";
         const std::string_view baud = SettingValue(settings, "baud");
         return port + " does not take " + (baud.empty() ? std::string("these line settings") : std::string(baud) + " baud") +
                ". Choose another baud rate.";

@@ -78,6 +78,24 @@ void FailIoException(Terminal& t, std::string_view step) {
     t.st.CommErrorText.Set(ExceptionText(step));
 }
 
+// Whether a driver that takes nothing may be held by the board rather than
+// stalled. With RTS/CTS the line says so itself: CTS low. With XON/XOFF the
+// driver keeps its XOFF state to itself, so every stall may be the board's
+// hold; a dead line then still closes by its own failure (a hang-up fails
+// the write, a removed adapter the watcher's check). A port whose modem
+// lines cannot be read is not taken as held.
+bool HeldByFlowControl(Terminal& t) {
+    switch (t.st.Line.Flow) {
+        case LineFlow::XonXoff: return true;
+        case LineFlow::RtsCts: {
+            ModemLines lines;
+            return t.io.device->GetModemLines(t.st.CommHandle.load(), lines) && !lines.Cts;
+        }
+        case LineFlow::None: break;
+    }
+    return false;
+}
+
 // Hands the driver what it has room for, oldest bytes first, at most a
 // short string per call: some drivers (a pseudo-terminal) free their room
 // only in the pieces they were given, and small pieces keep a slow line
@@ -104,6 +122,9 @@ bool DrainTxQueue(Terminal& t) {
     }
     if (progress || s.TxQueue.Empty()) {
         s.TxStallTick = t.Now();
+        s.Line.TxMovedTick = s.TxStallTick;
+    } else if (HeldByFlowControl(t)) {
+        s.TxStallTick = t.Now();  // the board's hold is no stall of the driver
     } else if (t.Elapsed(s.TxStallTick) > WriteStallBoundMs(s.CommBaud)) {
         s.TxStallClosed = true;
         FailIoCode(t, "WriteFile", ETIMEDOUT);
@@ -209,6 +230,9 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
         s.LastEscTick = now;
         s.CommPortName = portName;
         s.CommBaud = static_cast<int32_t>(dcb.BaudRate);
+        s.Line = LineControlState{};
+        s.Line.Flow = dcb.XonXoff ? LineFlow::XonXoff : dcb.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
+        s.Line.TxMovedTick = now;
         s.CommState = kOnline;  // last: the port is usable only once all is set
     } catch (...) {
         CloseCommHandle(t);
@@ -263,6 +287,7 @@ bool WritePort(Terminal& t, ShortString str) {
     try {
         if (s.TxQueue.Empty()) {
             s.TxStallTick = t.Now();
+            s.Line.TxMovedTick = s.TxStallTick;
             if (str.len == 0) {
                 // Nothing to queue, but the driver is still asked, so a dead
                 // line fails here as well.
@@ -320,6 +345,12 @@ void DrainPort(Terminal& t) {
 }
 
 uint32_t TxWaiting(const Terminal& t) { return t.st.TxQueue.Size(); }
+
+bool LineHeld(const Terminal& t, uint32_t now) {
+    const TerminalState& s = t.st;
+    return s.CommState.load() == kOnline && s.Line.Flow != LineFlow::None && !s.TxQueue.Empty() &&
+           now - s.Line.TxMovedTick >= kLineHeldMs;
+}
 
 bool TxPending(const Terminal& t) { return t.st.CommState.load() == kOnline && !t.st.TxQueue.Empty(); }
 

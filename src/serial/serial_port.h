@@ -60,6 +60,17 @@ uint32_t TxWaiting(const Terminal& t);
 // Online with bytes waiting: the window's cue to watch for writability.
 bool TxPending(const Terminal& t);
 
+// Under flow control a driver that takes nothing may be held by the board:
+// with RTS/CTS while CTS reads low, with XON/XOFF always (the driver does
+// not tell whether an XOFF holds it). Such a hold restarts the stall bound,
+// so the port stays open as long as the board holds it; a dead line still
+// fails, by the bound where CTS is high or by its own hang-up.
+//
+// Whether the board has held the line for kLineHeldMs: flow control on, bytes
+// waiting, and the driver has taken none of them since. The status line says so.
+constexpr uint32_t kLineHeldMs = 500;
+bool LineHeld(const Terminal& t, uint32_t now);
+
 // A driver that takes nothing for this long has stalled: at least 5 s, and
 // longer on a slow line, where a driver may free its room only in pieces of
 // up to its transmit queue (1024 bytes) at a time.

@@ -9,11 +9,22 @@ namespace vex {
 
 namespace {
 
+constexpr int kKeyRefusedHz = 880;
+constexpr int kKeyRefusedMs = 40;
+
 // The paste engine writes alone: keys would interleave with its lines.
 bool PortTakesKeys(const Terminal& t) { return t.st.CommState.load() == kOnline && t.st.Paste.PastePos == 0; }
 
+// A key the write queue has no room for (a board has held the line while
+// thousands of keys were typed) is refused with a short tone, so it is not
+// lost without a sign.
+void SendKey(Terminal& t, const ShortString& s) {
+    if (!WritePort(t, s) && t.st.CommState.load() == kOnline && !t.st.TxQueue.Fits(s.len))
+        t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
+}
+
 void SendKeySequence(Terminal& t, const ShortString& sequence) {
-    if (PortTakesKeys(t) && !sequence.Empty()) WritePort(t, sequence);
+    if (PortTakesKeys(t) && !sequence.Empty()) SendKey(t, sequence);
 }
 
 }  // namespace
@@ -28,7 +39,7 @@ void FormKeyPress(Terminal& t, uint8_t key) {
         case kOnline: {
             ShortString s;
             s.Set(key);
-            WritePort(t, s);
+            SendKey(t, s);
             break;
         }
         default:

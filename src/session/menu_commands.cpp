@@ -7,6 +7,7 @@
 #include "fonts/terminal_font.h"
 #include "graphics/gfx_actions.h"
 #include "model/terminal.h"
+#include "serial/line_control.h"
 #include "serial/rx_ring.h"
 #include "session/bring_up.h"
 #include "session/settings.h"
@@ -58,6 +59,10 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     m.manualFont = shiftHeld || !t.Cursor.AutoSize;
     if (s.DefaultFG >= 1 && s.DefaultFG <= 7) m.colourCheck = s.DefaultFG - 1;
     if (s.DimOption >= 0 && s.DimOption <= 2) m.dimCheck = s.DimOption;
+    m.lineEntries = state == kOnline;
+    m.dtrCheck = s.Line.Dtr;
+    m.rtsCheck = s.Line.Rts;
+    m.modemLines = ModemLinesText(s.Line.Modem);
     return m;
 }
 

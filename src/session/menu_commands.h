@@ -29,6 +29,12 @@ struct MenuEntries {
     bool manualFont = false;     // Item4D
     std::optional<int> colourCheck;  // 0..6: Item5A..G
     std::optional<int> dimCheck;     // 0..2: Item6A..C
+    // The line entries, shown only while online: the DTR and RTS checks,
+    // the board reset, and the modem lines as a line of text.
+    bool lineEntries = false;    // Item13A..D
+    bool dtrCheck = true;        // Item13A
+    bool rtsCheck = true;        // Item13B
+    std::string modemLines;      // Item13D
 };
 
 MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld);

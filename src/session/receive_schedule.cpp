@@ -1,36 +1,65 @@
 #include "session/receive_schedule.h"
 
+#include <algorithm>
+
 #include "base/timings.h"
 #include "model/terminal.h"
+#include "serial/rx_ring.h"
 #include "session/receive_pump.h"
 
 namespace vex {
 
-void ReceiveSchedule::FrameTick(Terminal& t) {
-    const uint32_t start = t.Now();
-    frameStart_ = start;
-    Timer2Timer(t);
-    used_ = t.Elapsed(start);
+SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
+    TerminalState& s = t.st;
+    const uint32_t tailBefore = s.RxTail;
+    const bool message = !s.CommErrorText.Empty();
+    Timer2Timer(t, kPumpSliceMs);
+    SliceOutcome out;
+    // The pump refills an empty ring from the port while online, so an
+    // empty ring after the slice means the port had nothing more either.
+    out.dry = s.RxHead == s.RxTail;
+    // Counted modulo the ring: a slice that took a whole ring and a few
+    // bytes more reads as a trickle, which costs one short batching wait.
+    const uint32_t taken = (s.RxTail - tailBefore) & kRingMask;
+    out.taken = taken;
+    out.tookBytes = message || s.RxTail != tailBefore;
+    out.trickle = out.dry && taken < kTrickleBytes;
+    return out;
 }
 
-bool ReceiveSchedule::BytesArrived(Terminal& t) {
-    // Frames follow the clock, not the tick: the pump's timer sleeps while
-    // idle, and a slice may be the first work of a new frame.
-    if (t.Elapsed(frameStart_) >= static_cast<uint32_t>(kTimer2IntervalMs)) {
-        frameStart_ = t.Now();
-        used_ = 0;
+uint32_t ReceiveSchedule::BusyFrameLeft(Terminal& t) const {
+    const uint32_t since = t.Elapsed(paintedAt_);
+    const uint32_t frame = static_cast<uint32_t>(kBusyFrameMs);
+    return !painted_ || since >= frame ? 0 : frame - since;
+}
+
+uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
+    if (!out.tookBytes) return kNoPaint;
+    const uint32_t now = t.Now();
+    // A slice that emptied the port after only part of a driver buffer, or
+    // the first bytes after a frame's silence, is output after a pause.
+    const bool resumed = !tookAny_ || now - bytesAt_ >= kFrameMs;
+    bytesAt_ = now;
+    tookAny_ = true;
+    pause_ = resumed || (out.dry && out.taken < kFloodBytes);
+    if (pause_) {
+        const uint32_t since = t.Elapsed(paintedAt_);
+        return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;
     }
-    if (used_ >= kPumpBudgetMs) return false;
-    const uint32_t start = t.Now();
-    Timer2Timer(t, kPumpBudgetMs - used_);
-    used_ += t.Elapsed(start);
-    return true;
+    const uint32_t left = BusyFrameLeft(t);
+    return out.dry ? std::min(left, kQuietMs) : left;
 }
 
-uint32_t ReceiveSchedule::UntilNextFrame(Terminal& t) const {
-    const uint32_t into = t.Elapsed(frameStart_);
-    const uint32_t frame = static_cast<uint32_t>(kTimer2IntervalMs);
-    return into >= frame ? 0 : frame - into;
+uint32_t ReceiveSchedule::PaintTimerDelay(Terminal& t) const {
+    const uint32_t quiet = t.Elapsed(bytesAt_);
+    const uint32_t left = BusyFrameLeft(t);
+    if (pause_ || left == 0 || quiet >= kQuietMs) return 0;
+    return std::min(left, kQuietMs - quiet);
+}
+
+void ReceiveSchedule::Painted(Terminal& t) {
+    paintedAt_ = t.Now();
+    painted_ = true;
 }
 
 }  // namespace vex

@@ -1,9 +1,10 @@
-// When the receive pump runs. At every Timer2 tick, as ever; and between two
-// ticks as soon as bytes arrive at the port, so a fast line is taken at the
-// rate it comes instead of one driver buffer per tick. The slices of one
-// 45 ms frame together keep to the pump's 30 ms budget, which leaves the
-// rest of the frame to painting, keys and the other timers. GUI thread; the
-// window calls it from Timer2 and from its port-readable notifier.
+// When the receive pump runs and when the window paints what it did. The
+// window runs a short slice of the pump as soon as bytes arrive at the port,
+// at every Timer2 tick, and again while bytes wait, so a fast line is taken
+// at the rate it comes and painting, keys and timers get their turn between
+// two slices (the event loop serves them). A slice that leaves the line dry
+// is painted within one frame; a flood is painted once per pump interval.
+// GUI thread; headless, so the policy is tested on a manual tick.
 #pragma once
 
 #include <cstdint>
@@ -12,20 +13,47 @@ namespace vex {
 
 class Terminal;
 
+// How one slice of the pump ended.
+struct SliceOutcome {
+    // Ring and port both empty: the line paused, or a flood's driver buffer
+    // ran empty for a moment.
+    bool dry = false;
+    // Dry after only a few bytes: listening again a little later batches a
+    // trickling line instead of waking for every byte.
+    bool trickle = false;
+    // The slice took bytes from the ring (or showed a message): something to paint.
+    bool tookBytes = false;
+    // Bytes taken from the ring, counted modulo the ring's size.
+    uint32_t taken = 0;
+};
+
 class ReceiveSchedule {
 public:
-    // Timer2's tick: a new frame, and the pump's own run (a pending error
-    // message first).
-    void FrameTick(Terminal& t);
-    // Bytes wait at the port: runs a slice if the frame has budget left.
-    // False when it is spent; the next FrameTick takes the bytes.
-    bool BytesArrived(Terminal& t);
-    // Milliseconds until the current frame ends and slices may run again.
-    uint32_t UntilNextFrame(Terminal& t) const;
+    // Milliseconds until a paint; kNoPaint when the slice left nothing new.
+    static constexpr uint32_t kNoPaint = UINT32_MAX;
+
+    // One slice of the pump: a pending error message, else ring and port
+    // bytes for at most kPumpSliceMs.
+    SliceOutcome Slice(Terminal& t);
+    // When the layers should be painted after a slice: 0 for at once.
+    // Output after a pause (an echo, a prompt, the last of a flood) is
+    // painted within one frame (kFrameMs) of the last paint; while a flood
+    // goes on, once per kBusyFrameMs, and kQuietMs after it stops.
+    uint32_t PaintDelay(Terminal& t, const SliceOutcome& out);
+    // The paint timer has fired: 0 to paint now, else when to look again
+    // (the flood goes on and its frame is not over).
+    uint32_t PaintTimerDelay(Terminal& t) const;
+    // The window has just painted what the pump did.
+    void Painted(Terminal& t);
 
 private:
-    uint32_t frameStart_ = 0;
-    uint32_t used_ = 0;  // pump milliseconds spent in this frame
+    uint32_t BusyFrameLeft(Terminal& t) const;
+
+    uint32_t paintedAt_ = 0;
+    bool painted_ = false;  // no paint yet: the first one is due at once
+    uint32_t bytesAt_ = 0;  // when a slice last took bytes
+    bool tookAny_ = false;
+    bool pause_ = false;  // the last slice with bytes was output after a pause
 };
 
 }  // namespace vex

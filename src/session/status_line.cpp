@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "model/terminal.h"
+#include "serial/line_control.h"
 #include "serial/rx_ring.h"
+#include "serial/serial_port.h"
 #include "texttools/paste_engine.h"
 
 namespace vex {
@@ -69,6 +71,8 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     L[3].Visible = true;
 
     L[4].Visible = connected;
+    v.OnlineTip = connected ? ModemLinesText(s.Line.Modem) : std::string();
+    if (connected && LineHeld(t, now)) v.OnlineTip += "\nheld by the board (flow control)";
     L[5].Visible = s.LogActive;
 
     // PastePos is the next character to send, so this is one less than what

@@ -55,6 +55,9 @@ struct StatusView {
     }};
     bool CursorVisible = true;
     LayerRect Cursor;  // the cell of the text cursor
+    // Label5's ("online") tooltip: the modem lines, and a board that holds
+    // us with its flow control; empty offline.
+    std::string OnlineTip;
 };
 
 // The status part of the tick, in its order: the blink, the caption and

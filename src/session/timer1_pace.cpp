@@ -27,7 +27,7 @@ uint32_t UntilElapsedLabelChanges(uint32_t now, uint32_t tick) {
 uint32_t Timer1DelayMs(const Terminal& t, uint32_t now) {
     const TerminalState& s = t.st;
     const uint32_t fast = kTimer1IntervalMs;
-    if (s.BreakTimer != -1 || s.Paste.PastePos != 0 || s.RxHead != s.RxTail || !s.CommErrorText.Empty() ||
+    if (s.BreakTimer != -1 || s.Line.DtrPulsing || s.Paste.PastePos != 0 || s.RxHead != s.RxTail || !s.CommErrorText.Empty() ||
         s.ShownState != s.CommState.load() || TxWaiting(t) > 0)
         return fast;
     uint32_t delay = kBlinkHalfMs - now % kBlinkHalfMs;

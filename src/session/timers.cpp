@@ -3,6 +3,7 @@
 #include "model/terminal.h"
 #include "model/trace_line.h"
 #include "serial/break_signal.h"
+#include "serial/line_control.h"
 #include "serial/port_polling.h"
 #include "serial/serial_port.h"
 #include "session/status_line.h"
@@ -15,6 +16,8 @@ void Timer1Timer(Terminal& t, StatusView& view) {
     PollPort(t);
     DrainPort(t);
     BreakStep(t);
+    DtrPulseStep(t);
+    ReadModemLines(t);
 }
 
 void Timer1Timer(Terminal& t) {

@@ -11,7 +11,8 @@ struct StatusView;
 // Timer1, in this order: the blink, caption and status labels into view
 // (so they show the state before this tick's polling), the trace window's
 // status, the port polling into the ring, what waits to be written to the
-// driver, then the break timing.
+// driver, the break timing, the end of a DTR pulse, then the modem lines
+// (read here, shown by the next tick's status line and by the menu).
 void Timer1Timer(Terminal& t, StatusView& view);
 
 // The same tick for a driver that shows no status line (the replay tool).

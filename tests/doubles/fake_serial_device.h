@@ -6,7 +6,8 @@
 // port-loss watcher, whose check runs on its own thread: a count of settings
 // reads, a failing settings read (failCommState), and a hook run inside the
 // read (duringCheck), where a test can do what the GUI thread might do
-// meanwhile.
+// meanwhile. For the handshake lines: whether the port has modem lines
+// (hasModemLines), a log of DTR/RTS calls and the status lines to report.
 #pragma once
 
 #include <algorithm>
@@ -70,6 +71,25 @@ public:
         breaks += 'C';
         return Throw("ClearCommBreak");
     }
+    bool SetControlLine(Handle, ControlLine line, bool raised) override {
+        Throw("SetControlLine");
+        if (!hasModemLines) {
+            lastError = 25;  // ENOTTY, as a pseudo-terminal answers
+            return false;
+        }
+        controlLines += line == ControlLine::Dtr ? 'D' : 'R';
+        controlLines += raised ? '1' : '0';
+        return true;
+    }
+    bool GetModemLines(Handle, ModemLines& lines) override {
+        Throw("GetModemLines");
+        if (!hasModemLines) {
+            lastError = 25;
+            return false;
+        }
+        lines = modem;
+        return true;
+    }
 
     std::string sent;
     // What the driver has room for; each write takes from it.
@@ -85,6 +105,11 @@ public:
     std::string inbox;
     std::string throwIn;
     std::string breaks;
+    // Modem lines: none at all, as on a pseudo-terminal, unless told; the
+    // control line calls as "D0", "R1" ... in order; the status lines read.
+    bool hasModemLines = false;
+    std::string controlLines;
+    ModemLines modem;
 
 private:
     bool Throw(const char* call) {

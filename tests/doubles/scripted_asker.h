@@ -19,6 +19,8 @@ public:
         std::string text = {};  // the query's new text
         int port = -1;     // the dialog's choices; -1 keeps the preselection
         int baud = -1;
+        int framing = -1;
+        int flow = -1;
     };
 
     bool ShiftDown() override { return shift; }
@@ -33,6 +35,8 @@ public:
         const Answer a = Next();
         if (a.port >= 0) offer.port = a.port;
         if (a.baud >= 0) offer.baud = a.baud;
+        if (a.framing >= 0) offer.framing = a.framing;
+        if (a.flow >= 0) offer.flow = a.flow;
         return a.ok;
     }
 

@@ -144,7 +144,8 @@ run_case() {
         first=vexlume second=$tool capture=$d/first.cap
         firstpid=$(start_vexlume "$p1" "$capture" "$d/vexlume.out")
         echo "$firstpid" >>"$d/pids"
-        wait_holder "$firstpid" "$real" >/dev/null || { echo "$tool $order $kase: vexlume never opened"; return 1; }
+        wait_holder "$firstpid" "$real" >/dev/null || {
+            echo "$tool $order $kase: vexlume never opened $real:"; sed 's/^/    /' "$d/vexlume.out"; ls -l "$lockdir"; return 1; }
         secondpid=$(start_tool "$tool" "$p2" "$d/second.cap" "$d/second.screen" "$d/home")
         echo "$secondpid" >>"$d/pids"
         # Refused, the tool ends by itself.
@@ -201,6 +202,7 @@ run_case() {
     for _ in $(seq 150); do running "$vpid" || break; sleep 0.02; done
     # minicom takes seconds to end on SIGTERM; its way out is not tested here.
     running "$tpid" && kill -KILL "$tpid" 2>/dev/null
+    for _ in $(seq 150); do running "$tpid" || break; sleep 0.02; done
     if grep -lsx " *$vpid" "$lockdir"/LCK..* >/dev/null; then
         verdict=FAIL why="$why a lock of the program's is left"
     fi

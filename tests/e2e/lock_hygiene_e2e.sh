@@ -92,6 +92,7 @@ echo "SIGTERM: no lock left"
 
 start_vexlume
 until_true holds "$app" "$real" || fail "did not open $real"
+until_true holds_expected "$app" || fail "opened: locks '$(locks_of "$app")', expected '$expected'"
 killed=$app
 kill -KILL "$killed"
 wait "$killed" 2>/dev/null

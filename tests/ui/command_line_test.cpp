@@ -53,6 +53,57 @@ TEST(CommandLine, Table) {
     EXPECT_EQ(VersionText(), "vexlume " VEXLUME_VERSION "\n");
 }
 
+// The line options: their values, folded into the port's text as a
+// suffix, and every bad value an error of its own line.
+TEST(CommandLine, LineOptions) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string connect;  // empty: an error
+        DtrChoice dtr = DtrChoice::Keep;
+        RtsChoice rts = RtsChoice::Keep;
+        std::string error = {};  // part of the error text
+    } rows[] = {
+        {{"ttyUSB0:115200,7E1"}, "ttyUSB0:115200,7E1"},
+        {{"--flow", "xonxoff", "ttyUSB0:9600"}, "ttyUSB0:9600,xonxoff"},
+        {{"--flow=rtscts", "ttyUSB0"}, "ttyUSB0:38400,rtscts"},
+        {{"--flow", "none", "ttyUSB0:9600"}, "ttyUSB0:9600"},
+        {{"--flow", "xonxoff", "ttyUSB0:9600,7E1"}, "ttyUSB0:9600,7E1,xonxoff"},
+        {{"--flow", "xonxoff", "ttyUSB0:9600,xonxoff"}, "ttyUSB0:9600,xonxoff"},
+        {{"--dtr", "pulse", "--rts=off", "ttyS0"}, "ttyS0", DtrChoice::Pulse, RtsChoice::Off},
+        {{"--dtr=on", "--rts", "on", "ttyS0"}, "ttyS0", DtrChoice::On, RtsChoice::On},
+        {{"--dtr", "off", "ttyS0"}, "ttyS0", DtrChoice::Off},
+        {{"--flow", "hardware", "ttyS0"}, "", {}, {}, "--flow takes none, rtscts or xonxoff, not 'hardware'"},
+        {{"--flow", "ttyS0"}, "", {}, {}, "--flow takes"},
+        {{"--flow"}, "", {}, {}, "--flow takes"},
+        {{"--dtr", "pulsed", "ttyS0"}, "", {}, {}, "--dtr takes on, off or pulse, not 'pulsed'"},
+        {{"--rts", "pulse", "ttyS0"}, "", {}, {}, "--rts takes on or off, not 'pulse'"},
+        {{"--rts", "off"}, "", {}, {}, "--rts needs a port to apply to"},
+        {{"--flow", "rtscts", "ttyS0:9600,xonxoff"}, "", {}, {}, "disagree"},
+        {{":"}, "", {}, {}, "the port name is empty in ':'"},
+        {{":115200"}, "", {}, {}, "the port name is empty in ':115200'"},
+    };
+    for (const Row& r : rows) {
+        std::string what;
+        for (const std::string& a : r.args) what += a + " ";
+        const CommandLine cl = ParseCommandLine(r.args);
+        if (r.connect.empty()) {
+            ASSERT_EQ(cl.action, CommandLine::Action::Error) << what;
+            EXPECT_NE(cl.error.find(r.error), std::string::npos) << what << ": " << cl.error;
+            EXPECT_EQ(cl.error.find('\n'), std::string::npos) << what;
+            EXPECT_FALSE(cl.errorWithUsage) << what;  // one line on standard error
+            continue;
+        }
+        ASSERT_EQ(cl.action, CommandLine::Action::Run) << what << cl.error;
+        EXPECT_EQ(cl.connect, r.connect) << what;
+        EXPECT_EQ(cl.dtr, r.dtr) << what;
+        EXPECT_EQ(cl.rts, r.rts) << what;
+    }
+    // The demo board's line takes the flow control too.
+    const CommandLine demo = ParseCommandLine({"--demo", "--flow", "xonxoff"});
+    ASSERT_EQ(demo.action, CommandLine::Action::Run);
+    EXPECT_EQ(demo.flowSuffix, ",xonxoff");
+}
+
 // A zoom for the run; anything but 1, 2, 3 or fit is one line, no usage.
 TEST(CommandLine, Zoom) {
     struct Row {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <termios.h>
 
 #include "app/ui/form3.h"
 #include "app/ui/qt_connect_asker.h"
@@ -52,7 +53,6 @@ TEST(ConnectDialog, LooksAsItShould) {
     EnsureWidgetApp();
     TForm3 f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("CONNECT . . ."));
-    EXPECT_EQ(f.size(), QSize(255, 129));
     EXPECT_EQ(f.ComboBox1->geometry(), QRect(76, 16, 163, 21));
     EXPECT_EQ(f.ComboBox2->geometry(), QRect(76, 48, 163, 21));
     // Each list has its label on its left, as its buddy.
@@ -63,6 +63,15 @@ TEST(ConnectDialog, LooksAsItShould) {
     EXPECT_EQ(f.Label1->geometry().top(), 16);
     EXPECT_EQ(f.Label2->geometry().top(), 48);
     EXPECT_LE(f.Label1->geometry().right(), f.ComboBox1->x());
+    // The framing and flow lists stand beside the baud rates, 8 pixels
+    // apart, and widen the dialog by exactly their room.
+    EXPECT_EQ(f.size(), QSize(255 + 8 + 56 + 8 + 96, 129));
+    EXPECT_EQ(f.ComboBox3->geometry(), QRect(247, 48, 56, 21));
+    EXPECT_EQ(f.ComboBox4->geometry(), QRect(311, 48, 96, 21));
+    ASSERT_EQ(f.ComboBox3->count(), static_cast<int>(kFramings.size()));
+    EXPECT_EQ(f.ComboBox3->itemText(0), QStringLiteral("8N1"));
+    ASSERT_EQ(f.ComboBox4->count(), 3);
+    EXPECT_EQ(f.ComboBox4->itemText(2), QStringLiteral("XON/XOFF"));
     EXPECT_EQ(f.Button1->geometry(), QRect(16, 88, 75, 25));
     EXPECT_EQ(f.Button2->geometry(), QRect(104, 88, 75, 25));
     EXPECT_EQ(f.Button1->text(), QStringLiteral("OK"));
@@ -104,6 +113,41 @@ TEST(ConnectDialog, ChoiceOpensThePortAndIsOfferedAgain) {
     });
     w.command.Item1Click();
     EXPECT_EQ(w.State(), kOffline);
+    EXPECT_TRUE(w.script.Done());
+    EXPECT_EQ(w.script.unexpected, 0);
+}
+
+// The framing and flow lists: a choice goes into the saved text as a suffix,
+// reaches the line, and is offered again; 8N1 without flow control adds none.
+TEST(ConnectDialog, FramingAndFlowChoicesReachTheLineAndAreOfferedAgain) {
+    ConnectWindows w;
+    w.script.Then<TForm3>([](TForm3* f) {
+        EXPECT_EQ(f->ComboBox3->currentText(), QStringLiteral("8N1"));
+        EXPECT_EQ(f->ComboBox4->currentIndex(), 0);
+        f->ComboBox1->setCurrentIndex(1);
+        f->ComboBox3->setCurrentIndex(3);  // 8N2
+        f->ComboBox4->setCurrentIndex(2);  // XON/XOFF
+        f->Button1->click();
+    });
+    w.command.Item1Click();
+    ASSERT_EQ(w.State(), kOnline) << w.p.st().CommErrorText.Peek();
+    EXPECT_EQ(w.Saved(), w.p.pty.name + ":38400,8N2,xonxoff");
+    termios tio;
+    ASSERT_EQ(tcgetattr(w.p.pty.slave, &tio), 0);
+    EXPECT_EQ(tio.c_cflag & CSTOPB, unsigned(CSTOPB));
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), unsigned(IXON | IXOFF));
+
+    w.command.Item1Click();
+    w.script.Then<TForm3>([](TForm3* f) {
+        EXPECT_EQ(f->ComboBox3->currentText(), QStringLiteral("8N2"));
+        EXPECT_EQ(f->ComboBox4->currentText(), QStringLiteral("XON/XOFF"));
+        f->ComboBox3->setCurrentIndex(0);
+        f->ComboBox4->setCurrentIndex(0);
+        f->Button1->click();
+    });
+    w.command.Item1Click();
+    ASSERT_EQ(w.State(), kOnline);
+    EXPECT_EQ(w.Saved(), w.p.pty.name + ":38400");
     EXPECT_TRUE(w.script.Done());
     EXPECT_EQ(w.script.unexpected, 0);
 }

@@ -10,6 +10,7 @@
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "platform/manual_tick_source.h"
+#include "serial/rx_ring.h"
 #include "session/bring_up.h"
 #include "session/status_line.h"
 #include "session/timers.h"
@@ -22,6 +23,9 @@ struct StatusRig {
     StatusRig() : t(Seams{.ticks = &ticks}), labels(&window) {
         BringUp(t, CellChoice{.font = std::make_shared<FakeCellFont>(8, 12)});
         window.resize(640, 300);
+    }
+    void Receive(const std::string& bytes) {
+        RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     QLabel* Named(const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name)); }
     void Tick() {
@@ -129,6 +133,40 @@ TEST(StatusLabels, AnUnchangedTickRepaintsNothing) {
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0) << "a real change still paints";
     EXPECT_EQ(r.Named("Label1")->text(), QStringLiteral("00  row=01  col=01  key=41"));
+}
+
+// Counts the layout requests a window receives.
+class LayoutCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) ++requests;
+        return false;
+    }
+    int requests = 0;
+};
+
+TEST(StatusLabels, ANewTextAsksForNoLayoutPass) {
+    StatusRig r;
+    r.window.show();
+    r.Tick();
+    QCoreApplication::processEvents();
+    LayoutCounter counter;
+    r.window.installEventFilter(&counter);
+    const int width1 = r.Named("Label1")->width();
+    const int width8 = r.Named("Label8")->width();
+    // Auto-size labels whose width stays (Label1, Label8) and a label of
+    // fixed width (Label4) all change their text.
+    r.t.st.LastKey = 0x41;
+    r.t.st.MouseCol = 12;
+    r.Receive(std::string(6554, 'x'));
+    r.Tick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.Named("Label1")->text(), QStringLiteral("00  row=01  col=01  key=41"));
+    EXPECT_EQ(r.Named("Label8")->text(), QStringLiteral("(12,01)"));
+    EXPECT_EQ(r.Named("Label4")->text(), QStringLiteral("10%"));
+    EXPECT_EQ(r.Named("Label1")->width(), width1);
+    EXPECT_EQ(r.Named("Label8")->width(), width8);
+    EXPECT_EQ(counter.requests, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -57,8 +58,9 @@ namespace vex {
 
 namespace {
 
-// Between two pump slices for arriving bytes.
-constexpr int kTrickleBatchMs = 4;
+// The caption's word while the board holds the line (CTS low or XOFF).
+constexpr char kLineHeldText[] = "held by the board";
+
 // Between two slices of a large paste file: the port, the pump and the
 // painting get their turn.
 constexpr int kPasteLoadGapMs = 2;
@@ -152,6 +154,20 @@ void TForm1::FormCreate() {
     connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
     Timer1.start();
     Timer2.start();
+    paintTimer_.setSingleShot(true);
+    connect(&paintTimer_, &QTimer::timeout, this, [this] {
+        const uint32_t again = schedule_.PaintTimerDelay(*term_);
+        if (again == 0) PaintReceived();
+        else paintTimer_.start(static_cast<int>(again));
+    });
+    moreTimer_.setSingleShot(true);
+    moreTimer_.setInterval(0);
+    connect(&moreTimer_, &QTimer::timeout, this, &TForm1::TakeBytes);
+    listenTimer_.setSingleShot(true);
+    listenTimer_.setInterval(kTrickleBatchMs);
+    connect(&listenTimer_, &QTimer::timeout, this, [this] {
+        if (portNotifier_) portNotifier_->setEnabled(true);
+    });
 
     // The watcher's thread, last: it checks the port after device changes.
     watch_ = std::make_unique<PortWatch>(t);
@@ -230,7 +246,13 @@ void TForm1::RefreshLayers() {
     Image1->Refresh();
     Image2->Refresh();
     Scrollback->Refresh();
-    sincePaint_.start();
+}
+
+void TForm1::PaintReceived() {
+    paintTimer_.stop();
+    RefreshLayers();
+    PlaceCursor();
+    schedule_.Painted(*term_);
 }
 
 // Bytes arriving between two pump ticks are taken at once, within the
@@ -247,33 +269,27 @@ void TForm1::WatchPort() {
 
 void TForm1::PortReadable() {
     WakeTimer1();
-    portNotifier_->setEnabled(false);
-    const bool ran = schedule_.BytesArrived(*term_);
+    TakeBytes();
+}
+
+void TForm1::TakeBytes() {
+    const SliceOutcome out = schedule_.Slice(*term_);
     WatchPort();
+    const uint32_t delay = schedule_.PaintDelay(*term_, out);
+    if (delay == 0)
+        PaintReceived();
+    else if (delay != ReceiveSchedule::kNoPaint &&
+             (!paintTimer_.isActive() || paintTimer_.remainingTime() > static_cast<int>(delay)))
+        paintTimer_.start(static_cast<int>(delay));
+    if (!out.dry) {
+        // Bytes wait: the next slice follows once the event loop has served
+        // what is due (a paint, a key, a timer).
+        moreTimer_.start();
+    } else if (out.trickle && portNotifier_ && !listenTimer_.isActive()) {
+        portNotifier_->setEnabled(false);
+        listenTimer_.start();
+    }
     WakePump();
-    // A frame's worth of painting at most; what is not painted now the
-    // pump's next tick paints, so it must be running.
-    if (ran) {
-        if (!sincePaint_.isValid() || sincePaint_.elapsed() >= 40)
-            RefreshLayers();
-        else if (!Timer2.isActive())
-            Timer2.start();
-    }
-    // With the frame's budget spent, listen again when the next frame starts.
-    if (!ran) {
-        if (!Timer2.isActive()) Timer2.start();
-        const int wait = static_cast<int>(schedule_.UntilNextFrame(*term_));
-        QTimer::singleShot(std::max(wait, 1), this, [this] {
-            if (portNotifier_) portNotifier_->setEnabled(true);
-        });
-    } else {
-        // A line that trickles is taken in small batches: listening again a
-        // few milliseconds later costs that much latency and saves a wake-up
-        // (and a pump slice) per arriving piece.
-        QTimer::singleShot(kTrickleBatchMs, this, [this] {
-            if (portNotifier_) portNotifier_->setEnabled(true);
-        });
-    }
 }
 
 // The cursor block follows the text cursor at once after local changes; the
@@ -290,8 +306,10 @@ void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
     watch_->Tick();
     hint_->Follow(*term_);
-    // A reconnect in waiting or just done says so in the caption.
-    const std::string watchText = watch_->StatusText();
+    // A reconnect in waiting or just done says so in the caption, and so
+    // does a board that holds the line with its flow control.
+    std::string watchText = watch_->StatusText();
+    if (LineHeld(*term_, term_->Now())) watchText = watchText.empty() ? kLineHeldText : watchText + "   " + kLineHeldText;
     if (watchText.empty()) {
         status_->Apply(statusView_);
     } else {
@@ -304,6 +322,8 @@ void TForm1::Timer1Timer() {
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
+    // Bytes this tick's polling took are shown now, not at the pump's tick.
+    if (term_->st.RxHead != term_->st.RxTail) TakeBytes();
     WakePump();
     // An idle window wakes only when its status line has something new.
     Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
@@ -329,10 +349,7 @@ void TForm1::WakePump() {
 
 void TForm1::Timer2Timer() {
     hint_->Follow(*term_);
-    schedule_.FrameTick(*term_);
-    WatchPort();
-    if (portNotifier_) portNotifier_->setEnabled(true);
-    RefreshLayers();
+    TakeBytes();
     const TerminalState& s = term_->st;
     if (s.RxHead == s.RxTail && s.CommErrorText.Empty()) Timer2.stop();
 }
@@ -354,9 +371,9 @@ void TForm1::Timer4Timer() {
     WakeTimer1();
 }
 
-void TForm1::paintEvent(QPaintEvent*) {
+void TForm1::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), palette().button());
+    ForEachBand(e->rect(), [&](const QRect& band) { p.fillRect(band, palette().button()); });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) { OnKey(*e); }
@@ -385,7 +402,8 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
     if (outcome.closeScrollback) CloseScrollback();
     if (outcome.openScrollback) OpenScrollback();
     WakeTimer3();
-    // Local echo, clears and the reset show at once.
+    // Local echo, clears and the reset show at once. This is not the pump's
+    // paint: the echo that answers the key is painted as soon as it arrives.
     RefreshLayers();
     PlaceCursor();
     WakePump();
@@ -417,6 +435,16 @@ void TForm1::BuildPopupMenu() {
     Item1A = command(nullptr, "CONNECT", [this] { Item1Click(); }, this);
     Item1A->setToolTip(QStringLiteral("connect to remote system"));
     item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
+    // The line's handshakes, while online.
+    Item13A = m.addAction(QStringLiteral("DTR"));
+    Item13B = m.addAction(QStringLiteral("RTS"));
+    Item13A->setCheckable(true);
+    Item13B->setCheckable(true);
+    Item13C = m.addAction(QStringLiteral("reset board (DTR pulse)"));
+    Item13D = m.addAction(QString());
+    Item13D->setEnabled(false);
+    for (QAction* a : {Item13A, Item13B, Item13C})
+        connect(a, &QAction::triggered, this, [this, a] { Item13Click(a); });
     Item2A = command(nullptr, "LOG to file", [this] { Item2Click(); }, this);
     Item2B = command(nullptr, "STOP logging", [this] { Item2Click(); }, this);
     Item3A = m.addMenu(QStringLiteral("paste"));
@@ -511,6 +539,25 @@ void TForm1::PopupMenu1Popup() {
     if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
     if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
     Item12[zoomChoice_ == kZoomFit ? 3 : zoomChoice_ - 1]->setChecked(true);
+    for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
+    Item13A->setChecked(e.dtrCheck);
+    Item13B->setChecked(e.rtsCheck);
+    Item13D->setText(QString::fromStdString(e.modemLines));
+}
+
+void TForm1::Item13Click(QAction* sender) {
+    Terminal& t = *term_;
+    std::string why;
+    if (sender == Item13A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
+    else if (sender == Item13B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
+    else if (sender == Item13C) why = PulseDtr(t);
+    WakeTimer1();
+    if (!why.empty()) t.io.messages->Show(why);
+}
+
+std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
+    WakeTimer1();
+    return vex::ApplyLineChoices(*term_, dtr, rts);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
@@ -712,6 +759,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
         Timer2.stop();
         Timer3.stop();
         Timer4.stop();
+        paintTimer_.stop();
+        moreTimer_.stop();
+        listenTimer_.stop();
         FormClose();
     }
     e->accept();

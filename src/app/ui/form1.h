@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -15,6 +14,7 @@
 
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
+#include "serial/line_control.h"
 #include "session/keyboard.h"
 #include "session/status_line.h"
 #include "session/receive_schedule.h"
@@ -55,6 +55,9 @@ public:
     // After a lost port, open it again when its device returns within ms
     // (0: never).
     void SetReconnectWindow(uint32_t ms);
+    // The command line's --dtr and --rts, right after the port opened: what
+    // could not be set, one line each; empty when all went well.
+    std::string ApplyLineChoices(DtrChoice dtr, RtsChoice rts);
     // "LOG to file" with a file given: false when it cannot be written, and
     // why in words that follow the file's name.
     bool StartLogTo(const std::string& path, std::string* why = nullptr);
@@ -118,6 +121,9 @@ private:
     void Item6Click(QAction* sender);
     void Item7Click(QAction* sender);
     void Item8Click();
+    // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
+    // message box and the port stays open.
+    void Item13Click(QAction* sender);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -136,6 +142,11 @@ private:
     void RefreshLayers();
     void WatchPort();
     void PortReadable();
+    // One pump slice, then the paint it calls for and what comes next: another
+    // slice while bytes wait, or a short pause in listening for a trickle.
+    void TakeBytes();
+    // Paints what the pump did, the cursor block with it.
+    void PaintReceived();
     void WakePump();
     // Back to the 15 ms tick: something of the window's own happened.
     void WakeTimer1();
@@ -178,6 +189,7 @@ private:
     QAction* Item6[3] = {};
     QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
     QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
+    QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
     QAction* Item11 = nullptr;      // "scrollback"
     QAction* Item12[4] = {};        // "zoom": 1x, 2x, 3x, fit
     QTimer Timer1;
@@ -189,7 +201,11 @@ private:
     ReceiveSchedule schedule_;
     std::unique_ptr<QSocketNotifier> portNotifier_;
     int watchedHandle_ = -1;
-    QElapsedTimer sincePaint_;
+    // The paint a slice put off to its frame, the next slice while bytes
+    // wait, and the end of a trickle's pause in listening; one each, reused.
+    QTimer paintTimer_;
+    QTimer moreTimer_;
+    QTimer listenTimer_;
     bool closed_ = false;
     QString logFolder_;
     QString pasteFolder_;

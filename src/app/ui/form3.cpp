@@ -61,9 +61,28 @@ TForm3::TForm3(QWidget* parent)
     Button2 = MakeButton(Panel1, QStringLiteral("Cancel"), 104);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    AddLineChoices();
     // The full label of a long entry, which the narrow list cuts.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this,
             [this](int i) { ComboBox1->setToolTip(ComboBox1->itemText(i)); });
+}
+
+void TForm3::AddLineChoices() {
+    constexpr int kGap = 8;
+    constexpr int kFramingWidth = 56;
+    constexpr int kFlowWidth = 96;
+    const QRect baud = ComboBox2->geometry();
+    ComboBox3 = new QComboBox(Panel1);
+    ComboBox3->setGeometry(baud.right() + 1 + kGap, baud.top(), kFramingWidth, baud.height());
+    for (std::string_view f : kFramings)
+        ComboBox3->addItem(QString::fromLatin1(f.data(), static_cast<qsizetype>(f.size())));
+    ComboBox3->setToolTip(QStringLiteral("data bits, parity, stop bits"));
+    ComboBox4 = new QComboBox(Panel1);
+    ComboBox4->setGeometry(ComboBox3->geometry().right() + 1 + kGap, baud.top(), kFlowWidth, baud.height());
+    for (const char* f : {"no flow control", "RTS/CTS", "XON/XOFF"}) ComboBox4->addItem(QString::fromLatin1(f));
+    const int grow = kGap + kFramingWidth + kGap + kFlowWidth;
+    setFixedSize(width() + grow, height());
+    Panel1->resize(Panel1->width() + grow, Panel1->height());
 }
 
 bool TForm3::Run(PortOffer& offer) {
@@ -73,9 +92,13 @@ bool TForm3::Run(PortOffer& offer) {
     ComboBox1->view()->setMinimumWidth(ComboBox1->view()->sizeHintForColumn(0) + 8);
     ComboBox1->setCurrentIndex(offer.port);
     ComboBox2->setCurrentIndex(offer.baud);
+    ComboBox3->setCurrentIndex(offer.framing);
+    ComboBox4->setCurrentIndex(offer.flow);
     if (exec() != QDialog::Accepted) return false;
     offer.port = ComboBox1->currentIndex();
     offer.baud = ComboBox2->currentIndex();
+    offer.framing = ComboBox3->currentIndex();
+    offer.flow = ComboBox4->currentIndex();
     return true;
 }
 

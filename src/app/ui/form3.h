@@ -1,5 +1,5 @@
-// The connect dialog: a list of serial ports and a list of baud rates, OK
-// and Cancel. Made once by the connect command's Qt side and shown modally
+// The connect dialog: a list of serial ports, a list of baud rates with the
+// framing and flow control beside it, OK and Cancel. Made once by the connect command's Qt side and shown modally
 // each time the command asks; GUI thread only.
 #pragma once
 
@@ -26,6 +26,8 @@ public:
     QFrame* Panel1;
     QComboBox* ComboBox1;  // the serial ports
     QComboBox* ComboBox2;  // the baud rates
+    QComboBox* ComboBox3;  // the framings, 8N1 first
+    QComboBox* ComboBox4;  // flow control: none, RTS/CTS, XON/XOFF
     QLabel* Label1;        // "Port", beside ComboBox1
     QLabel* Label2;        // "Baud rate", beside ComboBox2
     QPushButton* Button1;  // OK
@@ -35,6 +37,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The framing and flow lists, beside the baud rates; the dialog grows
+    // to the right by their width.
+    void AddLineChoices();
     // Enter confirms the dialog as it was preset.
     void FormShow();
 };

@@ -27,6 +27,11 @@ void NoMouse(QWidget* w) {
 
 }  // namespace
 
+void ForEachBand(const QRect& r, const std::function<void(const QRect&)>& paint) {
+    for (int y = r.top(); y <= r.bottom(); y += kPaintBandRows)
+        paint(QRect(r.left(), y, r.width(), std::min(kPaintBandRows, r.bottom() + 1 - y)));
+}
+
 TextLayerView::TextLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) {
     NoMouse(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -64,13 +69,14 @@ void TextLayerView::Refresh() {
 void TextLayerView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (zoom_ == 1) {
-        const QRect r = e->rect();
-        p.drawImage(r.topLeft(), t_.text.Image(), r);
+        ForEachBand(e->rect(), [&](const QRect& band) { p.drawImage(band.topLeft(), t_.text.Image(), band); });
         return;
     }
-    const QRect src = LayerRect(e->rect(), zoom_).intersected(t_.text.Image().rect());
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(Scaled(src, zoom_), t_.text.Image(), src);
+    ForEachBand(e->rect(), [&](const QRect& band) {
+        const QRect src = LayerRect(band, zoom_).intersected(t_.text.Image().rect());
+        p.drawImage(Scaled(src, zoom_), t_.text.Image(), src);
+    });
 }
 
 GfxLayerView::GfxLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) { NoMouse(this); }
@@ -106,7 +112,12 @@ void GfxLayerView::paintEvent(QPaintEvent* e) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(Scaled(r, zoom_), part);
+    // Bands of the view, each from the layer rows behind it.
+    const int rowsPerBand = std::max(1, kPaintBandRows / zoom_);
+    for (int y = 0; y < part.height(); y += rowsPerBand) {
+        const QRect band(0, y, part.width(), std::min(rowsPerBand, part.height() - y));
+        p.drawImage(Scaled(band.translated(r.topLeft()), zoom_), part, band);
+    }
 }
 
 CursorBlock::CursorBlock(QWidget* parent) : QWidget(parent) {

@@ -5,12 +5,21 @@
 // take no mouse input, so presses reach the main window. GUI thread.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 namespace vex {
 
 class Terminal;
+
+// Qt's raster engine hands a fill or a copy of more than about 96 rows to
+// its thread pool, a hand-off per paint that costs more than the copy and
+// keeps the pool's threads alive; bands this high are copied in place.
+constexpr int kPaintBandRows = 64;
+// Calls paint for r cut into bands of kPaintBandRows rows, top to bottom.
+void ForEachBand(const QRect& r, const std::function<void(const QRect&)>& paint);
 
 class TextLayerView final : public QWidget {
 public:

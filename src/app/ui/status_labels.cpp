@@ -48,9 +48,15 @@ void SetColour(QLabel* label, LabelColour c) {
     label->setAutoFillBackground(true);
 }
 
+// A label of fixed size asks its parent for no layout pass when its text
+// changes, so a new text costs only the repaint of its own rectangle. The
+// auto-size labels change their size only when the text's width changes,
+// which in the fixed-pitch font their formats never do.
 void SetCaption(QLabel* label, const std::string& text, const Placement& place) {
     label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    if (place.autoSize) label->resize(label->fontMetrics().horizontalAdvance(label->text()), StatusLabels::kHeight);
+    if (!place.autoSize) return;
+    const int width = label->fontMetrics().horizontalAdvance(label->text());
+    if (width != label->width()) label->setFixedSize(width, StatusLabels::kHeight);
 }
 
 }  // namespace
@@ -66,9 +72,12 @@ StatusLabels::StatusLabels(QWidget* window) : window_(window) {
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
+        // Plain text: no rich-text guess on every change.
+        label->setTextFormat(Qt::PlainText);
         // Moves over the labels reach the window, for the mouse cell.
         label->setMouseTracking(true);
         label->setGeometry(place.left, 0, place.width, kHeight);
+        label->setFixedSize(place.width, kHeight);
         if (place.hint) label->setToolTip(QString::fromLatin1(place.hint));
         SetCaption(label, start.Caption, place);
         SetColour(label, start.Colour);
@@ -100,6 +109,13 @@ int StatusLabels::Apply(const StatusView& view) {
             have.Visible = want.Visible;
             ++changes;
         }
+    }
+    if (view.OnlineTip != shown_.OnlineTip) {
+        // Under the label's own hint, which stays.
+        QString tip = QString::fromLatin1(kPlacements[4].hint);
+        if (!view.OnlineTip.empty()) tip += QLatin1Char('\n') + QString::fromStdString(view.OnlineTip);
+        labels_[4]->setToolTip(tip);
+        shown_.OnlineTip = view.OnlineTip;
     }
     if (view.Caption != shown_.Caption) {
         window_->setWindowTitle(QString::fromLatin1(view.Caption.data(), static_cast<qsizetype>(view.Caption.size())));

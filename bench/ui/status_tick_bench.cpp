@@ -1,0 +1,74 @@
+// What one status tick costs through the real labels on the offscreen
+// platform: connected and idle after data, the "time since" labels change
+// every tenth of a second; the tick, the labels' new texts and the paint the
+// event loop then makes. For scale, a tick that changes nothing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/ui/status_labels.h"
+#include "doubles/fake_font.h"
+#include "model/terminal.h"
+#include "platform/manual_tick_source.h"
+#include "session/bring_up.h"
+#include "session/status_line.h"
+
+namespace vex {
+namespace {
+
+void EnsureApp() {
+    if (QApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>("vexlume_bench"), nullptr};
+    new QApplication(argc, argv);  // never destroyed, as in the widget tests
+}
+
+struct StatusRig {
+    StatusRig() : t(Seams{.ticks = &ticks}), labels(&window) {
+        BringUp(t, CellChoice{.font = std::make_shared<test::FakeCellFont>(8, 12)});
+        // Online as the status line sees it; no port is read here.
+        t.st.CommState = kOnline;
+        t.st.LastRxTick = t.st.LastTxTick = ticks.Now();
+        window.resize(640, 320);
+        window.show();
+        Tick();
+    }
+    void Tick() {
+        UpdateStatusLine(t, view);
+        labels.Apply(view);
+        QCoreApplication::processEvents();
+    }
+
+    ManualTickSource ticks{100000};
+    Terminal t;
+    QWidget window;
+    StatusLabels labels;
+    StatusView view;
+};
+
+void BM_StatusTickTimeSinceChanges(benchmark::State& state) {
+    EnsureApp();
+    StatusRig r;
+    r.ticks.Advance(2000);
+    for (auto _ : state) {
+        r.ticks.Advance(100);
+        // Within the minute in which the labels count tenths.
+        if (r.ticks.Now() - r.t.st.LastRxTick > 59000) r.t.st.LastRxTick = r.t.st.LastTxTick = r.ticks.Now() - 1000;
+        r.Tick();
+    }
+}
+BENCHMARK(BM_StatusTickTimeSinceChanges);
+
+void BM_StatusTickNothingChanges(benchmark::State& state) {
+    EnsureApp();
+    StatusRig r;
+    r.t.st.CommState = kOffline;
+    r.Tick();
+    for (auto _ : state) r.Tick();
+}
+BENCHMARK(BM_StatusTickNothingChanges);
+
+}  // namespace
+}  // namespace vex

@@ -1,0 +1,108 @@
+#include "serial/line_control.h"
+
+#include <cerrno>
+
+#include "model/terminal.h"
+
+namespace vex {
+
+namespace {
+
+const char* LineName(ControlLine line) { return line == ControlLine::Dtr ? "DTR" : "RTS"; }
+
+// The device's reason, in words a user can act on: a pseudo-terminal and
+// other ports without modem lines answer "Inappropriate ioctl".
+std::string Refusal(Terminal& t, ControlLine line, const char* what) {
+    const int code = t.io.device->GetLastError();
+    std::string s = LineName(line);
+    s += " could not be ";
+    s += what;
+    s += " on ";
+    s += t.st.CommPortName;
+    s += ": ";
+    if (code == ENOTTY || code == EINVAL)
+        s += "the port has no modem lines (a pseudo-terminal has none)";
+    else
+        s += t.io.device->FormatMessage(code);
+    return s;
+}
+
+bool Online(const Terminal& t) { return t.st.CommState.load() == kOnline; }
+
+bool Drive(Terminal& t, ControlLine line, bool raised) {
+    try {
+        return t.io.device->SetControlLine(t.st.CommHandle.load(), line, raised);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string SetControlLine(Terminal& t, ControlLine line, bool raised) {
+    if (!Online(t)) return {};
+    if (!Drive(t, line, raised)) return Refusal(t, line, raised ? "raised" : "lowered");
+    (line == ControlLine::Dtr ? t.st.Line.Dtr : t.st.Line.Rts) = raised;
+    if (line == ControlLine::Dtr) t.st.Line.DtrPulsing = false;
+    return {};
+}
+
+std::string PulseDtr(Terminal& t) {
+    if (!Online(t)) return {};
+    if (!Drive(t, ControlLine::Dtr, false)) return Refusal(t, ControlLine::Dtr, "pulsed");
+    t.st.Line.Dtr = false;
+    t.st.Line.DtrPulsing = true;
+    t.st.Line.DtrPulseTick = t.Now();
+    return {};
+}
+
+void DtrPulseStep(Terminal& t) {
+    LineControlState& l = t.st.Line;
+    if (!l.DtrPulsing) return;
+    if (!Online(t)) {
+        // Closed (or being checked) meanwhile: the next open raises DTR anyway.
+        if (t.st.CommState.load() == kOffline) l.DtrPulsing = false;
+        return;
+    }
+    if (t.Elapsed(l.DtrPulseTick) < kDtrPulseMs) return;
+    l.DtrPulsing = false;
+    if (Drive(t, ControlLine::Dtr, true)) l.Dtr = true;
+}
+
+void ReadModemLines(Terminal& t) {
+    ModemLines& m = t.st.Line.Modem;
+    if (!Online(t)) {
+        if (t.st.CommState.load() == kOffline) m = ModemLines{};
+        return;
+    }
+    ModemLines now;
+    try {
+        now.Known = t.io.device->GetModemLines(t.st.CommHandle.load(), now);
+    } catch (...) {
+        now.Known = false;
+    }
+    m = now.Known ? now : ModemLines{};
+}
+
+std::string ModemLinesText(const ModemLines& m) {
+    if (!m.Known) return "modem lines n/a";
+    auto one = [](const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); };
+    return one("CTS", m.Cts) + "  " + one("DSR", m.Dsr) + "  " + one("DCD", m.Dcd) + "  " + one("RI", m.Ri);
+}
+
+std::string ApplyLineChoices(Terminal& t, DtrChoice dtr, RtsChoice rts) {
+    std::string out;
+    auto add = [&out](const std::string& why) {
+        if (why.empty()) return;
+        if (!out.empty()) out += '\n';
+        out += why;
+    };
+    if (rts != RtsChoice::Keep) add(SetControlLine(t, ControlLine::Rts, rts == RtsChoice::On));
+    if (dtr == DtrChoice::Pulse)
+        add(PulseDtr(t));
+    else if (dtr != DtrChoice::Keep)
+        add(SetControlLine(t, ControlLine::Dtr, dtr == DtrChoice::On));
+    return out;
+}
+
+}  // namespace vex

@@ -8,10 +8,11 @@
 //
 //   vexlume_board_peer plain|quiet|fast DIR
 //
-// DIR/port receives the slave's path. SIGUSR1 fills the line towards the
-// board with NUL bytes (which the board drops: a paste never holds one) so
-// the terminal's next write finds no room, and then stops the board with
-// SIGSTOP: a board that stopped reading. SIGCONT resumes it. SIGTERM ends it.
+// DIR/port receives the slave's path. SIGUSR1 stops the line towards the
+// board, as a board does that drops its flow control line, so the
+// terminal's next write finds no room, and then stops the board with
+// SIGSTOP: a board that stopped reading, silent meanwhile. SIGCONT resumes
+// it, and it lets the line run again. SIGTERM ends it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -93,30 +94,26 @@ int main(int argc, char** argv) {
     char buf[4096];
     for (;;) {
         pollfd fds[2] = {{sigFd, POLLIN, 0}, {master, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
-        const int wait = editor.MsToNextWork();
+        const int wait = done ? -1 : editor.MsToNextWork();  // an ended session has no work
         if (::poll(fds, 2, wait < 0 ? 1000 : wait) < 0 && errno != EINTR) return Fail("poll");
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo si;
             if (::read(sigFd, &si, sizeof si) == sizeof si) {
                 if (si.ssi_signo != SIGUSR1) break;
-                // Fill the line towards the board, then stop reading it. The
-                // kernel moves bytes between the pair's buffers on a work
-                // queue, so room reappears for a moment after the first
-                // refusal: the line counts as full once a few rounds in a
-                // row take nothing.
-                static const char zeros[4096] = {};
-                for (int quiet = 0; quiet < 5;) {
-                    bool took = false;
-                    while (::write(slave, zeros, sizeof zeros) > 0) took = true;
-                    quiet = took ? 0 : quiet + 1;
-                    ::usleep(20000);
-                }
+                // The slave's output stops at once and stays stopped. Filling
+                // the pair's buffers instead is not enough: a pair that refused
+                // the filler's large writes has been seen to go on taking the
+                // terminal's short lines, one a second, while the board was
+                // stopped, and to hand them over in one burst on resuming, a
+                // store no stopped board has. What the terminal handed over
+                // before the stop stays, as in a driver's transmit buffer.
+                if (::tcflow(slave, TCOOFF) != 0) return Fail("tcflow");
                 ::raise(SIGSTOP);
+                if (::tcflow(slave, TCOON) != 0) return Fail("tcflow");
             }
         }
         const ssize_t n = ::read(master, buf, sizeof buf);
         for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] == '\0') continue;
             if (!started) first = Clock::now(), started = true;
             last = Clock::now();
             editor.Arrive(static_cast<uint8_t>(buf[i]));

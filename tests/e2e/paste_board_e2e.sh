@@ -7,8 +7,9 @@
 #
 #   paste_board_e2e.sh VEXLUME PEER plain|quiet|fast [LINES] [--stall]
 #
-# --stall: once a few lines are in, the board fills its line and stops
-# (SIGSTOP) for longer than the write stall bound, then goes on (SIGCONT).
+# --stall: once a few lines are in, the board stops the line towards it
+# (as a flow control line would) and itself (SIGSTOP) for longer than the
+# write stall bound, then goes on (SIGCONT).
 # The port closes on the stall and --reconnect opens it again; the program
 # must still arrive whole, no line cut or glued to the next.
 set -euo pipefail
@@ -44,7 +45,7 @@ app=$!
 
 if [ -n "$stall" ]; then
     sleep 1.5
-    kill -USR1 "$board"  # fills the line, then stops itself
+    kill -USR1 "$board"  # stops the line, then itself
     for _ in $(seq 1 50); do
         [ "$(ps -o stat= -p "$board" | cut -c1)" = T ] && break
         sleep 0.05

@@ -23,6 +23,13 @@ TEST(Timer1Pace, SleepsUntilTheNextVisibleChange) {
     EXPECT_EQ(Timer1DelayMs(tt.t, 12130), 70u);
     s.LastTxTick = 12000;
     EXPECT_EQ(Timer1DelayMs(tt.t, 12130), 15u);
+    // Counting tenths, only the newer time's tenths wake the window: the
+    // older label and the blink follow on those same wake-ups.
+    s.LastRxTick = 10000;
+    s.LastTxTick = 10050;
+    EXPECT_EQ(Timer1DelayMs(tt.t, 12180), 70u);  // not the older label's change in 20
+    s.LastRxTick = s.LastTxTick = 10030;
+    EXPECT_EQ(Timer1DelayMs(tt.t, 12460), 70u);  // not the blink's in 40
     // After a minute both say ">1min": only the blink is left.
     s.LastRxTick = s.LastTxTick = 0;
     EXPECT_EQ(Timer1DelayMs(tt.t, 100000), 500u);

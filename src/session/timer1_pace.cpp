@@ -30,12 +30,16 @@ uint32_t Timer1DelayMs(const Terminal& t, uint32_t now) {
     if (s.BreakTimer != -1 || s.Line.DtrPulsing || s.Paste.PastePos != 0 || s.RxHead != s.RxTail || !s.CommErrorText.Empty() ||
         s.ShownState != s.CommState.load() || TxWaiting(t) > 0)
         return fast;
-    uint32_t delay = kBlinkHalfMs - now % kBlinkHalfMs;
+    // While a "time since" label counts tenths, the window wakes only on the
+    // tenths of the newer of the two times: the older label and the blink are
+    // brought up to date on those same wake-ups, late by less than a tenth
+    // and always by the same amount, so the blink keeps its rhythm. Two
+    // trains of changes a tenth apart would double the wake-ups.
     if (s.CommState.load() > kOffline) {
-        for (uint32_t tick : {s.LastRxTick, s.LastTxTick})
-            if (const uint32_t d = UntilElapsedLabelChanges(now, tick)) delay = std::min(delay, d);
+        const uint32_t newer = now - s.LastRxTick <= now - s.LastTxTick ? s.LastRxTick : s.LastTxTick;
+        if (const uint32_t d = UntilElapsedLabelChanges(now, newer)) return std::max(d, fast);
     }
-    return std::max(delay, fast);
+    return std::max(kBlinkHalfMs - now % kBlinkHalfMs, fast);
 }
 
 }  // namespace vex

@@ -11,9 +11,10 @@ namespace vex {
 class Terminal;
 
 // 15 ms while anything moves (bytes in the last second, a break, a paste,
-// unread ring bytes, bytes waiting to be written, a message waiting); otherwise until the next blink
-// phase change and, while online, the next change of the "time since"
-// labels (tenths of a second up to a minute).
+// unread ring bytes, bytes waiting to be written, a message waiting); while
+// online and a "time since" label counts tenths (up to a minute), until the
+// next tenth of the newer of the two; otherwise until the next blink phase
+// change.
 uint32_t Timer1DelayMs(const Terminal& t, uint32_t now);
 
 }  // namespace vex

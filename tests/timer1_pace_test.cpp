@@ -11,28 +11,29 @@ TEST(Timer1Pace, SleepsUntilTheNextVisibleChange) {
     TestTerminal tt;
     TerminalState& s = tt.t.st;
     s.ShownState = kOffline;
-    // Offline and idle: the next blink phase change.
-    EXPECT_EQ(Timer1DelayMs(tt.t, 10000), 500u);
-    EXPECT_EQ(Timer1DelayMs(tt.t, 10420), 80u);
+    // Offline and idle: a little after the next blink phase change, so a
+    // coarse clock read a step early still finds it changed.
+    EXPECT_EQ(Timer1DelayMs(tt.t, 10000), 505u);
+    EXPECT_EQ(Timer1DelayMs(tt.t, 10420), 85u);
     EXPECT_EQ(Timer1DelayMs(tt.t, 10495), 15u);  // never below the timer's own interval
     // Online: the "time since" labels count milliseconds for a second, then tenths.
     tt.GoOnline();
     s.ShownState = kOnline;
     s.LastRxTick = s.LastTxTick = 10000;
     EXPECT_EQ(Timer1DelayMs(tt.t, 10500), 15u);
-    EXPECT_EQ(Timer1DelayMs(tt.t, 12130), 70u);
+    EXPECT_EQ(Timer1DelayMs(tt.t, 12130), 75u);
     s.LastTxTick = 12000;
     EXPECT_EQ(Timer1DelayMs(tt.t, 12130), 15u);
     // Counting tenths, only the newer time's tenths wake the window: the
     // older label and the blink follow on those same wake-ups.
     s.LastRxTick = 10000;
     s.LastTxTick = 10050;
-    EXPECT_EQ(Timer1DelayMs(tt.t, 12180), 70u);  // not the older label's change in 20
+    EXPECT_EQ(Timer1DelayMs(tt.t, 12180), 75u);  // not the older label's change in 20
     s.LastRxTick = s.LastTxTick = 10030;
-    EXPECT_EQ(Timer1DelayMs(tt.t, 12460), 70u);  // not the blink's in 40
+    EXPECT_EQ(Timer1DelayMs(tt.t, 12460), 75u);  // not the blink's in 40
     // After a minute both say ">1min": only the blink is left.
     s.LastRxTick = s.LastTxTick = 0;
-    EXPECT_EQ(Timer1DelayMs(tt.t, 100000), 500u);
+    EXPECT_EQ(Timer1DelayMs(tt.t, 100000), 505u);
     // Anything moving: every tick.
     struct Busy {
         const char* what;

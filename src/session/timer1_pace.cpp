@@ -13,13 +13,18 @@ namespace {
 constexpr uint32_t kBlinkHalfMs = 500;
 constexpr uint32_t kMillisecondsShown = 1000;  // below this the label counts milliseconds
 constexpr uint32_t kTenthsShown = 60999;       // from here on it says ">1min"
+// A sleep ends this long after the change it waits for: the tick counter is
+// a coarse clock (a few ms per step), and a wake that reads it a step early
+// would find nothing changed and sleep again for a whole fast tick.
+constexpr uint32_t kWakeAfterChangeMs = 5;
 
-// Until the "time since" label of tick changes, or 0 when it never will.
+// Until the "time since" label of tick changes (1 while it counts
+// milliseconds), or 0 when it never will.
 uint32_t UntilElapsedLabelChanges(uint32_t now, uint32_t tick) {
     const uint32_t e = now - tick;
     if (e < kMillisecondsShown) return 1;
     if (e >= kTenthsShown) return 0;
-    return 100 - e % 100;
+    return 100 - e % 100 + kWakeAfterChangeMs;
 }
 
 }  // namespace
@@ -39,7 +44,7 @@ uint32_t Timer1DelayMs(const Terminal& t, uint32_t now) {
         const uint32_t newer = now - s.LastRxTick <= now - s.LastTxTick ? s.LastRxTick : s.LastTxTick;
         if (const uint32_t d = UntilElapsedLabelChanges(now, newer)) return std::max(d, fast);
     }
-    return std::max(kBlinkHalfMs - now % kBlinkHalfMs, fast);
+    return std::max(kBlinkHalfMs - now % kBlinkHalfMs + kWakeAfterChangeMs, fast);
 }
 
 }  // namespace vex

@@ -143,6 +143,8 @@ void TForm1::FormCreate() {
     FitToLayers();
 
     Timer1.setInterval(kTimer1IntervalMs);
+    // A coarse timer may end a sleep early, before the change it waits for.
+    Timer1.setTimerType(Qt::PreciseTimer);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2.setInterval(kTimer2IntervalMs);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);

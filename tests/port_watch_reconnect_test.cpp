@@ -140,6 +140,30 @@ TEST(PortReconnect, ByIdNameFollowsTheAdapterToAnotherTty) {
     EXPECT_EQ(p.tt.Text(1), "found");
 }
 
+// The link came back, to a new pseudo-terminal, before the loss was noticed:
+// no device notice and no vanishing follow, and it is opened all the same.
+TEST(PortReconnect, BackBeforeTheLossWasNoticedIsOpenedWithoutANotice) {
+    TempDir dir;
+    const std::string link = dir.path + "/board";
+    PtyTerminal p(dir.path);
+    Link(p.pty.name, link);
+    PortReconnect rc(p.tt.t, dir.path + "/by-id");
+    rc.SetWindow(10000);
+    rc.Connect(link, kLineSettings);
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+
+    p.pty.CloseMaster();
+    std::filesystem::remove(link);
+    Pty back;
+    Link(back.name, link);
+    RunTimer1(p.tt, rc, 1000);  // the loss is noticed, and the port opened again
+    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_EQ(rc.StatusText(), "reconnected to " + link);
+    ASSERT_TRUE(back.Send("found"));
+    Pump(p.tt);
+    EXPECT_EQ(p.tt.Text(1), "found");
+}
+
 // Off by default; not after the user's own disconnect; not once the window
 // has run out.
 TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
@@ -172,10 +196,11 @@ TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
     }
 }
 
-// A device that is there but will not open: tried on a device notice, then
-// at most once a second however many notices come; the loss's message stays
-// the one pending, and the try that works at last brings the port back and
-// withdraws it.
+// A device that is there but will not open: tried at once when the loss is
+// noticed (it may have come back before that, with no notice to follow),
+// then at most once a second however many notices come; the loss's message
+// stays the one pending, and the try that works at last brings the port
+// back and withdraws it.
 TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     TempDir dir;
     const std::string port = dir.path + "/ttyFake0";
@@ -192,15 +217,18 @@ TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     tt.t.st.CommErrorText.Set("the loss");
     tt.device.failCreates = true;
     const int before = tt.device.creates;
-    RunTimer1(tt, rc, 3000);  // there all along, no notice: not tried
-    EXPECT_EQ(tt.device.creates, before);
+    RunTimer1(tt, rc, 3000);  // there all along, no notice: at once, then once a second
+    EXPECT_GE(tt.device.creates - before, 3);
+    EXPECT_LE(tt.device.creates - before, 4);
+    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "the loss");
 
+    const int noticed = tt.device.creates;
     for (int i = 0; i < 400; ++i) {  // six seconds of notices
         rc.DeviceChanged();
         RunTimer1(tt, rc, kTimer1IntervalMs);
     }
-    EXPECT_GE(tt.device.creates - before, 6);
-    EXPECT_LE(tt.device.creates - before, 7);
+    EXPECT_GE(tt.device.creates - noticed, 6);
+    EXPECT_LE(tt.device.creates - noticed, 7);
     EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "the loss");
     EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
 

@@ -90,9 +90,11 @@ void PortReconnect::Tick() {
     lostAt_ = now;
     tried_ = false;
     goneSinceTry_ = false;
-    // A device that stopped taking bytes never vanishes: it is tried at
-    // once, then on the usual schedule, until the far end takes them again.
-    activitySinceTry_ = t_.st.TxStallClosed;
+    // The port is tried at once if its path is there, then on the usual
+    // schedule: a device that stopped taking bytes never vanishes, and one
+    // that came back before the loss was noticed (a quick replug, a new
+    // pseudo-terminal under the same link) will not vanish again.
+    activitySinceTry_ = true;
     Look(now);
 }
 

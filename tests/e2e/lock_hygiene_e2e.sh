@@ -33,9 +33,10 @@ locks_of() { grep -lsx " *$1" "$lockdir"/LCK..* | sed "s|^$lockdir/||" | sort | 
 # Whether pid has the device open.
 holds() { find "/proc/$1/fd" -maxdepth 1 -lname "$2" 2>/dev/null | grep -q .; }
 
-# Waits (bounded) until the command succeeds.
+# Waits (bounded: 20 s, for a loaded machine and a sanitizer build) until
+# the command succeeds.
 until_true() {
-    for _ in $(seq 250); do "$@" && return 0; sleep 0.02; done
+    for _ in $(seq 1000); do "$@" && return 0; sleep 0.02; done
     return 1
 }
 no_locks() { [ -z "$(locks_of "$1")" ]; }

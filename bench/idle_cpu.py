@@ -8,7 +8,7 @@ Several binaries run side by side in the same run, so load hits them alike.
     DISPLAY=:99 bench/idle_cpu.py build/vexlume [OTHER_BINARY ...] [--offline 20] [--after 60] [--late 20]
     ... --rate 92000 --seconds 20      CPU while a board writes at that rate
 """
-import argparse, os, pty, subprocess, sys, time, tty
+import argparse, os, pty, subprocess, time, tty
 
 
 def sample(pid):

@@ -108,7 +108,9 @@ start_tool() {
         picocom) cmd="picocom -b 38400 --logfile $capture $path" ;;
         tio) cmd="tio -n -b 38400 --log --log-file $capture $path" ;;
     esac
-    HOME=$home script -qfec "$cmd" "$screen" </dev/null >/dev/null 2>&1 &
+    # script runs the command through $SHELL, which may fork rather than
+    # exec it (dash, or no SHELL at all): exec makes the tool script's child.
+    HOME=$home SHELL=/bin/sh script -qfec "exec $cmd" "$screen" </dev/null >/dev/null 2>&1 &
     echo $!
 }
 

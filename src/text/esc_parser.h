@@ -1,0 +1,69 @@
+// The escape parser: fills an `EscSequence` byte by byte, the parameters as
+// their digits arrive, and says when the sequence is complete. Knows nothing
+// of the terminal, so it is tested and fuzzed on its own; EscFilter drives it
+// on the GUI thread. Allocates nothing.
+//
+// The grammar it accepts, ESC first:
+//   ESC X                  X any byte but '[': complete at X
+//   ESC [ P... F           P digits, ';' and '?'; F any other byte, even a
+//                          control or a second ESC: complete at F
+// A sequence longer than kMaxSequence bytes is refused at the byte that would
+// make it longer. Numbers stop at 2147483647: a parameter with more in it is
+// marked overflowed and reads as 0.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "model/esc_sequence.h"
+
+namespace vex {
+
+// The longest sequence, ESC and final byte included.
+constexpr int kMaxSequence = 250;
+
+// What one byte did to the sequence being parsed.
+enum class EscStep : uint8_t {
+    Collect,   // taken; the sequence goes on
+    Complete,  // the final byte: the parsed form is whole
+    Overlong,  // one byte past kMaxSequence (or a byte after the end): refused
+};
+
+// Starts a sequence at its ESC: every field of seq starts over.
+void EscBegin(EscSequence& seq);
+
+// One byte after the ESC.
+EscStep EscParse(EscSequence& seq, uint8_t b);
+
+// Adds one decimal digit to a parameter's value; false, value untouched,
+// when the result would pass 2147483647.
+inline bool AddDigit(int32_t& value, uint8_t digit) {
+    const int64_t v = int64_t{value} * 10 + (digit - '0');
+    if (v > 2147483647) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+// Calls fn(value) for each parameter after the first kMaxParams, in order,
+// reading them from the sequence's bytes (ESC first, final byte last); each
+// is 0 where empty or overflowed. Only a list as long as a colour setting's
+// can reach past the array.
+template <class Fn>
+void ForEachSpilledParam(const EscSequence& seq, std::string_view bytes, Fn&& fn) {
+    if (seq.Count <= EscSequence::kMaxParams || seq.SpillFrom == 0) return;
+    int32_t value = 0;
+    bool overflowed = false;
+    for (size_t i = seq.SpillFrom; i + 1 < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b == ';') {
+            fn(overflowed ? 0 : value);
+            value = 0;
+            overflowed = false;
+        } else if (b >= '0' && b <= '9' && !overflowed) {
+            overflowed = !AddDigit(value, b);
+        }
+    }
+    fn(overflowed ? 0 : value);
+}
+
+}  // namespace vex

@@ -16,7 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/screen_text_grid.h"
+#include "base/terminal_types.h"
 
 namespace vex {
 

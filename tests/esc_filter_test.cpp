@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/esc_filter.h"
+#include "text/esc_parser.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -254,26 +255,31 @@ TEST(EscFilter, LengthLimit) {
     EXPECT_EQ(out.View(), E("~[") + std::string(249, '1'));
 }
 
-TEST(EscFilter, ParameterHelpers) {
-    EXPECT_EQ(CountParams(""), 0);
-    EXPECT_EQ(CountParams("5"), 1);
-    EXPECT_EQ(CountParams(";"), 2);
-    EXPECT_EQ(CountParams("1;2;"), 3);
-    EXPECT_EQ(CountParams("?1"), -1);
-    EXPECT_EQ(GetParam("5;10", 2), 10);
-    EXPECT_EQ(GetParam("5;10", 3), 0);
-    EXPECT_EQ(GetParam(";7", 1), 0);
-    EXPECT_EQ(GetParam("99999999999;7", 1), 0);
-    EXPECT_EQ(GetParam("007", 1), 7);
-    int32_t v = 42;
-    EXPECT_TRUE(ParseNumber("", v));
-    EXPECT_EQ(v, 0);
-    EXPECT_TRUE(ParseNumber("2147483647", v));
-    EXPECT_EQ(v, 2147483647);
-    v = 42;
-    EXPECT_FALSE(ParseNumber("2147483648", v));
-    EXPECT_FALSE(ParseNumber("1;2", v));
-    EXPECT_EQ(v, 42);
+// The parameters as the parser leaves them for the actions.
+TEST(EscFilter, ParsedParameters) {
+    auto parsed = [](std::string_view p) {
+        EscSequence s;
+        EscBegin(s);
+        EscParse(s, '[');
+        for (char c : p) EscParse(s, static_cast<uint8_t>(c));
+        EXPECT_EQ(EscParse(s, 'm'), EscStep::Complete) << p;
+        return s;
+    };
+    EXPECT_EQ(parsed("").Count, 0);
+    EXPECT_EQ(parsed("5").Count, 1);
+    EXPECT_EQ(parsed(";").Count, 2);
+    EXPECT_EQ(parsed("1;2;").Count, 3);
+    EXPECT_EQ(parsed("?1").Private, '?');
+    EXPECT_EQ(parsed("5;10").Param(1), 10);
+    EXPECT_EQ(parsed("5;10").Param(2), 0);
+    EXPECT_EQ(parsed(";7").Param(0), 0);
+    EXPECT_EQ(parsed("99999999999;7").Param(0), 0);
+    EXPECT_EQ(parsed("007").Param(0), 7);
+    EXPECT_EQ(parsed("").Param(0), 0);
+    EXPECT_EQ(parsed("2147483647").Param(0), 2147483647);
+    EXPECT_FALSE(parsed("2147483647").IsOverflowed(0));
+    EXPECT_TRUE(parsed("2147483648").IsOverflowed(0));
+    EXPECT_EQ(parsed("1;2").Count, 2);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kDle = 0x10;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr int kMaxCommand = 250;  // bytes, DLE and CR included

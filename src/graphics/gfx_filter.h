@@ -8,12 +8,22 @@
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "model/filter_state.h"
 
 namespace vex {
 
 class Terminal;
 
+constexpr uint8_t kDle = 0x10;  // the one byte that starts a command
+
 void GfxFilter(Terminal& t, uint8_t ch, ShortString& out);
+
+// Whether GfxFilter would hand b on unchanged and stay as it is: no command
+// is being collected, b starts none, and it is not the line feed an accepted
+// command swallows. Inline: the pump asks for every byte.
+inline bool GfxFilterWouldPass(const GfxFilterState& f, uint8_t b) {
+    return !f.GfxActive && b != kDle && !(b == '\n' && f.GfxSkipLF);
+}
 
 // End a command: accepted (traced, layer shown, next line feed swallowed) or
 // rejected (traced, its bytes given back in out).

@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "model/esc_sequence.h"
 
 namespace vex {
 
 struct EscFilterState {
     bool EscActive = false;    // an escape sequence is being collected
     ShortString EscBuf;        // its bytes so far, ESC first
+    EscSequence Sequence;      // the same, parsed as they arrive
     uint32_t LastEscTick = 0;  // when a sequence was last accepted (the paste's character mode)
 };
 

@@ -64,10 +64,10 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
         }
         for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) {
             const uint8_t b = t.rx.Take();
-            // With neither interpreter collecting, both would hand this byte
-            // on unchanged (it is no introducer, no ENQ, no swallowed line
-            // feed): skip the calls for the bulk of plain text.
-            if (!t.escFilter.EscActive && !t.gfxFilter.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !t.gfxFilter.GfxSkipLF))) {
+            // When both interpreters would hand this byte on unchanged and it
+            // is no ENQ, it goes to the screen: skip the calls for the bulk of
+            // plain text.
+            if (EscFilterWouldPass(t.escFilter, b) && GfxFilterWouldPass(t.gfxFilter, b) && b != kEnq) {
                 OutputChar(t, b);
                 continue;
             }

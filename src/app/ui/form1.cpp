@@ -214,7 +214,7 @@ void TForm1::PlaceLayers() {
                        static_cast<QWidget*>(Scrollback)})
         w->move(left, kScreenTop);
     hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
-    Cursor->resize(term_->Cursor.Width * zoom_, term_->Cursor.Height * zoom_);
+    Cursor->resize(term_->cell.Width * zoom_, term_->cell.Height * zoom_);
 }
 
 void TForm1::SetZoom(int choice) {
@@ -300,7 +300,7 @@ void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
     const int col = std::clamp(t.screen.CurCol, 1, kScreenCols);
     const int row = std::clamp(t.screen.CurRow, 1, kScreenRows);
-    const int w = t.Cursor.Width * zoom_, h = t.Cursor.Height * zoom_;
+    const int w = t.cell.Width * zoom_, h = t.cell.Height * zoom_;
     Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
 
@@ -319,7 +319,7 @@ void TForm1::Timer1Timer() {
         shown.Caption = watchText + "   " + shown.Caption;
         status_->Apply(shown);
     }
-    const LayerRect& c = statusView_.Cursor;
+    const LayerRect& c = statusView_.CursorCell;
     const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
@@ -704,12 +704,12 @@ void TForm1::Item4Click(QAction* sender) {
     }
     if (sender != Item4D) return;
     bool ok = false;
-    QFont initial(t.Cursor.Font ? QString::fromStdString(t.Cursor.Font->Name()) : QString(),
-                  t.Cursor.Font ? t.Cursor.Font->PointSize() : 9);
+    QFont initial(t.cell.Font ? QString::fromStdString(t.cell.Font->Name()) : QString(),
+                  t.cell.Font ? t.cell.Font->PointSize() : 9);
     const QFont chosen = QFontDialog::getFont(&ok, initial, this);
     if (!ok) return;
     const QString answer = QInputDialog::getText(this, QStringLiteral("CELL WIDTH"), QStringLiteral("enter cell width (0, 8..32)"),
-                                                 QLineEdit::Normal, QString::number(t.Cursor.Width), &ok);
+                                                 QLineEdit::Normal, QString::number(t.cell.Width), &ok);
     if (!ok) return;
     const bool taken = ChooseManualFont(t, kCharsetAnsi, answer.toStdString(), [&chosen](uint8_t charset) {
         return std::static_pointer_cast<CellFont>(std::make_shared<QtCellFont>(chosen, charset));

@@ -31,10 +31,10 @@ struct Reading {
 Reading Read(std::string_view digits) {
     Reading r;
     r.given = !digits.empty();
-    r.padded = digits.size() > 1 && digits[0] == '0';
     size_t first = digits.find_first_not_of('0');
     std::string_view significant = first == std::string_view::npos ? std::string_view{} : digits.substr(first);
     r.overflowed = significant.size() > 10 || (significant.size() == 10 && significant > "2147483647");
+    r.padded = !r.overflowed && digits.size() > 1 && digits[0] == '0';
     if (!r.overflowed) {
         int64_t v = 0;
         for (char c : significant) v = v * 10 + (c - '0');

@@ -6,12 +6,13 @@
 #   3. builds the test binary in build-tsan/ with ThreadSanitizer and runs the
 #      tests labelled "threads": every suite that runs threads of our own
 #      (CMakeLists.txt names them);
-#   4. runs the receive-path fuzzer (scripts/fuzz.sh);
+#   4. runs the fuzzers, the receive path and the escape parser alone, in
+#      one time budget (scripts/fuzz.sh);
 #   5. runs every test in build/; its summary is the last thing printed.
 # The first failure ends the run with a non-zero exit.
 #
 #   JOBS=N          parallel build and test jobs (default: every core)
-#   FUZZ_SECONDS=N  time for the fuzzer (default 30; 0 skips it)
+#   FUZZ_SECONDS=N  time for the fuzzers in all (default 30; 0 skips them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -53,10 +54,10 @@ cmake --build build-tsan -j "$JOBS" --target vexlume_tests
 (cd build-tsan && env "${tsan_env[@]}" ctest "${ctest_args[@]}" -L '^threads$' --no-tests=error)
 
 if [ "$fuzz_seconds" -gt 0 ]; then
-    step "fuzzer, $fuzz_seconds s"
+    step "fuzzers, $fuzz_seconds s"
     FUZZ_SECONDS="$fuzz_seconds" bash scripts/fuzz.sh
 else
-    step "fuzzer skipped (FUZZ_SECONDS=0)"
+    step "fuzzers skipped (FUZZ_SECONDS=0)"
 fi
 
 step "tests"

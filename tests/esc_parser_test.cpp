@@ -107,6 +107,7 @@ TEST_P(EscParserRows, ParsedForm) {
     ASSERT_EQ(Feed(fresh, c.bytes), EscStep::Complete);
     EXPECT_EQ(Render(fresh, c.bytes), c.form);
     EXPECT_EQ(fresh.Length, c.bytes.size());
+    EXPECT_EQ(fresh.Param(EscSequence::kMaxParams), 0) << "only the stored parameters are read";
 
     // A form that has held a marker, a stray '?', an overflowed, a padded and
     // a spilled parameter, and an ESC-and-one-byte sequence before that.

@@ -12,9 +12,11 @@
 namespace vex {
 
 struct EscSequence {
-    // Parameters held in Params. Further ones are counted in Count but not
-    // stored: their bytes start at SpillFrom.
+    // Parameters held. Further ones are counted in Count and written to one
+    // spare slot that absorbs them; their bytes start at SpillFrom.
     static constexpr int kMaxParams = 16;
+    // A value saturates here once its digits pass 2147483647.
+    static constexpr uint32_t kOverflowed = 0x80000000u;
 
     // Where the parser stands: after the ESC, inside "ESC [", or at the end.
     enum class Stage : uint8_t { Escape, Params, Done };
@@ -26,21 +28,33 @@ struct EscSequence {
     uint8_t Private = 0;    // '?' when the parameters begin with it, else 0
     bool Stray = false;     // a '?' after the first parameter byte: nothing accepts that
     uint8_t Count = 0;      // parameters written ("" 0, "5" 1, ";" 2), past kMaxParams too
-    uint8_t SpillFrom = 0;  // the byte where parameter kMaxParams + 1 begins; 0 while none
-    uint16_t Given = 0;     // bit i: parameter i has digits ("1;;3": bits 0 and 2)
-    uint16_t Overflowed = 0;  // bit i: its digits went past 2147483647, so it reads as 0
-    uint16_t Padded = 0;      // bit i: written with a leading zero ("09")
-    // Values, each filled digit by digit. Only the first min(Count, kMaxParams)
-    // belong to this sequence: read them through Param().
-    std::array<int32_t, kMaxParams> Params{};
+    uint8_t SpillFrom = 0;  // the byte where parameter kMaxParams + 1 begins
+    // Per parameter, filled digit by digit; only the first min(Count,
+    // kMaxParams) belong to this sequence, so read them through the functions
+    // below.
+    std::array<uint32_t, kMaxParams + 1> Values{};  // up to kOverflowed
+    std::array<uint8_t, kMaxParams + 1> Digits{};   // how many were written
 
     // Parameter i (from 0): its value, or 0 when empty, overflowed, absent or
     // beyond the stored ones.
-    int32_t Param(int i) const { return i >= 0 && i < Count && i < kMaxParams ? Params[static_cast<size_t>(i)] : 0; }
-    bool IsGiven(int i) const { return i >= 0 && i < kMaxParams && (Given >> i & 1u); }
-    bool IsOverflowed(int i) const { return i >= 0 && i < kMaxParams && (Overflowed >> i & 1u); }
-    bool IsPadded(int i) const { return i >= 0 && i < kMaxParams && (Padded >> i & 1u); }
+    int32_t Param(int i) const { return Holds(i) && Values[Slot(i)] < kOverflowed ? static_cast<int32_t>(Values[Slot(i)]) : 0; }
+    // It has digits ("1;;3": 0 and 2 have).
+    bool IsGiven(int i) const { return Holds(i) && Digits[Slot(i)] > 0; }
+    // Its digits went past 2147483647, so it reads as 0.
+    bool IsOverflowed(int i) const { return Holds(i) && Values[Slot(i)] >= kOverflowed; }
+    // Written with more digits than its value needs, a leading zero ("09").
+    // Never for an overflowed one.
+    bool IsPadded(int i) const {
+        if (!Holds(i) || IsOverflowed(i)) return false;
+        int needed = 1;
+        for (uint32_t v = Values[Slot(i)]; v >= 10; v /= 10) ++needed;
+        return Digits[Slot(i)] > needed;
+    }
     bool IsControlSequence() const { return Intro == '['; }
+
+private:
+    bool Holds(int i) const { return i >= 0 && i < Count && i < kMaxParams; }
+    static size_t Slot(int i) { return static_cast<size_t>(i); }
 };
 
 }  // namespace vex

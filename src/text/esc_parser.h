@@ -12,6 +12,7 @@
 // marked overflowed and reads as 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -35,13 +36,10 @@ void EscBegin(EscSequence& seq);
 // One byte after the ESC.
 EscStep EscParse(EscSequence& seq, uint8_t b);
 
-// Adds one decimal digit to a parameter's value; false, value untouched,
-// when the result would pass 2147483647.
-inline bool AddDigit(int32_t& value, uint8_t digit) {
-    const int64_t v = int64_t{value} * 10 + (digit - '0');
-    if (v > 2147483647) return false;
-    value = static_cast<int32_t>(v);
-    return true;
+// A parameter's value with one more decimal digit; once past 2147483647 it
+// stays at EscSequence::kOverflowed.
+inline uint32_t NextValue(uint32_t value, uint8_t digit) {
+    return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{value} * 10 + digit, EscSequence::kOverflowed));
 }
 
 // Calls fn(value) for each parameter after the first kMaxParams, in order,
@@ -51,19 +49,17 @@ inline bool AddDigit(int32_t& value, uint8_t digit) {
 template <class Fn>
 void ForEachSpilledParam(const EscSequence& seq, std::string_view bytes, Fn&& fn) {
     if (seq.Count <= EscSequence::kMaxParams || seq.SpillFrom == 0) return;
-    int32_t value = 0;
-    bool overflowed = false;
+    uint32_t value = 0;
     for (size_t i = seq.SpillFrom; i + 1 < bytes.size(); ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b == ';') {
-            fn(overflowed ? 0 : value);
+            fn(value < EscSequence::kOverflowed ? static_cast<int32_t>(value) : 0);
             value = 0;
-            overflowed = false;
-        } else if (b >= '0' && b <= '9' && !overflowed) {
-            overflowed = !AddDigit(value, b);
+        } else if (b >= '0' && b <= '9') {
+            value = NextValue(value, static_cast<uint8_t>(b - '0'));
         }
     }
-    fn(overflowed ? 0 : value);
+    fn(value < EscSequence::kOverflowed ? static_cast<int32_t>(value) : 0);
 }
 
 }  // namespace vex

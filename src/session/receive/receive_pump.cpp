@@ -34,6 +34,19 @@ void PassOn(Terminal& t, const ShortString& e) {
     }
 }
 
+// Whether both interpreters would hand b on unchanged and it is no ENQ.
+inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
+    return EscFilterWouldPass(t.escFilter, b) && GfxFilterWouldPass(t.gfxFilter, b) && b != kEnq;
+}
+
+// Out of line, so that the interpreters, inlined here, do not crowd the
+// registers of the pump's loop over plain text.
+[[gnu::noinline]] void ThroughTheInterpreters(Terminal& t, uint8_t b) {
+    ShortString e;
+    EscFilter(t, b, e);
+    PassOn(t, e);
+}
+
 }  // namespace
 
 void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
@@ -50,7 +63,6 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
     // What this tick logs is in the file when it returns.
     LogTickBatch logBatch(t);
     const uint32_t start = t.Now();
-    ShortString e;
     for (;;) {
         // The clock is read once per run of bytes, not per byte: at the
         // pump's speed a run takes about a microsecond.
@@ -64,15 +76,14 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
         }
         for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) {
             const uint8_t b = t.rx.Take();
-            // When both interpreters would hand this byte on unchanged and it
-            // is no ENQ, it goes to the screen: skip the calls for the bulk of
-            // plain text.
-            if (EscFilterWouldPass(t.escFilter, b) && GfxFilterWouldPass(t.gfxFilter, b) && b != kEnq) {
-                OutputChar(t, b);
-                continue;
-            }
-            EscFilter(t, b, e);
-            PassOn(t, e);
+            // A byte both interpreters would hand on unchanged, and no ENQ,
+            // goes straight to the screen: no calls for the bulk of plain
+            // text. The same question is asked apart for the printables
+            // only so that the compiler, knowing the byte's range there, can
+            // drop the tests for control bytes.
+            const bool straight = b >= 0x20 ? GoesStraightOn(t, b) : GoesStraightOn(t, b);
+            if (straight) OutputChar(t, b);
+            else ThroughTheInterpreters(t, b);
         }
     }
 }

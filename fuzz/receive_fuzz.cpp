@@ -129,8 +129,13 @@ void CheckCursorAndCollectors(const vex::Terminal& t) {
                (s.SavedCol >= 1 && s.SavedCol <= 81 && s.SavedRow >= 1 && s.SavedRow <= 24));
     const vex::EscFilterState& e = t.escFilter;
     FUZZ_CHECK(e.EscBuf.len <= 251);
-    if (e.EscActive) FUZZ_CHECK(e.EscBuf.len >= 1 && e.EscBuf.data[0] == kEsc);
-    else FUZZ_CHECK(e.EscBuf.len == 0);
+    if (e.EscActive) {
+        FUZZ_CHECK(e.EscBuf.len >= 1 && e.EscBuf.data[0] == kEsc);
+        // The parser has seen exactly the bytes collected, and waits for more.
+        FUZZ_CHECK(e.Sequence.Length == e.EscBuf.len && e.Sequence.At != vex::EscSequence::Stage::Done);
+    } else {
+        FUZZ_CHECK(e.EscBuf.len == 0);
+    }
     const vex::GfxFilterState& g = t.gfxFilter;
     FUZZ_CHECK(g.GfxBuf.len <= 251);
     if (g.GfxActive) FUZZ_CHECK(g.GfxBuf.len >= 1 && g.GfxBuf.data[0] == kDle);

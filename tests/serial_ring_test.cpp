@@ -60,9 +60,7 @@ TEST(PollPort, DrainsTheDriverInOneTick) {
     std::string ring;
     for (uint32_t i = 0; i < 3000; ++i) ring += static_cast<char>(p.st().RxRing[(65000 + i) & kRingMask]);
     EXPECT_EQ(ring, data);
-    uint32_t waiting = 1;
-    ASSERT_TRUE(p.dev.ClearCommError(p.st().CommHandle, waiting));
-    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(p.dev.QueuedBytes(p.st().CommHandle), 0);
 }
 
 TEST(PollPort, FullRingLeavesBytesWithTheDriver) {
@@ -78,9 +76,7 @@ TEST(PollPort, FullRingLeavesBytesWithTheDriver) {
     EXPECT_EQ(s.RxHead, 4u);
     EXPECT_EQ(s.RxRing[4], 'k');
     EXPECT_EQ(s.LastRxTick, before);
-    uint32_t waiting = 0;
-    ASSERT_TRUE(p.dev.ClearCommError(s.CommHandle, waiting));
-    EXPECT_EQ(waiting, 10u);
+    EXPECT_EQ(p.dev.QueuedBytes(s.CommHandle), 10);
     // Room made by the pump takes them in order.
     s.RxTail = (s.RxTail + 65535) & kRingMask;
     PollPort(p.tt.t);

@@ -390,6 +390,34 @@ TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
     EXPECT_EQ(p.tt.Text(1), "hello");
 }
 
+// A query of what waits or a read that fails, short of a hang-up, closes
+// the port the same way, the text naming the step; nothing counts as read.
+TEST(ReadPort, FailedQueryOrReadClosesThePort) {
+    struct Row {
+        const char* name;
+        bool failQueued;
+        bool failReads;
+        const char* text;
+    } rows[] = {
+        {"Query", true, false, "Serial I/O error: ClearCommError failed\r(5)  \"fake failure\""},
+        {"Read", false, true, "Serial I/O error: ReadFile failed\r(5)  \"fake failure\""},
+    };
+    for (const Row& r : rows) {
+        TestTerminal tt;
+        OpenPort(tt.t, "ttyS0", kLineSettings);
+        ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+        tt.device.inbox = "data";
+        tt.device.failQueued = r.failQueued;
+        tt.device.failReads = r.failReads;
+        ShortString buf;
+        EXPECT_FALSE(ReadPort(tt.t, buf)) << r.name;
+        EXPECT_EQ(tt.t.st.CommState.load(), kOffline) << r.name;
+        EXPECT_EQ(tt.device.closes, 1) << r.name;
+        EXPECT_EQ(tt.t.st.RxReads, 0u) << r.name;
+        EXPECT_EQ(tt.t.st.CommErrorText.Peek(), r.text) << r.name;
+    }
+}
+
 TEST(OpenPort, OnlyTheNewestFailureIsShown) {
     PtyTerminal p;
     OpenPort(p.tt.t, "vexlume-no-such-port", kLineSettings);

@@ -1,5 +1,6 @@
 // A serial device that records what is written and can be told to fail: a
-// failed write (failWrites), a driver with limited room (room), bytes
+// failed write, read or query of what waits (failWrites, failReads,
+// failQueued), a driver with limited room (room), bytes
 // waiting to be read (inbox), an exception from one named call (throwIn,
 // e.g. "Read"), and a log of break calls ('S' set, 'C' clear). For the
 // port-loss watcher, whose check runs on its own thread: a count of settings
@@ -38,10 +39,12 @@ public:
     bool SetNonBlocking(Handle) override { return Throw("SetNonBlocking"); }
     int64_t QueuedBytes(Handle) override {
         Throw("QueuedBytes");
+        if (failQueued) return -1;
         return static_cast<int64_t>(inbox.size());
     }
     int64_t Read(Handle, uint8_t* buf, uint32_t count) override {
         Throw("Read");
+        if (failReads) return -1;
         const uint32_t got = std::min<uint32_t>(count, static_cast<uint32_t>(inbox.size()));
         std::copy_n(inbox.begin(), got, buf);
         inbox.erase(0, got);
@@ -86,6 +89,8 @@ public:
     // What the driver has room for; each write takes from it.
     uint32_t room = UINT32_MAX;
     bool failWrites = false;
+    bool failReads = false;
+    bool failQueued = false;
     int lastError = 5;
     std::atomic<int> closes{0};
     int creates = 0;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/timings.h"
-#include "serial/rx_ring.h"
 #include "session/receive_schedule.h"
 #include "terminal_fixture.h"
 
@@ -39,7 +38,7 @@ TEST(ReceiveSchedule, SlicesGoOnUntilTheLineIsDryAndLoseNothing) {
     EXPECT_TRUE(out.dry);
     EXPECT_GT(slices, 2);
     EXPECT_TRUE(tt.device.inbox.empty());
-    EXPECT_EQ(RingCount(tt.t.st), 0u);
+    EXPECT_EQ(tt.t.rx.Fill(), 0u);
     EXPECT_EQ(tt.device.sent, std::string(static_cast<size_t>(enqs), '\x06'));
 }
 
@@ -61,7 +60,7 @@ TEST(ReceiveSchedule, AFewBytesAreATrickleABatchIsNot) {
         EXPECT_TRUE(out.dry) << c.what;
         EXPECT_EQ(out.trickle, c.trickle) << c.what;
         EXPECT_EQ(out.tookBytes, c.took) << c.what;
-        EXPECT_EQ(tt.t.st.ScreenText.Row(1)[0], c.bytes ? 'a' : ' ') << c.what;
+        EXPECT_EQ(tt.t.screen.ScreenText.Row(1)[0], c.bytes ? 'a' : ' ') << c.what;
     }
 }
 
@@ -69,7 +68,7 @@ TEST(ReceiveSchedule, AMessageComesFirstAndTheBytesAfterIt) {
     TestTerminal tt;
     ReceiveSchedule schedule;
     tt.Receive("ok");
-    tt.t.st.CommErrorText.Set("Serial I/O error: USB port unplugged");
+    tt.t.link.CommErrorText.Set("Serial I/O error: USB port unplugged");
     SliceOutcome out = schedule.Slice(tt.t);
     ASSERT_EQ(tt.messages.texts.size(), 1u);
     EXPECT_FALSE(out.dry) << "the ring still holds the bytes";

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "model/text_layer.h"
 
 namespace vex {

@@ -16,7 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
+#include "model/screen_text_grid.h"
 
 namespace vex {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 
 namespace vex {
 

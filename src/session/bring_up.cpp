@@ -28,21 +28,21 @@ void ClearScreens(Terminal& t) {
 
 void StampTicks(Terminal& t) {
     const uint32_t now = t.Now();
-    t.st.LastRxTick = t.st.LastTxTick = t.st.LastEscTick = now;
+    t.link.LastRxTick = t.link.LastTxTick = t.escFilter.LastEscTick = now;
 }
 
 }  // namespace
 
 void BringUp(Terminal& t, CellChoice cells) {
     t.replyPath = [](Terminal& term, ShortString reply) { return WritePort(term, reply); };
-    t.st.DefaultFontName = "Terminal";
-    t.st.DefaultFontCharset = kCharsetOem;
+    t.display.DefaultFontName = "Terminal";
+    t.display.DefaultFontCharset = kCharsetOem;
     ApplyCells(t, std::move(cells));
     SetUpTextLayer(t);
     GfxSetUp(t);
     ClearScreens(t);
     t.gfx.Visible = false;
-    t.st.CursorTouched = 0;
+    t.screen.CursorTouched = 0;
     StampTicks(t);
 }
 
@@ -54,21 +54,18 @@ void ChangeCells(Terminal& t, CellChoice cells) {
 }
 
 void ResetTerminal(Terminal& t) {
-    const std::string fontName = t.st.DefaultFontName;
-    const uint8_t charset = t.st.DefaultFontCharset;
-    // Rebuilt in place rather than assigned field by field, so no variable
-    // can be forgotten (the record holds atomics and a lock: not assignable).
-    std::destroy_at(&t.st);
-    std::construct_at(&t.st);
-    t.st.DefaultFontName = fontName;
-    t.st.DefaultFontCharset = charset;
+    const std::string fontName = t.display.DefaultFontName;
+    const uint8_t charset = t.display.DefaultFontCharset;
+    t.ResetRecords();
+    t.display.DefaultFontName = fontName;
+    t.display.DefaultFontCharset = charset;
     // The bitmap, the locale's separator and the fill's grown stack stay.
     GfxResetPen(t);
     t.gfx.PenX = t.gfx.PenY = 0;
     t.gfx.Visible = false;
     ClearScreens(t);
     t.history.Clear();
-    t.st.CursorTouched = 0;
+    t.screen.CursorTouched = 0;
     StampTicks(t);
 }
 

@@ -145,21 +145,21 @@ void ConnectCommand::Remember(const std::string& text) {
 bool ConnectCommand::TryOpen(const ConnectionText& c) {
     if (const std::string problem = ConnectionTextProblem(c); !problem.empty()) {
         // Said before any device is asked: "/dev/" would only answer "Is a directory".
-        t_.st.CommErrorText.Set(SerialFailureText(kOpenStepName, EINVAL, problem));
+        t_.link.CommErrorText.Set(SerialFailureText(kOpenStepName, EINVAL, problem));
         return false;
     }
     if (open_)
         open_(c.port, LineSettingsFor(c));
     else
         OpenPort(t_, c.port, LineSettingsFor(c));
-    return t_.st.CommState.load() == kOnline;
+    return t_.link.CommState.load() == kOnline;
 }
 
 void ConnectCommand::Item1Click() {
     // Decided once: a retry keeps the way the user started with.
     const bool typed = asker_.ShiftDown();
     std::string text = SavedText();
-    if (t_.st.CommState.load() == kOnline) {
+    if (t_.link.CommState.load() == kOnline) {
         if (close_)
             close_();
         else

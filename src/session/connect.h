@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "serial/port_list.h"
 
 namespace vex {

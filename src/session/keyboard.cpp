@@ -13,13 +13,13 @@ constexpr int kKeyRefusedHz = 880;
 constexpr int kKeyRefusedMs = 40;
 
 // The paste engine writes alone: keys would interleave with its lines.
-bool PortTakesKeys(const Terminal& t) { return t.st.CommState.load() == kOnline && t.st.Paste.PastePos == 0; }
+bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnline && t.paste.PastePos == 0; }
 
 // A key the write queue has no room for (a board has held the line while
 // thousands of keys were typed) is refused with a short tone, so it is not
 // lost without a sign.
 void SendKey(Terminal& t, const ShortString& s) {
-    if (!WritePort(t, s) && t.st.CommState.load() == kOnline && !t.st.TxQueue.Fits(s.len))
+    if (!WritePort(t, s) && t.link.CommState.load() == kOnline && !t.link.TxQueue.Fits(s.len))
         t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
 }
 
@@ -30,9 +30,9 @@ void SendKeySequence(Terminal& t, const ShortString& sequence) {
 }  // namespace
 
 void FormKeyPress(Terminal& t, uint8_t key) {
-    t.st.LastKey = key;
-    if (t.st.Paste.PastePos != 0) return;
-    switch (t.st.CommState.load()) {
+    t.input.LastKey = key;
+    if (t.paste.PastePos != 0) return;
+    switch (t.link.CommState.load()) {
         case kOffline:
             OutputChar(t, key);
             break;

@@ -4,7 +4,6 @@
 #include "model/terminal.h"
 #include "model/trace_line.h"
 #include "serial/break_signal.h"
-#include "serial/rx_ring.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/paste_engine.h"
@@ -25,7 +24,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             AddTraceSeparator(t);
             break;
         case KeyCommand::ClearRing:
-            RingClear(t);
+            t.rx.Clear();
             break;
         case KeyCommand::Break:
             RequestBreak(t);
@@ -51,21 +50,15 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
 }
 
 void FullReset(Terminal& t) {
-    TerminalState& s = t.st;
     StopLog(t);
-    RingClear(t);
+    t.rx.Clear();
     CancelPaste(t);
     // Before the clear: the screen is erased in the default background.
-    s.CurDim = false;
-    s.CurReverse = false;
-    s.CurStyle = 0;
-    s.CurFG = s.DefaultFG;
-    s.CurBG = s.DefaultBG;
+    t.screen.ResetPen();
     GfxResetPen(t);
-    s.ScrollTop = 1;
-    s.ScrollBottom = kScreenRows;
-    s.MouseReport = false;
-    s.MouseMode = 0;
+    t.screen.ResetScrollRegion();
+    t.input.MouseReport = false;
+    t.input.MouseMode = 0;
     ClearTextLayer(t);
     GfxClearLayer(t);
     GotoXY(t, 1, 1);

@@ -8,7 +8,6 @@
 #include "graphics/gfx_actions.h"
 #include "model/terminal.h"
 #include "serial/line_control.h"
-#include "serial/rx_ring.h"
 #include "session/bring_up.h"
 #include "session/settings.h"
 #include "text/text_screen.h"
@@ -39,16 +38,16 @@ void SaveCells(Terminal& t) { SaveFont(*t.io.settings, t.Cursor); }
 }  // namespace
 
 MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
-    const TerminalState& s = t.st;
+    const ScreenState& s = t.screen;
     MenuEntries m;
-    const int32_t state = s.CommState.load();
+    const int32_t state = t.link.CommState.load();
     m.connect = state == kOffline;
     m.disconnect = state > kOffline;
     m.disconnectEnabled = state != kVerifying;
-    m.logStart = !s.LogActive;
-    m.logStop = s.LogActive;
-    m.paste = s.Paste.PastePos == 0;
-    m.cancelPaste = s.Paste.PastePos != 0;
+    m.logStart = !t.log.LogActive;
+    m.logStop = t.log.LogActive;
+    m.paste = t.paste.PastePos == 0;
+    m.cancelPaste = t.paste.PastePos != 0;
     if (t.Cursor.AutoSize) {
         const int size = t.Cursor.Font ? t.Cursor.Font->PointSize() : 0;
         for (int i = 0; i < 3; ++i)
@@ -60,14 +59,14 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     if (s.DefaultFG >= 1 && s.DefaultFG <= 7) m.colourCheck = s.DefaultFG - 1;
     if (s.DimOption >= 0 && s.DimOption <= 2) m.dimCheck = s.DimOption;
     m.lineEntries = state == kOnline;
-    m.dtrCheck = s.Line.Dtr;
-    m.rtsCheck = s.Line.Rts;
-    m.modemLines = ModemLinesText(s.Line.Modem);
+    m.dtrCheck = t.link.Line.Dtr;
+    m.rtsCheck = t.link.Line.Rts;
+    m.modemLines = ModemLinesText(t.link.Line.Modem);
     return m;
 }
 
 void ChooseFixedFont(Terminal& t, int pointSize) {
-    ChangeCells(t, CellChoice{.font = MakeTerminalFont(pointSize, t.st.DefaultFontCharset)});
+    ChangeCells(t, CellChoice{.font = MakeTerminalFont(pointSize, t.display.DefaultFontCharset)});
     SaveCells(t);
 }
 
@@ -99,14 +98,14 @@ bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& ans
 
 void ChooseDefaultColour(Terminal& t, int index) {
     if (index < 1 || index > 7) return;
-    t.st.DefaultFG = index;
-    t.st.CurFG = index;
+    t.screen.DefaultFG = index;
+    t.screen.CurFG = index;
     SaveDefaultFG(*t.io.settings, index);
 }
 
 void ChooseDimOption(Terminal& t, int mode) {
-    if (mode >= 0 && mode <= 2) t.st.DimOption = mode;
-    SaveDimOption(*t.io.settings, t.st.DimOption);
+    if (mode >= 0 && mode <= 2) t.screen.DimOption = mode;
+    SaveDimOption(*t.io.settings, t.screen.DimOption);
 }
 
 void Item7Click(Terminal& t, ClearCommand what) {
@@ -118,7 +117,7 @@ void Item7Click(Terminal& t, ClearCommand what) {
             ClearArea(t, 1, 1, kScreenCols, kScreenRows);
             break;
         case ClearCommand::RingBuffer:
-            RingClear(t);
+            t.rx.Clear();
             break;
     }
 }

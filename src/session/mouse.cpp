@@ -11,7 +11,7 @@ namespace vex {
 namespace {
 
 MouseCell EventCell(const Terminal& t, double x, double y, bool onCursor) {
-    if (onCursor) return {std::min(t.st.CurCol, kScreenCols), t.st.CurRow};
+    if (onCursor) return {std::min(t.screen.CurCol, kScreenCols), t.screen.CurRow};
     return CellAt(x, y, t.Cursor.Width, t.Cursor.Height);
 }
 
@@ -25,13 +25,13 @@ void Send(Terminal& t, const std::string& bytes) {
 
 void FormMouseMove(Terminal& t, double x, double y, bool onCursor) {
     const MouseCell c = EventCell(t, x, y, onCursor);
-    t.st.MouseCol = c.col;
-    t.st.MouseRow = c.row;
+    t.input.MouseCol = c.col;
+    t.input.MouseRow = c.row;
 }
 
 void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor) {
-    TerminalState& s = t.st;
-    if (s.CommState.load() != kOnline || !s.MouseReport || !leftButton || s.Paste.PastePos != 0) return;
+    InputState& s = t.input;
+    if (t.link.CommState.load() != kOnline || !s.MouseReport || !leftButton || t.paste.PastePos != 0) return;
     const MouseCell c = EventCell(t, x, y, onCursor);
     s.MouseCol = c.col;
     s.MouseRow = c.row;
@@ -41,7 +41,7 @@ void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCurs
 }
 
 void FormMouseWheel(Terminal& t, int delta) {
-    if (t.st.CommState.load() != kOnline || delta == 0) return;
+    if (t.link.CommState.load() != kOnline || delta == 0) return;
     Send(t, delta > 0 ? "\x1b[A" : "\x1b[B");
 }
 

@@ -8,7 +8,7 @@ bool WMDeviceChange(Terminal&) { return true; }
 
 bool Timer4Timer(Terminal& t) {
     int32_t online = kOnline;
-    t.st.CommState.compare_exchange_strong(online, kVerifying);
+    t.link.CommState.compare_exchange_strong(online, kVerifying);
     return false;
 }
 
@@ -23,7 +23,7 @@ bool PortWatch::Timer4Timer() {
     const bool keepRunning = vex::Timer4Timer(t_);
     // The check need not wait for the thread's next round: the port is
     // closed to reads and writes only as long as it takes.
-    if (t_.st.CommState.load() == kVerifying) check_.Wake();
+    if (t_.link.CommState.load() == kVerifying) check_.Wake();
     return keepRunning;
 }
 

@@ -43,7 +43,7 @@ void PortReconnect::Connect(const std::string& portName, const std::string& sett
     armed_ = false;
     state_ = ReconnectState::Idle;
     OpenPort(t_, portName, settings);
-    if (t_.st.CommState.load() != kOnline) return;
+    if (t_.link.CommState.load() != kOnline) return;
     armed_ = true;
     port_ = portName;
     settings_ = settings;
@@ -67,7 +67,7 @@ void PortReconnect::DeviceChanged() {
 
 void PortReconnect::Tick() {
     const uint32_t now = t_.Now();
-    const int32_t comm = t_.st.CommState.load();
+    const int32_t comm = t_.link.CommState.load();
     if (state_ == ReconnectState::Waiting) {
         if (comm != kOffline) {
             state_ = ReconnectState::Idle;  // opened by other means meanwhile
@@ -125,12 +125,12 @@ void PortReconnect::Look(uint32_t now) {
     goneSinceTry_ = false;
     activitySinceTry_ = false;
 
-    PendingText& pending = t_.st.CommErrorText;
+    PendingText& pending = t_.link.CommErrorText;
     const std::string lossText = pending.Take();
     const std::string name = NameToOpen();
     OpenPort(t_, name, settings_);
     pending.Take();  // a failed try's own text: the loss's message stays the one shown
-    if (t_.st.CommState.load() == kOnline) {
+    if (t_.link.CommState.load() == kOnline) {
         // The loss is over: its box goes, and a message not yet shown is
         // not shown (the status line says "reconnected").
         t_.io.messages->WithdrawPortError();

@@ -39,10 +39,9 @@ void PassOn(Terminal& t, const ShortString& e) {
 void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
 
 void Timer2Timer(Terminal& t, uint32_t budgetMs) {
-    TerminalState& s = t.st;
-    if (!s.CommErrorText.Empty()) {
+    if (!t.link.CommErrorText.Empty()) {
         std::string detail;
-        std::string text = s.CommErrorText.Take(&detail);
+        std::string text = t.link.CommErrorText.Take(&detail);
         if (!text.empty()) {
             t.io.messages->ShowPortError(text, detail);
             return;
@@ -58,18 +57,17 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
         if (t.Elapsed(start) >= budgetMs) return;
         // An empty ring is refilled from the port while the budget lasts, so
         // a fast line is not held to one ring per tick.
-        if (s.RxHead == s.RxTail) {
-            if (s.CommState.load() != kOnline) return;
+        if (t.rx.Empty()) {
+            if (t.link.CommState.load() != kOnline) return;
             PollPort(t);
-            if (s.RxHead == s.RxTail) return;
+            if (t.rx.Empty()) return;
         }
-        for (int n = 0; n < kBytesPerClockRead && s.RxHead != s.RxTail; ++n) {
-            uint8_t b = s.RxRing[s.RxTail];
-            s.RxTail = (s.RxTail + 1) & kRingMask;
+        for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) {
+            const uint8_t b = t.rx.Take();
             // With neither interpreter collecting, both would hand this byte
             // on unchanged (it is no introducer, no ENQ, no swallowed line
             // feed): skip the calls for the bulk of plain text.
-            if (!s.EscActive && !s.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !s.GfxSkipLF))) {
+            if (!t.escFilter.EscActive && !t.gfxFilter.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !t.gfxFilter.GfxSkipLF))) {
                 OutputChar(t, b);
                 continue;
             }

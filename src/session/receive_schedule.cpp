@@ -4,25 +4,23 @@
 
 #include "base/timings.h"
 #include "model/terminal.h"
-#include "serial/rx_ring.h"
 #include "session/receive_pump.h"
 
 namespace vex {
 
 SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
-    TerminalState& s = t.st;
-    const uint32_t tailBefore = s.RxTail;
-    const bool message = !s.CommErrorText.Empty();
+    const uint32_t tailBefore = t.rx.TakePosition();
+    const bool message = !t.link.CommErrorText.Empty();
     Timer2Timer(t, kPumpSliceMs);
     SliceOutcome out;
     // The pump refills an empty ring from the port while online, so an
     // empty ring after the slice means the port had nothing more either.
-    out.dry = s.RxHead == s.RxTail;
+    out.dry = t.rx.Empty();
     // Counted modulo the ring: a slice that took a whole ring and a few
     // bytes more reads as a trickle, which costs one short batching wait.
-    const uint32_t taken = (s.RxTail - tailBefore) & kRingMask;
+    const uint32_t taken = (t.rx.TakePosition() - tailBefore) & kRingMask;
     out.taken = taken;
-    out.tookBytes = message || s.RxTail != tailBefore;
+    out.tookBytes = message || t.rx.TakePosition() != tailBefore;
     out.trickle = out.dry && taken < kTrickleBytes;
     return out;
 }

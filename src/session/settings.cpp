@@ -4,10 +4,11 @@
 
 #include <memory>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
 #include "model/cursor_control.h"
+#include "model/screen_state.h"
 #include "model/scrollback_history.h"
 #include "seams/settings_store.h"
 
@@ -111,7 +112,7 @@ std::string FormatFontInfo(const std::string& name, int charset, int pointSize, 
     return "\"" + name + "\", " + std::to_string(charset) + ", " + std::to_string(pointSize) + ", " + std::to_string(width);
 }
 
-SavedFont ReadStartupSettings(SettingsStore& store, TerminalState& s) {
+SavedFont ReadStartupSettings(SettingsStore& store, ScreenState& s) {
     SavedFont font;
     try {
         if (const std::optional<int32_t> size = store.ReadInteger("FontSize")) {

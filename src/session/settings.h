@@ -17,7 +17,7 @@ namespace vex {
 class SettingsStore;
 class Terminal;
 struct CursorControl;
-struct TerminalState;
+struct ScreenState;
 
 // The font a start-up asks for.
 struct SavedFont {
@@ -32,7 +32,7 @@ struct SavedFont {
 // Reads FontSize/FontInfo, DefaultFG and DimOption: the font comes back,
 // the colour and dim mode go straight into the state. Missing, mistyped
 // and out-of-range values leave the defaults.
-SavedFont ReadStartupSettings(SettingsStore& store, TerminalState& s);
+SavedFont ReadStartupSettings(SettingsStore& store, ScreenState& s);
 
 // The cells the saved font gives: the built-in terminal font at its size
 // with an automatic cell, or the manual font with its stored width.

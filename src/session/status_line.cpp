@@ -5,7 +5,6 @@
 
 #include "model/terminal.h"
 #include "serial/line_control.h"
-#include "serial/rx_ring.h"
 #include "serial/serial_port.h"
 #include "texttools/paste_engine.h"
 
@@ -16,19 +15,21 @@ namespace {
 // The cursor shows in the first half of every second of the tick counter;
 // a cursor that moved or wrote since the last phase change stays through the
 // next hidden half, so it does not vanish while the user types.
-void Blink(TerminalState& s, uint32_t now, StatusView& v) {
-    s.BlinkPhase = now % 1000u < 500u;
-    if (s.BlinkPhase == s.BlinkShown) return;
-    v.CursorVisible = s.BlinkPhase || s.CursorTouched == 1;
-    s.CursorTouched = 0;
-    s.BlinkShown = s.BlinkPhase;
+void Blink(Terminal& t, uint32_t now, StatusView& v) {
+    DisplayState& d = t.display;
+    d.BlinkPhase = now % 1000u < 500u;
+    if (d.BlinkPhase == d.BlinkShown) return;
+    v.CursorVisible = d.BlinkPhase || t.screen.CursorTouched == 1;
+    t.screen.CursorTouched = 0;
+    d.BlinkShown = d.BlinkPhase;
 }
 
 // Only a change of CommState is shown; while the port is being verified
 // (state 1) the online texts stay up.
-void ShowCaption(TerminalState& s, StatusView& v) {
+void ShowCaption(Terminal& t, StatusView& v) {
+    LinkState& s = t.link;
     const int32_t state = s.CommState.load();
-    if (state == s.ShownState) return;
+    if (state == t.display.ShownState) return;
     if (state == kOffline) {
         v.Caption = std::string(kLongTitle) + "   " + kBuildTag;
         v.Title = "offline";
@@ -38,7 +39,7 @@ void ShowCaption(TerminalState& s, StatusView& v) {
         v.Title = s.CommPortName + ":" + std::to_string(s.CommBaud);
         v.Caption = v.Title + "   " + kLongTitle + "   " + kBuildTag;
     }
-    s.ShownState = state;
+    t.display.ShownState = state;
 }
 
 LabelColour FillColour(int percent) {
@@ -49,13 +50,13 @@ LabelColour FillColour(int percent) {
 }
 
 void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
-    const TerminalState& s = t.st;
+    LinkState& s = t.link;
     const bool connected = s.CommState.load() > kOffline;
     auto& L = v.Label;
     char text[64];
 
-    std::snprintf(text, sizeof text, "%.2X  row=%.2d  col=%.2d  key=%.2X", unsigned{s.LastChar}, s.CurRow, s.CurCol,
-                  unsigned{s.LastKey});
+    std::snprintf(text, sizeof text, "%.2X  row=%.2d  col=%.2d  key=%.2X", unsigned{t.screen.LastChar}, t.screen.CurRow, t.screen.CurCol,
+                  unsigned{t.input.LastKey});
     L[0].Caption = text;
     L[0].Visible = true;
 
@@ -64,7 +65,7 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     L[2].Caption = ElapsedText(now - s.LastTxTick);
     L[2].Visible = connected;
 
-    const int percent = RingFillPercent(t);
+    const int percent = t.rx.FillPercent();
     std::snprintf(text, sizeof text, "%.2d%%", percent);
     L[3].Caption = text;
     L[3].Colour = FillColour(percent);
@@ -73,18 +74,18 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     L[4].Visible = connected;
     v.OnlineTip = connected ? ModemLinesText(s.Line.Modem) : std::string();
     if (connected && LineHeld(t, now)) v.OnlineTip += "\nheld by the board (flow control)";
-    L[5].Visible = s.LogActive;
+    L[5].Visible = t.log.LogActive;
 
     // PastePos is the next character to send, so this is one less than what
     // is left; computed wide, since neither field is bounded by the other.
-    const int64_t queued = std::clamp<int64_t>(int64_t{s.Paste.PasteLen} - s.Paste.PastePos, 0, 999999);
+    const int64_t queued = std::clamp<int64_t>(int64_t{t.paste.PasteLen} - t.paste.PastePos, 0, 999999);
     std::snprintf(text, sizeof text, "[%.6d]", static_cast<int>(queued));
     L[6].Caption = text;
     L[6].Colour = PasteCharMode(t, now) ? LabelColour::Aqua : LabelColour::Lime;
-    L[6].Visible = s.Paste.PastePos != 0;
+    L[6].Visible = t.paste.PastePos != 0;
 
-    std::snprintf(text, sizeof text, "(%.2d,%.2d)", std::clamp(s.MouseCol, 1, kScreenCols),
-                  std::clamp(s.MouseRow, 1, kScreenRows));
+    std::snprintf(text, sizeof text, "(%.2d,%.2d)", std::clamp(t.input.MouseCol, 1, kScreenCols),
+                  std::clamp(t.input.MouseRow, 1, kScreenRows));
     L[7].Caption = text;
     L[7].Visible = true;
 }
@@ -92,7 +93,7 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
 // A CurCol of 81 (the pending wrap) shows the cursor on column 80.
 void PlaceCursor(const Terminal& t, StatusView& v) {
     const int w = t.Cursor.Width, h = t.Cursor.Height;
-    v.Cursor = LayerRect{(std::clamp(t.st.CurCol, 1, kScreenCols) - 1) * w, (std::clamp(t.st.CurRow, 1, kScreenRows) - 1) * h,
+    v.Cursor = LayerRect{(std::clamp(t.screen.CurCol, 1, kScreenCols) - 1) * w, (std::clamp(t.screen.CurRow, 1, kScreenRows) - 1) * h,
                          w, h};
 }
 
@@ -111,8 +112,8 @@ std::string ElapsedText(uint32_t ms) {
 
 void UpdateStatusLine(Terminal& t, StatusView& view) {
     const uint32_t now = t.Now();
-    Blink(t.st, now, view);
-    ShowCaption(t.st, view);
+    Blink(t, now, view);
+    ShowCaption(t, view);
     FillLabels(t, now, view);
     PlaceCursor(t, view);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "model/text_layer.h"
 
 namespace vex {

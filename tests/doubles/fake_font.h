@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "model/cell_font.h"
 
 namespace vex::test {

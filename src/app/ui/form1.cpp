@@ -109,7 +109,7 @@ void TForm1::FormCreate() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
     std::string refused;
-    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.st), room.width(), room.height(), &refused));
+    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.screen), room.width(), room.height(), &refused));
     if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
     t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
     zoomChoice_ = ZoomFromSettings(*t.io.settings);
@@ -260,7 +260,7 @@ void TForm1::PaintReceived() {
 // Bytes arriving between two pump ticks are taken at once, within the
 // frame's budget; the notifier follows the port handle as it opens and closes.
 void TForm1::WatchPort() {
-    const int handle = term_->st.CommHandle.load();
+    const int handle = term_->link.CommHandle.load();
     if (handle == watchedHandle_) return;
     portNotifier_.reset();
     watchedHandle_ = handle;
@@ -298,8 +298,8 @@ void TForm1::TakeBytes() {
 // blink and the regular placement come from the status line's tick.
 void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
-    const int col = std::clamp(t.st.CurCol, 1, kScreenCols);
-    const int row = std::clamp(t.st.CurRow, 1, kScreenRows);
+    const int col = std::clamp(t.screen.CurCol, 1, kScreenCols);
+    const int row = std::clamp(t.screen.CurRow, 1, kScreenRows);
     const int w = t.Cursor.Width * zoom_, h = t.Cursor.Height * zoom_;
     Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
@@ -325,7 +325,7 @@ void TForm1::Timer1Timer() {
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
     // Bytes this tick's polling took are shown now, not at the pump's tick.
-    if (term_->st.RxHead != term_->st.RxTail) TakeBytes();
+    if (!term_->rx.Empty()) TakeBytes();
     WakePump();
     // An idle window wakes only when its status line has something new.
     Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
@@ -345,26 +345,24 @@ void TForm1::Item9Click() {
 // The pump ticks while there is work for it (bytes in the ring, a message to
 // show) and sleeps otherwise; arriving bytes and new messages wake it.
 void TForm1::WakePump() {
-    const TerminalState& s = term_->st;
-    if (!Timer2.isActive() && (s.RxHead != s.RxTail || !s.CommErrorText.Empty())) Timer2.start();
+    if (!Timer2.isActive() && (!term_->rx.Empty() || !term_->link.CommErrorText.Empty())) Timer2.start();
 }
 
 void TForm1::Timer2Timer() {
     hint_->Follow(*term_);
     TakeBytes();
-    const TerminalState& s = term_->st;
-    if (s.RxHead == s.RxTail && s.CommErrorText.Empty()) Timer2.stop();
+    if (term_->rx.Empty() && term_->link.CommErrorText.Empty()) Timer2.stop();
 }
 
 void TForm1::Timer3Timer() {
     const int next = static_cast<int>(vex::Timer3Timer(*term_, Timer3.interval()));
     if (next != Timer3.interval()) Timer3.setInterval(next);
     // Idle, the pacing timer sleeps until the next paste.
-    if (term_->st.Paste.PastePos == 0) Timer3.stop();
+    if (term_->paste.PastePos == 0) Timer3.stop();
 }
 
 void TForm1::WakeTimer3() {
-    if (term_->st.Paste.PastePos != 0 && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
+    if (term_->paste.PastePos != 0 && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
     WakeTimer1();
 }
 
@@ -550,8 +548,8 @@ void TForm1::PopupMenu1Popup() {
 void TForm1::Item13Click(QAction* sender) {
     Terminal& t = *term_;
     std::string why;
-    if (sender == Item13A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
-    else if (sender == Item13B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
+    if (sender == Item13A) why = SetControlLine(t, ControlLine::Dtr, !t.link.Line.Dtr);
+    else if (sender == Item13B) why = SetControlLine(t, ControlLine::Rts, !t.link.Line.Rts);
     else if (sender == Item13C) why = PulseDtr(t);
     WakeTimer1();
     if (!why.empty()) t.io.messages->Show(why);
@@ -662,7 +660,7 @@ void TForm1::StepPasteLoad() {
 
 void TForm1::Item2Click() {
     Terminal& t = *term_;
-    if (t.st.LogActive) {
+    if (t.log.LogActive) {
         StopLog(t);
         WakeTimer1();
         return;
@@ -741,7 +739,7 @@ void TForm1::Item7Click(QAction* sender) {
 
 void TForm1::FormClose() {
     Terminal& t = *term_;
-    if (t.st.CommState.load() > kOffline) {
+    if (t.link.CommState.load() > kOffline) {
         try {
             watch_->Disconnect();
         } catch (...) {

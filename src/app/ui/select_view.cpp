@@ -44,7 +44,7 @@ void SelectView::SetZoom(int zoom) {
 
 void SelectView::Open() {
     FitSize();
-    lines_ = SelectViewLines(t_.st.ScreenText);
+    lines_ = SelectViewLines(t_.screen.ScreenText);
     text_ = &snapshot_;
     top_ = 1;
     anchor_ = end_ = {0, 0};

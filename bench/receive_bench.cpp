@@ -8,13 +8,13 @@
 #include <random>
 #include <string>
 
-#include "session/receive_pump.h"
-#include "model/terminal.h"
-#include "fonts/terminal_font.h"
 #include "doubles/fake_serial_device.h"
+#include "fonts/terminal_font.h"
+#include "model/terminal.h"
 #include "platform/file_log_sink.h"
 #include "platform/system_tick_source.h"
-#include "session/bring_up.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
 

@@ -10,9 +10,9 @@
 #include "model/terminal.h"
 #include "model/trace_line.h"
 #include "model/trace_line_list.h"
-#include "platform/manual_tick_source.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 namespace {

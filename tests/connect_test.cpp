@@ -7,7 +7,7 @@
 
 #include "doubles/scripted_asker.h"
 #include "serial_pty.h"
-#include "session/connect.h"
+#include "session/port/connect.h"
 
 namespace vex::test {
 namespace {

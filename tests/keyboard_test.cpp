@@ -8,7 +8,7 @@
 
 #include "graphics/gfx_draw.h"
 #include "serial/serial_port.h"
-#include "session/keyboard.h"
+#include "session/commands/keyboard.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

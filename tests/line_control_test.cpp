@@ -7,8 +7,8 @@
 
 #include "serial/line_control.h"
 #include "serial_pty.h"
-#include "session/connect.h"
-#include "session/timers.h"
+#include "session/port/connect.h"
+#include "session/receive/timers.h"
 
 namespace vex::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fonts/terminal_font.h"
-#include "session/menu_commands.h"
+#include "session/commands/menu_commands.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

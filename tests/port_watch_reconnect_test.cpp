@@ -15,9 +15,9 @@
 #include "serial/serial_port.h"
 #include "serial/usb_check_thread.h"
 #include "serial_pty.h"
-#include "session/port_watch.h"
-#include "session/port_watch_reconnect.h"
-#include "session/timers.h"
+#include "session/port/port_watch.h"
+#include "session/port/port_watch_reconnect.h"
+#include "session/receive/timers.h"
 
 namespace vex::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "serial/serial_port.h"
 #include "serial/usb_check_thread.h"
 #include "serial_pty.h"
-#include "session/port_watch.h"
-#include "session/timers.h"
+#include "session/port/port_watch.h"
+#include "session/receive/timers.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/timings.h"
-#include "session/receive_schedule.h"
+#include "session/receive/receive_schedule.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

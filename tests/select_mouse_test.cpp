@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "input/mouse_report.h"
-#include "session/mouse.h"
+#include "session/commands/mouse.h"
 #include "terminal_fixture.h"
 #include "texttools/select_text.h"
 

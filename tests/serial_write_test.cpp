@@ -9,8 +9,8 @@
 
 #include "serial/serial_port.h"
 #include "serial_pty.h"
-#include "session/receive_pump.h"
-#include "session/timers.h"
+#include "session/receive/receive_pump.h"
+#include "session/receive/timers.h"
 
 namespace vex::test {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "base/terminal_types.h"
 #include "doubles/recording_seams.h"
+#include "gui_app.h"
 #include "model/screen_state.h"
 #include "platform/file_settings_store.h"
-#include "session/settings.h"
-#include "gui_app.h"
+#include "session/setup/settings.h"
 
 namespace vex::test {
 namespace {

@@ -10,9 +10,9 @@
 #include "doubles/fake_serial_device.h"
 #include "doubles/recording_seams.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 #include "text/text_screen.h"
 
 namespace vex::test {

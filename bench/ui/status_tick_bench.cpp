@@ -10,9 +10,9 @@
 #include "app/ui/status_labels.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "session/bring_up.h"
-#include "session/status_line.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/status_line.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 namespace {

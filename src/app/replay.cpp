@@ -5,9 +5,9 @@
 #include "fonts/terminal_font.h"
 #include "graphics/compose.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 

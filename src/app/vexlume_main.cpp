@@ -16,10 +16,10 @@
 #include "app/command_line.h"
 #include "app/demo/demo_board.h"
 #include "app/ui/form1.h"
-#include "session/zoom.h"
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
 #include "app/ui/x11_key_repeat.h"
+#include "session/setup/zoom.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "model/cell_font.h"
+#include "render/cell_font.h"
 
 namespace vex {
 

@@ -1,13 +1,13 @@
 // The text screen's state: the character copy, the cursor cell, the scroll
 // region and the pen (colours, styles) with the saved cursor. Written by the
-// text screen and the escape interpreter, and by the resets and the colour
-// menu through ResetPen.
+// text screen and the escape interpreter; the full reset, the colour menu
+// and the settings set the pen and its defaults.
 #pragma once
 
 #include <cstdint>
 
+#include "base/screen_text_grid.h"
 #include "base/terminal_types.h"
-#include "model/screen_text_grid.h"
 
 namespace vex {
 

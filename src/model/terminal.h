@@ -21,7 +21,7 @@
 #include "model/receive_ring.h"
 #include "model/screen_state.h"
 #include "model/scrollback_history.h"
-#include "model/text_layer.h"
+#include "render/text_layer.h"
 #include "seams/seams.h"
 
 namespace vex {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/terminal_types.h"
-#include "model/text_layer.h"
+#include "render/text_layer.h"
 
 namespace vex {
 

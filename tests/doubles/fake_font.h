@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/terminal_types.h"
-#include "model/cell_font.h"
+#include "render/cell_font.h"
 
 namespace vex::test {
 

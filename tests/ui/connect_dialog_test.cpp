@@ -14,8 +14,8 @@
 #include "app/ui/qt_message_box.h"
 #include "modal_script.h"
 #include "serial_pty.h"
-#include "session/connect.h"
-#include "session/receive_pump.h"
+#include "session/port/connect.h"
+#include "session/receive/receive_pump.h"
 #include "widget_app.h"
 
 namespace vex::test {

@@ -14,11 +14,11 @@
 #include "doubles/recording_seams.h"
 #include "model/terminal.h"
 #include "model/trace_line.h"
-#include "platform/manual_tick_source.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
-#include "session/status_line.h"
-#include "session/timers.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/receive/status_line.h"
+#include "session/receive/timers.h"
+#include "session/setup/bring_up.h"
 #include "widget_app.h"
 
 namespace vex::test {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "app/ui/form1.h"
-#include "serial_pty.h"
-#include "session/zoom.h"
 #include "isolated_settings.h"
+#include "serial_pty.h"
+#include "session/setup/zoom.h"
 #include "widget_app.h"
 
 namespace vex::test {

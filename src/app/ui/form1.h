@@ -15,9 +15,9 @@
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "serial/line_control.h"
-#include "session/keyboard.h"
-#include "session/status_line.h"
-#include "session/receive_schedule.h"
+#include "session/commands/keyboard.h"
+#include "session/receive/receive_schedule.h"
+#include "session/receive/status_line.h"
 
 namespace vex {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "session/bring_up.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 

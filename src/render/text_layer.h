@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/screen_text_grid.h"
 #include "base/terminal_types.h"
-#include "model/screen_text_grid.h"
 
 namespace vex {
 

@@ -1,4 +1,4 @@
-#include "session/connect.h"
+#include "session/port/connect.h"
 
 #include <algorithm>
 #include <cerrno>

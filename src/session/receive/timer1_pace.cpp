@@ -1,4 +1,4 @@
-#include "session/timer1_pace.h"
+#include "session/receive/timer1_pace.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "session/receive_schedule.h"
+#include "session/receive/receive_schedule.h"
 
 #include <algorithm>
 
 #include "base/timings.h"
 #include "model/terminal.h"
-#include "session/receive_pump.h"
+#include "session/receive/receive_pump.h"
 
 namespace vex {
 

@@ -1,4 +1,4 @@
-#include "session/mouse.h"
+#include "session/commands/mouse.h"
 
 #include <algorithm>
 

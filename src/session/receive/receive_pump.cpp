@@ -1,9 +1,9 @@
-#include "session/receive_pump.h"
+#include "session/receive/receive_pump.h"
 
 #include "base/timings.h"
+#include "graphics/gfx_filter.h"
 #include "model/terminal.h"
 #include "serial/port_polling.h"
-#include "graphics/gfx_filter.h"
 #include "text/esc_filter.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"

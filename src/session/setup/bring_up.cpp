@@ -1,4 +1,4 @@
-#include "session/bring_up.h"
+#include "session/setup/bring_up.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "session/settings.h"
+#include "session/setup/settings.h"
 
 #include <charconv>
 

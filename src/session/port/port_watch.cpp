@@ -1,4 +1,4 @@
-#include "session/port_watch.h"
+#include "session/port/port_watch.h"
 
 #include "model/terminal.h"
 

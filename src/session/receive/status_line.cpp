@@ -1,4 +1,4 @@
-#include "session/status_line.h"
+#include "session/receive/status_line.h"
 
 #include <algorithm>
 #include <cstdio>

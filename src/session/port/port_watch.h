@@ -14,7 +14,7 @@
 
 #include "platform/serial_device_names.h"
 #include "serial/usb_check_thread.h"
-#include "session/port_watch_reconnect.h"
+#include "session/port/port_watch_reconnect.h"
 
 namespace vex {
 

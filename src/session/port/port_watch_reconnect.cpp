@@ -1,4 +1,4 @@
-#include "session/port_watch_reconnect.h"
+#include "session/port/port_watch_reconnect.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "session/keyboard.h"
+#include "session/commands/keyboard.h"
 
 #include "model/terminal.h"
 #include "serial/serial_port.h"
-#include "session/keyboard_commands.h"
+#include "session/commands/keyboard_commands.h"
 #include "text/text_screen.h"
 
 namespace vex {

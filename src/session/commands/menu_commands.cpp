@@ -1,4 +1,4 @@
-#include "session/menu_commands.h"
+#include "session/commands/menu_commands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include "graphics/gfx_actions.h"
 #include "model/terminal.h"
 #include "serial/line_control.h"
-#include "session/bring_up.h"
-#include "session/settings.h"
+#include "session/setup/bring_up.h"
+#include "session/setup/settings.h"
 #include "text/text_screen.h"
 
 namespace vex {

@@ -1,4 +1,4 @@
-#include "session/zoom.h"
+#include "session/setup/zoom.h"
 
 #include <algorithm>
 

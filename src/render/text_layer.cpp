@@ -1,9 +1,9 @@
-#include "model/text_layer.h"
+#include "render/text_layer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "model/cell_font.h"
+#include "render/cell_font.h"
 
 namespace vex {
 

@@ -1,4 +1,4 @@
-#include "session/keyboard_commands.h"
+#include "session/commands/keyboard_commands.h"
 
 #include "graphics/gfx_actions.h"
 #include "model/terminal.h"

@@ -302,8 +302,8 @@ TEST(GfxLayerActions, SetUpResetAndResize) {
 
     // A font change: new size, all black, drawing state and visibility kept.
     tt.Feed("\x10INK 0,0,255,3\r\x10PLOT 1,1\r");
-    tt.t.Cursor.Width = 10;
-    tt.t.Cursor.Height = 18;
+    tt.t.cell.Width = 10;
+    tt.t.cell.Height = 18;
     GfxResize(tt.t);
     EXPECT_EQ(GfxWidth(g), 800);
     EXPECT_EQ(GfxHeight(g), 432);

@@ -81,7 +81,7 @@ TEST(FontCommands, ManualAnswers) {
     for (const Row& r : rows) {
         TestTerminal tt;
         tt.Feed("keep");
-        auto before = tt.t.Cursor.Font;
+        auto before = tt.t.cell.Font;
         uint8_t asked = 99;
         const bool taken = ChooseManualFont(tt.t, kCharsetAnsi, r.answer, [&](uint8_t charset) {
             asked = charset;
@@ -93,9 +93,9 @@ TEST(FontCommands, ManualAnswers) {
             EXPECT_TRUE(tt.settings.values.empty()) << r.answer;
             continue;
         }
-        EXPECT_FALSE(tt.t.Cursor.AutoSize) << r.answer;
-        EXPECT_EQ(tt.t.Cursor.Width, r.width) << r.answer;
-        EXPECT_EQ(tt.t.Cursor.Font != before, r.fontChanges) << r.answer;
+        EXPECT_FALSE(tt.t.cell.AutoSize) << r.answer;
+        EXPECT_EQ(tt.t.cell.Width, r.width) << r.answer;
+        EXPECT_EQ(tt.t.cell.Font != before, r.fontChanges) << r.answer;
         if (r.fontChanges) {
             EXPECT_EQ(asked, r.charset) << r.answer;
         }

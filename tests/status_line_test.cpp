@@ -243,14 +243,14 @@ TEST(CursorPlacement, CellOfTheTextCursor) {
         tt.t.screen.CurRow = r.row;
         StatusView view;
         UpdateStatusLine(tt.t, view);
-        EXPECT_EQ(view.Cursor, r.at) << r.col << "," << r.row;
+        EXPECT_EQ(view.CursorCell, r.at) << r.col << "," << r.row;
     }
     TestTerminal wide(10, 20, false);
     wide.t.screen.CurCol = 3;
     wide.t.screen.CurRow = 2;
     StatusView view;
     UpdateStatusLine(wide.t, view);
-    EXPECT_EQ(view.Cursor, (LayerRect{20, 20, 10, 20}));
+    EXPECT_EQ(view.CursorCell, (LayerRect{20, 20, 10, 20}));
 }
 
 // A trace that notes, when the status arrives, what the polling has done.

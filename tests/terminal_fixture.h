@@ -36,7 +36,7 @@ struct TestTerminal {
     // A manual cell of the given width around the fixture's font; the layers
     // are rebuilt and cleared as a font change does.
     void UseCellWidth(int width) {
-        ChangeCells(t, CellChoice{.font = t.Cursor.Font, .autoSize = false, .manualWidth = width});
+        ChangeCells(t, CellChoice{.font = t.cell.Font, .autoSize = false, .manualWidth = width});
     }
 
     void GoOnline() {

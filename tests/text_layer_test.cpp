@@ -10,7 +10,7 @@ namespace vex::test {
 namespace {
 
 void PaintAtOnce(TestTerminal& tt) {
-    auto& c = tt.t.Cursor;
+    auto& c = tt.t.cell;
     tt.t.text.SetUp(c.Font, c.Width, c.Height, c.AutoSize, true);
     ClearArea(tt.t, 1, 1, 80, 24);
 }

@@ -10,7 +10,7 @@
 
 #include "base/short_string.h"
 #include "base/terminal_types.h"
-#include "model/cursor_control.h"
+#include "model/cell_metrics.h"
 #include "model/display_state.h"
 #include "model/filter_state.h"
 #include "model/gfx_layer.h"
@@ -71,7 +71,7 @@ public:
         Rebuild(log);
         Rebuild(display);
     }
-    CursorControl Cursor;
+    CellMetrics cell;  // one cell's size and font: the Cursor control's measure
     TextLayer text;
     GfxLayer gfx;
     // The rows scrolled off the top of the whole screen.

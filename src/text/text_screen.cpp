@@ -9,7 +9,7 @@
 namespace vex {
 
 void SetUpTextLayer(Terminal& t) {
-    t.text.SetUp(t.Cursor.Font, t.Cursor.Width, t.Cursor.Height, t.Cursor.AutoSize);
+    t.text.SetUp(t.cell.Font, t.cell.Width, t.cell.Height, t.cell.AutoSize);
 }
 
 namespace {

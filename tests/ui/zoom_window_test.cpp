@@ -49,7 +49,7 @@ TEST(ZoomWindow, ShowsTheSameScreenLargerAndMapsTheMouseToTheSameCell) {
         const QImage shown = w.Child("Image1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown, oneX.scaled(oneX.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation)) << zoom;
         EXPECT_EQ(w.form.Term().screen.ScreenText.At(10, 5), 'X');
-        EXPECT_EQ(w.form.Term().Cursor.Width, 8);
+        EXPECT_EQ(w.form.Term().cell.Width, 8);
         // The middle of cell (10,5) at this zoom, and its last pixel.
         w.Click(QPointF((9 * 8 + 4) * zoom, 16 + (4 * 12 + 6) * zoom));
         w.Click(QPointF(10 * 8 * zoom - 1, 16 + 5 * 12 * zoom - 1));

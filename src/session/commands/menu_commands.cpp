@@ -33,7 +33,7 @@ int WidestGlyph(CellFont& font) {
     return w;
 }
 
-void SaveCells(Terminal& t) { SaveFont(*t.io.settings, t.Cursor); }
+void SaveCells(Terminal& t) { SaveFont(*t.io.settings, t.cell); }
 
 }  // namespace
 
@@ -48,14 +48,14 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     m.logStop = t.log.LogActive;
     m.paste = t.paste.PastePos == 0;
     m.cancelPaste = t.paste.PastePos != 0;
-    if (t.Cursor.AutoSize) {
-        const int size = t.Cursor.Font ? t.Cursor.Font->PointSize() : 0;
+    if (t.cell.AutoSize) {
+        const int size = t.cell.Font ? t.cell.Font->PointSize() : 0;
         for (int i = 0; i < 3; ++i)
             if (size == kFixedSizes[i]) m.fontCheck = i;
     } else {
         m.fontCheck = -1;
     }
-    m.manualFont = shiftHeld || !t.Cursor.AutoSize;
+    m.manualFont = shiftHeld || !t.cell.AutoSize;
     if (s.DefaultFG >= 1 && s.DefaultFG <= 7) m.colourCheck = s.DefaultFG - 1;
     if (s.DimOption >= 0 && s.DimOption <= 2) m.dimCheck = s.DimOption;
     m.lineEntries = state == kOnline;
@@ -80,7 +80,7 @@ bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& ans
     if (text.empty() || ec != std::errc() || end != last) return false;
     int w = std::abs(n);
     const bool oem = text[0] == '-';
-    CellChoice cells{.font = t.Cursor.Font, .autoSize = t.Cursor.AutoSize, .manualWidth = t.Cursor.Width};
+    CellChoice cells{.font = t.cell.Font, .autoSize = t.cell.AutoSize, .manualWidth = t.cell.Width};
     if (w == 0 || (w >= 8 && w <= 32)) {
         std::shared_ptr<CellFont> font = makeFont(oem ? kCharsetOem : dialogCharset);
         if (font) {

@@ -12,7 +12,7 @@ namespace {
 
 MouseCell EventCell(const Terminal& t, double x, double y, bool onCursor) {
     if (onCursor) return {std::min(t.screen.CurCol, kScreenCols), t.screen.CurRow};
-    return CellAt(x, y, t.Cursor.Width, t.Cursor.Height);
+    return CellAt(x, y, t.cell.Width, t.cell.Height);
 }
 
 void Send(Terminal& t, const std::string& bytes) {

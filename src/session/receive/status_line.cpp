@@ -92,8 +92,8 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
 
 // A CurCol of 81 (the pending wrap) shows the cursor on column 80.
 void PlaceCursor(const Terminal& t, StatusView& v) {
-    const int w = t.Cursor.Width, h = t.Cursor.Height;
-    v.Cursor = LayerRect{(std::clamp(t.screen.CurCol, 1, kScreenCols) - 1) * w, (std::clamp(t.screen.CurRow, 1, kScreenRows) - 1) * h,
+    const int w = t.cell.Width, h = t.cell.Height;
+    v.CursorCell = LayerRect{(std::clamp(t.screen.CurCol, 1, kScreenCols) - 1) * w, (std::clamp(t.screen.CurRow, 1, kScreenRows) - 1) * h,
                          w, h};
 }
 

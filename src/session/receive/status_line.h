@@ -54,7 +54,7 @@ struct StatusView {
         {"(00,00)", true, LabelColour::Default},
     }};
     bool CursorVisible = true;
-    LayerRect Cursor;  // the cell of the text cursor
+    LayerRect CursorCell;  // where the cursor block stands: the text cursor's cell, in layer pixels
     // Label5's ("online") tooltip: the modem lines, and a board that holds
     // us with its flow control; empty offline.
     std::string OnlineTip;

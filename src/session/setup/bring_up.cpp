@@ -13,7 +13,7 @@ namespace vex {
 namespace {
 
 void ApplyCells(Terminal& t, CellChoice cells) {
-    CursorControl& c = t.Cursor;
+    CellMetrics& c = t.cell;
     c.Font = std::move(cells.font);
     c.AutoSize = cells.autoSize;
     c.FitToFont();

@@ -7,7 +7,7 @@
 #include "base/terminal_types.h"
 #include "fonts/qt_cell_font.h"
 #include "fonts/terminal_font.h"
-#include "model/cursor_control.h"
+#include "model/cell_metrics.h"
 #include "model/screen_state.h"
 #include "model/scrollback_history.h"
 #include "seams/settings_store.h"
@@ -140,16 +140,16 @@ SavedFont ReadStartupSettings(SettingsStore& store, ScreenState& s) {
     return font;
 }
 
-void SaveFont(SettingsStore& store, const CursorControl& cursor) {
+void SaveFont(SettingsStore& store, const CellMetrics& cell) {
     try {
-        if (!cursor.AutoSize) {
+        if (!cell.AutoSize) {
             store.WriteInteger("FontSize", -1);
-            const std::string name = cursor.Font ? cursor.Font->Name() : std::string();
-            const int charset = cursor.Font ? cursor.Font->Charset() : 0;
-            const int size = cursor.Font ? cursor.Font->PointSize() : 0;
-            store.WriteString("FontInfo", FormatFontInfo(name, charset, size, cursor.Width));
+            const std::string name = cell.Font ? cell.Font->Name() : std::string();
+            const int charset = cell.Font ? cell.Font->Charset() : 0;
+            const int size = cell.Font ? cell.Font->PointSize() : 0;
+            store.WriteString("FontInfo", FormatFontInfo(name, charset, size, cell.Width));
         } else {
-            store.WriteInteger("FontSize", cursor.Font ? cursor.Font->PointSize() : 9);
+            store.WriteInteger("FontSize", cell.Font ? cell.Font->PointSize() : 9);
             store.WriteString("FontInfo", "auto");
         }
     } catch (...) {

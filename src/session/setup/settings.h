@@ -16,7 +16,7 @@ namespace vex {
 
 class SettingsStore;
 class Terminal;
-struct CursorControl;
+struct CellMetrics;
 struct ScreenState;
 
 // The font a start-up asks for.
@@ -57,7 +57,7 @@ std::string FormatFontInfo(const std::string& name, int charset, int pointSize, 
 constexpr int kMaxManualPointSize = 96;
 constexpr int kMaxManualCellWidth = 128;
 
-void SaveFont(SettingsStore& store, const CursorControl& cursor);
+void SaveFont(SettingsStore& store, const CellMetrics& cell);
 void SaveDefaultFG(SettingsStore& store, int32_t defaultFG);
 void SaveDimOption(SettingsStore& store, int32_t dimOption);
 void SaveCommPort(SettingsStore& store, const std::string& portAndBaud);

@@ -1,6 +1,7 @@
-// The Cursor control as the drawing code sees it: one cell is exactly its
-// size, and its auto-size flag says whether the cell width follows the font
-// (automatic) or was set by hand (manual).
+// One character cell's size and font: the measure the Cursor control gives
+// the drawing code (the window's cursor block is drawn at this size). Its
+// auto-size flag says whether the cell width follows the font (automatic) or
+// was set by hand (manual).
 #pragma once
 
 #include <memory>
@@ -9,7 +10,7 @@
 
 namespace vex {
 
-struct CursorControl {
+struct CellMetrics {
     std::shared_ptr<CellFont> Font;
     bool AutoSize = true;
     int Width = 8;    // cell width in pixels

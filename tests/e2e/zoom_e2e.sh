@@ -35,7 +35,8 @@ start() {  # start ZOOM
     # that would not reach the program.
     local real _
     real=$(readlink -f "$work/port")
-    for _ in $(seq 200); do
+    # A loaded machine (a CI box building beside the test) may take seconds.
+    for _ in $(seq 600); do
         find "/proc/$app/fd" -maxdepth 1 -lname "$real" 2>/dev/null | grep -q . && break
         sleep 0.025
     done
@@ -45,10 +46,10 @@ stop() {
     wait "$app" 2>/dev/null || true
 }
 # Sends bytes to the window and gives back (as od -c text) the COUNT bytes
-# it answers, or what came within 5 s.
+# it answers, or what came within 15 s (the answer ends the wait).
 exchange() {  # exchange COUNT BYTES [ACTION...]
     local count=$1 bytes=$2; shift 2
-    timeout 5 head -c "$count" "$work/peer" >"$work/reply.bin" &
+    timeout 15 head -c "$count" "$work/peer" >"$work/reply.bin" &
     local reader=$!
     sleep 0.1
     printf "$bytes" >"$work/peer"
@@ -98,7 +99,7 @@ if command -v openbox >/dev/null; then
     pids+=($!)
     sleep 0.5
     start fit
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
         [ "${geometry%x*}" = 1920 ] && break
         sleep 0.1

@@ -16,6 +16,9 @@ class Terminal;
 
 constexpr uint8_t kDle = 0x10;  // the one byte that starts a command
 
+// The graphics interpreter: one received byte in; out is what goes on to
+// the text screen (the byte, nothing while a DLE command is collected, or a
+// rejected command's bytes).
 void GfxFilter(Terminal& t, uint8_t ch, ShortString& out);
 
 // Whether GfxFilter would hand b on unchanged and stay as it is: no command

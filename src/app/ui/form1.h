@@ -3,8 +3,6 @@
 // every handler translates the event and calls the terminal core. GUI thread.
 #pragma once
 
-#include <QAction>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/popup_menu.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "serial/line_control.h"
@@ -78,8 +77,8 @@ public:
     void OpenScrollback();
 
     // The timers' handlers; public so a test can tick the window by hand.
-    void Timer1Timer();
-    void Timer2Timer();
+    void Timer1Timer();  // the 15 ms tick: status line, trace status, polling, break
+    void Timer2Timer();  // the receive pump tick
 
 signals:
     // The window has closed: the port and the log are closed.
@@ -99,31 +98,31 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void FormCreate();
-    void FormClose();
-    void Timer3Timer();
-    void Timer4Timer();
+    void FormCreate();   // builds the window, the terminal and its timers
+    void FormClose();    // closes the port and the log as the window goes
+    void Timer3Timer();  // the paste pacing tick
+    void Timer4Timer();  // the device-change debounce: the port is verified
     void OnKey(const QKeyEvent& e);
     // A held-back key release has waited long enough to be the last one.
     void SettleKeys();
     // What the window does after the keyboard acted.
     void AfterKeys(const KeyOutcome& outcome);
-    void Item1Click();
-    void Item2Click();
-    void Item3Click(QAction* sender);
+    void Item1Click();                    // "CONNECT" / "DISCONNECT"
+    void Item2Click();                    // "LOG to file" (SaveDialog1) / "STOP logging"
+    void Item3Click(PasteChoice choice);  // paste from the clipboard or a file, or cancel
     void WMDeviceChange();
     // Timer3 runs while a paste does.
     void WakeTimer3();
     // One more slice of a large paste file.
     void StepPasteLoad();
-    void Item4Click(QAction* sender);
-    void Item5Click(QAction* sender);
-    void Item6Click(QAction* sender);
-    void Item7Click(QAction* sender);
-    void Item8Click();
+    void Item4Click(int entry);          // "font size": 9, 12, 14 pt, or "manual" (3)
+    void Item5Click(int colour);         // "font colour": the default foreground, 0..6
+    void Item6Click(int mode);           // "dimmable text": DimOption 0..2
+    void Item7Click(ClearCommand what);  // "clear": graphics, text or the ring
+    void Item8Click();                   // "select and copy"
     // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
     // message box and the port stays open.
-    void Item13Click(QAction* sender);
+    void Item13Click(LineEntry entry);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -134,8 +133,7 @@ private:
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
     bool OnCursor(const QPointF& windowPos) const;
-    void BuildPopupMenu();
-    void PopupMenu1Popup();
+    void PopupMenu1Popup();  // the context menu's entries, set just before it opens
     // After a font change: the window, the layers and the cursor follow.
     void CellsChanged();
     void PlaceCursor();
@@ -180,18 +178,7 @@ private:
     int zoom_ = 1;
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
-    QMenu PopupMenu1;
-    QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
-    QMenu* Item3A = nullptr;
-    QAction *Item3A1 = nullptr, *Item3A2 = nullptr, *Item3B = nullptr;
-    QAction *Item4A = nullptr, *Item4B = nullptr, *Item4C = nullptr, *Item4D = nullptr;
-    QAction* Item5[7] = {};
-    QAction* Item6[3] = {};
-    QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
-    QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
-    QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
-    QAction* Item11 = nullptr;      // "scrollback"
-    QAction* Item12[4] = {};        // "zoom": 1x, 2x, 3x, fit
+    std::unique_ptr<PopupMenu> PopupMenu1;  // the context menu and its entries
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;

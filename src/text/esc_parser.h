@@ -9,7 +9,10 @@
 //                          control or a second ESC: complete at F
 // A sequence longer than kMaxSequence bytes is refused at the byte that would
 // make it longer. Numbers stop at 2147483647: a parameter with more in it is
-// marked overflowed and reads as 0.
+// marked overflowed and reads as 0 (a list such as SGR takes it as 0, a
+// single count refuses it). Past 16 parameters the count goes on and the
+// rest share a spare slot; the only list that long, SGR, reads them again
+// from the collected bytes (ForEachSpilledParam), so every code still applies.
 #pragma once
 
 #include <algorithm>
@@ -30,7 +33,8 @@ enum class EscStep : uint8_t {
     Overlong,  // one byte past kMaxSequence (or a byte after the end): refused
 };
 
-// Starts a sequence at its ESC: every field of seq starts over.
+// Starts a sequence at its ESC: every field of seq starts over (a parameter's
+// slot as it opens).
 void EscBegin(EscSequence& seq);
 
 // One byte after the ESC.

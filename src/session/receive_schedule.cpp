@@ -23,7 +23,11 @@ SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
     const uint32_t taken = (s.RxTail - tailBefore) & kRingMask;
     out.taken = taken;
     out.tookBytes = message || s.RxTail != tailBefore;
-    out.trickle = out.dry && taken < kTrickleBytes;
+    if (taken > 0) {
+        const bool few = taken < kTrickleBytes;
+        out.trickle = out.dry && few && fewBefore_;
+        fewBefore_ = few;
+    }
     return out;
 }
 

@@ -32,7 +32,7 @@ void PumpCommands(benchmark::State& state, const std::string& command) {
     int64_t commands = 0;
     for (auto _ : state) {
         b.tt.Receive(stream);
-        while (b.tt.t.st.RxHead != b.tt.t.st.RxTail) Timer2Timer(b.tt.t);
+        while (!b.tt.t.rx.Empty()) Timer2Timer(b.tt.t);
         commands += perFill;
     }
     state.SetItemsProcessed(commands);
@@ -55,7 +55,7 @@ void BM_PumpShortLinesTraced(benchmark::State& state) {
         b.tt.trace.shown = true;
         b.tt.trace.lines.clear();
         b.tt.Receive(stream);
-        while (b.tt.t.st.RxHead != b.tt.t.st.RxTail) Timer2Timer(b.tt.t);
+        while (!b.tt.t.rx.Empty()) Timer2Timer(b.tt.t);
         commands += static_cast<int64_t>(stream.size() / command.size());
     }
     state.counters["commands/s"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kIsRate);

@@ -60,7 +60,7 @@ void BM_PasteFile200MBAndCancel(benchmark::State& state) {
     Terminal t;
     for (auto _ : state) {
         if (!PasteFromFile(t, path)) state.SkipWithError("no paste");
-        benchmark::DoNotOptimize(t.st.Paste.PasteLen);
+        benchmark::DoNotOptimize(t.paste.PasteLen);
         CancelPaste(t);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 200 * static_cast<int64_t>(chunk.size()));

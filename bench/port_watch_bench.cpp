@@ -10,10 +10,10 @@
 #include "base/timings.h"
 #include "doubles/fake_serial_device.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
+#include "seams/manual_tick_source.h"
 #include "serial/serial_port.h"
-#include "session/port_watch.h"
-#include "session/port_watch_reconnect.h"
+#include "session/port/port_watch.h"
+#include "session/port/port_watch_reconnect.h"
 
 namespace vex {
 namespace {

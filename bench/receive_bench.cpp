@@ -8,14 +8,13 @@
 #include <random>
 #include <string>
 
-#include "session/receive_pump.h"
-#include "model/terminal.h"
-#include "fonts/terminal_font.h"
 #include "doubles/fake_serial_device.h"
+#include "fonts/terminal_font.h"
+#include "model/terminal.h"
 #include "platform/file_log_sink.h"
 #include "platform/system_tick_source.h"
-#include "serial/rx_ring.h"
-#include "session/bring_up.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
 
@@ -72,8 +71,8 @@ public:
     explicit Rig(const char* logPath = nullptr, LogSink* sink = nullptr)
         : t(Seams{.ticks = &ticks, .device = &device, .log = sink ? sink : &log}) {
         BringUp(t, CellChoice{.font = MakeTerminalFont(9)});
-        t.st.CommHandle = 3;
-        t.st.CommState = kOnline;
+        t.link.CommHandle = 3;
+        t.link.CommState = kOnline;
         if (logPath) StartLog(t, logPath);
     }
     ~Rig() { StopLog(t); }
@@ -81,9 +80,9 @@ public:
     void Run(const std::string& stream) {
         size_t at = 0;
         while (at < stream.size()) {
-            at += RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(stream.data()) + at, stream.size() - at);
-            while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
-            benchmark::DoNotOptimize(t.text.Sync(t.st.ScreenText).constBits());
+            at += t.rx.PutBytes(reinterpret_cast<const uint8_t*>(stream.data()) + at, stream.size() - at);
+            while (!t.rx.Empty()) Timer2Timer(t);
+            benchmark::DoNotOptimize(t.text.Sync(t.screen.ScreenText).constBits());
             device.sent.clear();
         }
     }
@@ -96,10 +95,10 @@ public:
 void RunStream(benchmark::State& state, const std::string& stream, const char* logPath = nullptr,
                LogSink* sink = nullptr) {
     Rig rig(logPath, sink);
-    if (logPath && !rig.t.st.LogActive) state.SkipWithError("the log file cannot be opened");
+    if (logPath && !rig.t.log.LogActive) state.SkipWithError("the log file cannot be opened");
     for (auto _ : state) {
         rig.Run(stream);
-        if (logPath && !rig.t.st.LogActive) state.SkipWithError("the log stopped");
+        if (logPath && !rig.t.log.LogActive) state.SkipWithError("the log stopped");
         if (logPath) StartLog(rig.t, logPath);  // empties the file for the next round
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));

@@ -30,15 +30,13 @@
 #include "base/timings.h"
 #include "fuzz_check.h"
 #include "graphics/gfx_draw.h"
-#include "serial/rx_ring.h"
-#include "session/timers.h"
+#include "session/receive/timers.h"
 #include "shown_bytes_model.h"
 #include "terminal_fixture.h"
 #include "window_schedule.h"
 
 namespace {
 
-using vex::TerminalState;
 using vex::fuzz::ShownBytesModel;
 using vex::fuzz::WindowSchedule;
 using vex::test::FakeCellFont;
@@ -111,45 +109,46 @@ void Prepare(TestTerminal& tt, uint8_t setup, uint32_t startTick) {
     vex::ResetTerminal(tt.t);
     Release(tt);
 
-    TerminalState& s = tt.t.st;
-    s.DimOption = (setup >> 2) & 3;
+    tt.t.screen.DimOption = (setup >> 2) & 3;
     tt.t.gfx.DecimalPoint = (setup & 0x80) ? ',' : '.';
-    if (setup & 0x40) s.RxHead = s.RxTail = vex::kRingSize - 3;
-    s.LogActive = true;  // the log shows which bytes reached OutputChar
+    if (setup & 0x40) tt.t.rx.EmptyAt(vex::kRingSize - 3);
+    tt.t.log.LogActive = true;  // the log shows which bytes reached OutputChar
     tt.GoOnline();
     if (setup & 0x20) tt.ticks.SetStepPerRead(7);
 }
 
 // What no tick may break, cheap enough to check after every pump tick.
-void CheckCursorAndCollectors(const TerminalState& s) {
+void CheckCursorAndCollectors(const vex::Terminal& t) {
+    const vex::ScreenState& s = t.screen;
     FUZZ_CHECK(s.CurCol >= 1 && s.CurCol <= 81);
     FUZZ_CHECK(s.CurRow >= 1 && s.CurRow <= 24);
     FUZZ_CHECK(s.ScrollTop >= 1 && s.ScrollTop < s.ScrollBottom && s.ScrollBottom <= 24);
     FUZZ_CHECK(s.CurFG >= 0 && s.CurFG <= 7 && s.CurBG >= 0 && s.CurBG <= 7);
-    FUZZ_CHECK(s.MouseMode >= 0 && s.MouseMode <= 2);
+    FUZZ_CHECK(t.input.MouseMode >= 0 && t.input.MouseMode <= 2);
     FUZZ_CHECK((s.SavedCol == -1 && s.SavedRow == -1) ||
                (s.SavedCol >= 1 && s.SavedCol <= 81 && s.SavedRow >= 1 && s.SavedRow <= 24));
-    FUZZ_CHECK(s.EscBuf.len <= 251);
-    if (s.EscActive) FUZZ_CHECK(s.EscBuf.len >= 1 && s.EscBuf.data[0] == kEsc);
-    else FUZZ_CHECK(s.EscBuf.len == 0);
-    FUZZ_CHECK(s.GfxBuf.len <= 251);
-    if (s.GfxActive) FUZZ_CHECK(s.GfxBuf.len >= 1 && s.GfxBuf.data[0] == kDle);
+    const vex::EscFilterState& e = t.escFilter;
+    FUZZ_CHECK(e.EscBuf.len <= 251);
+    if (e.EscActive) FUZZ_CHECK(e.EscBuf.len >= 1 && e.EscBuf.data[0] == kEsc);
+    else FUZZ_CHECK(e.EscBuf.len == 0);
+    const vex::GfxFilterState& g = t.gfxFilter;
+    FUZZ_CHECK(g.GfxBuf.len <= 251);
+    if (g.GfxActive) FUZZ_CHECK(g.GfxBuf.len >= 1 && g.GfxBuf.data[0] == kDle);
 }
 
 void CheckState(const TestTerminal& tt) {
-    const TerminalState& s = tt.t.st;
-    CheckCursorAndCollectors(s);
+    CheckCursorAndCollectors(tt.t);
     // Cells hold what was drawn (a byte of 32 or more) or a blank.
     for (int r = 1; r <= vex::kScreenRows; ++r)
-        for (int c = 1; c <= vex::kScreenCols; ++c) FUZZ_CHECK(s.ScreenText.At(c, r) >= 32);
-    FUZZ_CHECK(s.RxHead == s.RxTail);
-    FUZZ_CHECK(s.CommState == vex::kOnline);  // the fake port never fails
+        for (int c = 1; c <= vex::kScreenCols; ++c) FUZZ_CHECK(tt.t.screen.ScreenText.At(c, r) >= 32);
+    FUZZ_CHECK(tt.t.rx.Empty());
+    FUZZ_CHECK(tt.t.link.CommState == vex::kOnline);  // the fake port never fails
     FUZZ_CHECK(tt.messages.texts.empty());     // nobody had reason to show a message box
     for (const auto& tone : tt.beeper.tones) FUZZ_CHECK(tone.frequencyHz == 440 && tone.durationMs == 250);
 }
 
 void CheckLayers(TestTerminal& tt) {
-    const QImage& image = tt.t.text.Sync(tt.t.st.ScreenText);
+    const QImage& image = tt.t.text.Sync(tt.t.screen.ScreenText);
     FUZZ_CHECK(image.width() == tt.t.text.CellWidth() * vex::kScreenCols);
     FUZZ_CHECK(image.height() == tt.t.text.CellHeight() * vex::kScreenRows);
     FUZZ_CHECK(tt.t.gfx.image.size() == image.size());  // the layers stay in register
@@ -163,10 +162,9 @@ void CheckLayers(TestTerminal& tt) {
 // a delivery larger than the room left loses exactly its tail. (With inputs
 // of at most 64 KiB the ring, 65,535 bytes, always has room.)
 std::string Drive(TestTerminal& tt, WindowSchedule& schedule, std::string_view stream) {
-    TerminalState& s = tt.t.st;
     std::string received;
     size_t pos = 0;
-    while (pos < stream.size() || !tt.device.inbox.empty() || vex::RingCount(s) > 0) {
+    while (pos < stream.size() || !tt.device.inbox.empty() || !tt.t.rx.Empty()) {
         uint32_t at = 0;
         const WindowSchedule::Event event = schedule.NextEvent(tt.ticks.Now(), at);
         tt.ticks.Set(at);
@@ -174,20 +172,20 @@ std::string Drive(TestTerminal& tt, WindowSchedule& schedule, std::string_view s
             const size_t n = schedule.DeliverySize(stream.size() - pos);
             tt.device.inbox.append(stream.substr(pos, n));
             pos += n;
-            const uint32_t before = vex::RingCount(s);
+            const uint32_t before = tt.t.rx.Fill();
             const size_t fits = std::min<size_t>(tt.device.inbox.size(), vex::kRingSize - 1 - before);
             received.append(tt.device.inbox, 0, fits);
             vex::Timer1Timer(tt.t);
             FUZZ_CHECK(tt.device.inbox.empty());
-            FUZZ_CHECK(vex::RingCount(s) == before + fits);
+            FUZZ_CHECK(tt.t.rx.Fill() == before + fits);
         } else {
-            const uint32_t tail = s.RxTail;
-            const bool waiting = vex::RingCount(s) > 0;
+            const uint32_t tail = tt.t.rx.TakePosition();
+            const bool waiting = !tt.t.rx.Empty();
             vex::Timer2Timer(tt.t);
-            FUZZ_CHECK(!waiting || s.RxTail != tail);  // every pump tick takes a byte at least
+            FUZZ_CHECK(!waiting || tt.t.rx.TakePosition() != tail);  // every pump tick takes a byte at least
             // A tick stops early only when its budget is spent.
-            FUZZ_CHECK(vex::RingCount(s) == 0 || tt.ticks.Now() - at >= vex::kPumpBudgetMs);
-            CheckCursorAndCollectors(s);
+            FUZZ_CHECK(tt.t.rx.Empty() || tt.ticks.Now() - at >= vex::kPumpBudgetMs);
+            CheckCursorAndCollectors(tt.t);
         }
     }
     return received;
@@ -195,8 +193,8 @@ std::string Drive(TestTerminal& tt, WindowSchedule& schedule, std::string_view s
 
 // The trace window only watches: without it, everything else comes out the same.
 void CheckSameButTrace(TestTerminal& hidden, TestTerminal& shown) {
-    const TerminalState &a = hidden.t.st, &b = shown.t.st;
-    FUZZ_CHECK(hidden.trace.lines.empty() && a.TraceCount == 0);
+    const vex::ScreenState &a = hidden.t.screen, &b = shown.t.screen;
+    FUZZ_CHECK(hidden.trace.lines.empty() && hidden.t.display.TraceCount == 0);
     FUZZ_CHECK(hidden.log.bytes == shown.log.bytes);
     FUZZ_CHECK(hidden.device.sent == shown.device.sent);
     FUZZ_CHECK(hidden.beeper.tones.size() == shown.beeper.tones.size());
@@ -206,9 +204,11 @@ void CheckSameButTrace(TestTerminal& hidden, TestTerminal& shown) {
     FUZZ_CHECK(a.CurFG == b.CurFG && a.CurBG == b.CurBG && a.CurStyle == b.CurStyle);
     FUZZ_CHECK(a.CurDim == b.CurDim && a.CurReverse == b.CurReverse);
     FUZZ_CHECK(a.SavedCol == b.SavedCol && a.SavedRow == b.SavedRow);
-    FUZZ_CHECK(a.MouseReport == b.MouseReport && a.MouseMode == b.MouseMode);
-    FUZZ_CHECK(a.EscBuf.View() == b.EscBuf.View() && a.GfxBuf.View() == b.GfxBuf.View());
-    FUZZ_CHECK(a.GfxSkipLF == b.GfxSkipLF);
+    const vex::InputState &ai = hidden.t.input, &bi = shown.t.input;
+    FUZZ_CHECK(ai.MouseReport == bi.MouseReport && ai.MouseMode == bi.MouseMode);
+    FUZZ_CHECK(hidden.t.escFilter.EscBuf.View() == shown.t.escFilter.EscBuf.View());
+    FUZZ_CHECK(hidden.t.gfxFilter.GfxBuf.View() == shown.t.gfxFilter.GfxBuf.View());
+    FUZZ_CHECK(hidden.t.gfxFilter.GfxSkipLF == shown.t.gfxFilter.GfxSkipLF);
     FUZZ_CHECK(hidden.t.gfx.Visible == shown.t.gfx.Visible);
     // Only an accepted command draws, and it shows the layer.
     if (hidden.t.gfx.Visible) FUZZ_CHECK(hidden.t.gfx.image == shown.t.gfx.image);
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShownBytesModel model(judged->trace.lines, judged->t.gfx.DecimalPoint, vex::GfxWidth(judged->t.gfx),
                           vex::GfxHeight(judged->t.gfx));
     for (char c : received) model.Take(static_cast<uint8_t>(c));
-    model.CheckOutcome(judged->t.st, judged->log.bytes, judged->beeper.tones.size(), judged->device.sent);
+    model.CheckOutcome(judged->t, judged->log.bytes, judged->beeper.tones.size(), judged->device.sent);
 
     CheckLayers(tt);
     Release(tt);

@@ -21,9 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "fuzz_check.h"
 #include "graphics/gfx_command.h"
+#include "model/terminal.h"
 
 namespace vex::fuzz {
 
@@ -37,14 +38,16 @@ public:
 
     // Everything the terminal showed, answered and still holds must be what
     // the model made of the same stream.
-    void CheckOutcome(const TerminalState& s, std::string_view logged, size_t bells, std::string_view sent) const {
+    void CheckOutcome(const vex::Terminal& t, std::string_view logged, size_t bells, std::string_view sent) const {
+        const vex::EscFilterState& e = t.escFilter;
+        const vex::GfxFilterState& g = t.gfxFilter;
         FUZZ_CHECK(next_ == trace_.size());  // every trace line is a decision the model reached
         FUZZ_CHECK(logged == log_);
         FUZZ_CHECK(bells == bells_);
         CheckReplies(sent);
-        FUZZ_CHECK(s.EscActive == escActive_ && s.EscBuf.View() == esc_);
-        FUZZ_CHECK(s.GfxActive == gfxActive_ && s.GfxBuf.View() == gfx_);
-        FUZZ_CHECK(s.GfxSkipLF == skipLf_);
+        FUZZ_CHECK(e.EscActive == escActive_ && e.EscBuf.View() == esc_);
+        FUZZ_CHECK(g.GfxActive == gfxActive_ && g.GfxBuf.View() == gfx_);
+        FUZZ_CHECK(g.GfxSkipLF == skipLf_);
     }
 
 private:

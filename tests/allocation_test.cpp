@@ -47,7 +47,7 @@ TEST(Allocation, PumpTickOverBusyStreamAllocatesNothing) {
     tt.Receive(stream);
     g_allocations = 0;
     g_counting = true;
-    while (tt.t.st.RxHead != tt.t.st.RxTail) Timer2Timer(tt.t);
+    while (!tt.t.rx.Empty()) Timer2Timer(tt.t);
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
 
@@ -75,7 +75,7 @@ TEST(Allocation, ShownTraceListStoresLinesWithoutAllocating) {
     tt.Receive(stream);
     g_allocations = 0;
     g_counting = true;
-    while (tt.t.st.RxHead != tt.t.st.RxTail) Timer2Timer(tt.t);
+    while (!tt.t.rx.Empty()) Timer2Timer(tt.t);
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_EQ(list.Count(), 1001u);

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "model/cell_font.h"
+#include "render/cell_font.h"
 
 namespace vex {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "doubles/scripted_asker.h"
 #include "serial_pty.h"
-#include "session/connect.h"
+#include "session/port/connect.h"
 
 namespace vex::test {
 namespace {
@@ -21,7 +21,7 @@ struct ConnectFixture {
     ConnectFixture() : command(p.tt.t, user, [this] { return ports; }) {}
 
     std::optional<std::string> Saved() { return p.tt.settings.ReadString("CommPort"); }
-    int32_t State() { return p.st().CommState.load(); }
+    int32_t State() { return p.term().link.CommState.load(); }
 
     PtyTerminal p;
     ScriptedAsker user;
@@ -147,8 +147,8 @@ TEST(Item1Click, DialogConnectsSavesAndOffersTheTextAgain) {
     ConnectFixture f;
     f.user.answers = {{.port = 1, .baud = 11}};
     f.command.Item1Click();
-    ASSERT_EQ(f.State(), kOnline) << f.p.st().CommErrorText.Peek();
-    EXPECT_EQ(f.p.st().CommBaud, 115200);
+    ASSERT_EQ(f.State(), kOnline) << f.p.term().link.CommErrorText.Peek();
+    EXPECT_EQ(f.p.term().link.CommBaud, 115200);
     ASSERT_EQ(f.user.offered.size(), 1u);
     EXPECT_EQ(f.user.offered[0].port, 0);
     EXPECT_EQ(f.user.offered[0].baud, kDefaultBaudIndex);
@@ -156,9 +156,9 @@ TEST(Item1Click, DialogConnectsSavesAndOffersTheTextAgain) {
 
     f.command.Item1Click();
     EXPECT_EQ(f.State(), kOffline);
-    EXPECT_EQ(f.p.st().CommHandle.load(), -1);
+    EXPECT_EQ(f.p.term().link.CommHandle.load(), -1);
     EXPECT_EQ(f.user.offered.size(), 1u);  // nothing asked
-    EXPECT_TRUE(f.p.st().CommErrorText.Empty());
+    EXPECT_TRUE(f.p.term().link.CommErrorText.Empty());
     EXPECT_EQ(f.Saved(), f.p.pty.name + ":115200");
 
     f.user.answers = {{}};  // OK as preset
@@ -167,7 +167,7 @@ TEST(Item1Click, DialogConnectsSavesAndOffersTheTextAgain) {
     EXPECT_EQ(f.user.offered[1].port, 1);
     EXPECT_EQ(f.user.offered[1].baud, 11);
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.st().CommBaud, 115200);
+    EXPECT_EQ(f.p.term().link.CommBaud, 115200);
 }
 
 // A failed try asks again, with the failure pending: the pump, ticking under
@@ -182,7 +182,7 @@ TEST(Item1Click, FailedTryAsksAgainWithTheErrorShown) {
     EXPECT_EQ(f.user.offered[1].baud, 6);
     EXPECT_EQ(f.p.tt.messages.texts, std::vector<std::string>{kMissing});
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.st().CommBaud, 9600);
+    EXPECT_EQ(f.p.term().link.CommBaud, 9600);
     EXPECT_EQ(f.Saved(), f.p.pty.name + ":9600");
 }
 
@@ -199,7 +199,7 @@ TEST(Item1Click, ShiftQueryAsksAgainUntilATextOpens) {
                       {.text = kNoSuchPort + ":9600"},  // fails at CreateFile
                       {.text = pty + ":57600"}};
     std::vector<std::string> pending;
-    f.user.onAsk = [&f, &pending] { pending.push_back(f.p.st().CommErrorText.Take()); };
+    f.user.onAsk = [&f, &pending] { pending.push_back(f.p.term().link.CommErrorText.Take()); };
     f.command.Item1Click();
 
     EXPECT_EQ(f.user.queried, (std::vector<std::string>{"ttyS0:31250", pty, pty + ":fast", kNoSuchPort + ":9600"}));
@@ -209,7 +209,7 @@ TEST(Item1Click, ShiftQueryAsksAgainUntilATextOpens) {
     EXPECT_EQ(pending[2], "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
     EXPECT_EQ(pending[3], kMissing);
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.st().CommBaud, 57600);
+    EXPECT_EQ(f.p.term().link.CommBaud, 57600);
     EXPECT_EQ(f.Saved(), pty + ":57600");
     EXPECT_TRUE(f.p.tt.messages.texts.empty());
 }
@@ -231,7 +231,7 @@ TEST(Item1Click, CancelOrNoPortsChangesNothing) {
     f.command.Item1Click();
     EXPECT_EQ(f.user.offered.size(), 1u);  // only the cancelled one above
     EXPECT_EQ(f.p.tt.messages.texts, std::vector<std::string>{kNoPortsText});
-    EXPECT_TRUE(f.p.st().CommErrorText.Empty());
+    EXPECT_TRUE(f.p.term().link.CommErrorText.Empty());
     EXPECT_EQ(f.Saved(), "ttyUSB0:9600");
 }
 
@@ -266,17 +266,17 @@ TEST(ConnectFromText, PortWithOrWithoutRate) {
         {relative, 38400, relative + ":38400"},
     };
     for (const Row& r : rows) {
-        EXPECT_TRUE(f.command.ConnectFromText(r.text)) << r.text << f.p.st().CommErrorText.Peek();
+        EXPECT_TRUE(f.command.ConnectFromText(r.text)) << r.text << f.p.term().link.CommErrorText.Peek();
         EXPECT_EQ(f.State(), kOnline);
-        EXPECT_EQ(f.p.st().CommBaud, r.baud) << r.text;
+        EXPECT_EQ(f.p.term().link.CommBaud, r.baud) << r.text;
         EXPECT_EQ(f.Saved(), r.saved);
     }
 
     EXPECT_FALSE(f.command.ConnectFromText(kNoSuchPort + ":115200"));
     EXPECT_EQ(f.State(), kOffline);
-    EXPECT_EQ(f.p.st().CommErrorText.Peek(), kMissing);
+    EXPECT_EQ(f.p.term().link.CommErrorText.Peek(), kMissing);
     EXPECT_FALSE(f.command.ConnectFromText(pty + ":fast"));
-    EXPECT_EQ(f.p.st().CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+    EXPECT_EQ(f.p.term().link.CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
     EXPECT_EQ(f.State(), kOffline);
     EXPECT_TRUE(f.user.queried.empty());
     EXPECT_TRUE(f.user.offered.empty());
@@ -308,17 +308,17 @@ TEST(ConnectFromText, EmptyPartsAndSuffixes) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         f.p.tt.settings.WriteString("CommPort", "before");
-        EXPECT_EQ(f.command.ConnectFromText(r.text), r.opens) << f.p.st().CommErrorText.Peek();
-        EXPECT_EQ(f.p.st().CommErrorText.Take(), r.pending);
+        EXPECT_EQ(f.command.ConnectFromText(r.text), r.opens) << f.p.term().link.CommErrorText.Peek();
+        EXPECT_EQ(f.p.term().link.CommErrorText.Take(), r.pending);
         if (!r.opens) {
             EXPECT_EQ(f.State(), kOffline);
-            EXPECT_EQ(f.p.st().CommHandle.load(), -1);  // the port closed again
+            EXPECT_EQ(f.p.term().link.CommHandle.load(), -1);  // the port closed again
             EXPECT_EQ(f.Saved(), "before");
             continue;
         }
         EXPECT_EQ(f.State(), kOnline);
-        EXPECT_EQ(f.p.st().CommBaud, r.baud);
-        EXPECT_EQ(f.p.st().Line.Flow, r.flow);
+        EXPECT_EQ(f.p.term().link.CommBaud, r.baud);
+        EXPECT_EQ(f.p.term().link.Line.Flow, r.flow);
         EXPECT_EQ(f.Saved(), r.text);
         ClosePort(f.p.tt.t);
     }
@@ -330,12 +330,12 @@ TEST(Item1Click, EmptyPortNameIsSaidAndAskedAgain) {
     f.user.shift = true;
     f.user.answers = {{.text = ":115200"}, {.text = f.p.pty.name + ":,xonxoff"}};
     std::vector<std::string> pending;
-    f.user.onAsk = [&f, &pending] { pending.push_back(f.p.st().CommErrorText.Take()); };
+    f.user.onAsk = [&f, &pending] { pending.push_back(f.p.term().link.CommErrorText.Take()); };
     f.command.Item1Click();
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[1], "Serial I/O error: CreateFile failed\r(22)  \"the port name is empty\"");
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.st().CommBaud, 38400);
+    EXPECT_EQ(f.p.term().link.CommBaud, 38400);
     EXPECT_EQ(f.Saved(), f.p.pty.name + ":,xonxoff");
 }
 

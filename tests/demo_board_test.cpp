@@ -240,7 +240,7 @@ TEST(DemoBoard, TheTerminalTalksToItThroughItsPort) {
     PosixSerialDevice dev;
     tt.t.io.device = &dev;
     OpenPort(tt.t, path, kLineSettings);
-    ASSERT_EQ(tt.t.st.CommState.load(), kOnline) << tt.t.st.CommErrorText.Peek();
+    ASSERT_EQ(tt.t.link.CommState.load(), kOnline) << tt.t.link.CommErrorText.Peek();
 
     auto pumpUntil = [&tt](int row, const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -9,7 +9,7 @@
 #include "app/demo/line_editor.h"
 #include "app/demo/reports.h"
 #include "app/demo/slow_editor.h"
-#include "platform/manual_tick_source.h"
+#include "seams/manual_tick_source.h"
 
 namespace vex::demo {
 namespace {

@@ -74,16 +74,15 @@ TEST_P(EscCaseTest, Table) {
     } else {
         tt.Feed(c.input);
     }
-    auto& s = tt.t.st;
-    EXPECT_EQ(s.CurCol, c.col);
-    EXPECT_EQ(s.CurRow, c.row);
+    EXPECT_EQ(tt.t.screen.CurCol, c.col);
+    EXPECT_EQ(tt.t.screen.CurRow, c.row);
     if (c.setup.empty() || c.row1.size()) {
         EXPECT_EQ(tt.Text(1), c.row1);
     }
     EXPECT_EQ(tt.device.sent, c.reply);
     ASSERT_FALSE(tt.trace.lines.empty());
     EXPECT_EQ(tt.trace.lines.back().substr(8), c.trace);
-    EXPECT_FALSE(s.EscActive);
+    EXPECT_FALSE(tt.t.escFilter.EscActive);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EscCaseTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
@@ -98,7 +97,7 @@ TEST(EscFilter, TraceLineNumbering) {
     EXPECT_EQ(tt.trace.lines[0], E("000001  PASS: <ESC>[2J"));
     tt.trace.shown = false;
     tt.Feed(E("~[2J~[2J"));
-    EXPECT_EQ(tt.t.st.TraceCount, 1);
+    EXPECT_EQ(tt.t.display.TraceCount, 1);
     tt.trace.shown = true;
     tt.Feed(E("~[H"));
     EXPECT_EQ(tt.trace.lines.back(), E("000002  PASS: <ESC>[H"));
@@ -115,9 +114,9 @@ TEST(EscFilter, CursorMovesWithinRegion) {
     for (const Move& m : moves) {
         TestTerminal tt;
         tt.Feed(E("~[5;10r"));
-        tt.t.st.CurRow = m.from;
+        tt.t.screen.CurRow = m.from;
         tt.Feed(E(m.seq));
-        EXPECT_EQ(tt.t.st.CurRow, m.to) << m.seq << " from row " << m.from;
+        EXPECT_EQ(tt.t.screen.CurRow, m.to) << m.seq << " from row " << m.from;
     }
 }
 
@@ -139,16 +138,16 @@ TEST(EscFilter, EraseDisplayAndLine) {
     EXPECT_EQ(tt.Text(4), "");
     tt.Feed(E("~[4;1H~[3K"));  // not an erase code
     EXPECT_EQ(tt.Text(4), "[3K");
-    EXPECT_EQ(tt.t.st.CurRow, 4);
+    EXPECT_EQ(tt.t.screen.CurRow, 4);
 }
 
 TEST(EscFilter, EraseAtPendingWrapClearsLastColumn) {
     TestTerminal tt;
     tt.Feed(std::string(80, 'x'));
-    ASSERT_EQ(tt.t.st.CurCol, 81);
+    ASSERT_EQ(tt.t.screen.CurCol, 81);
     tt.Feed(E("~[K"));
     EXPECT_EQ(tt.Text(1), std::string(79, 'x'));
-    EXPECT_EQ(tt.t.st.CurCol, 81);
+    EXPECT_EQ(tt.t.screen.CurCol, 81);
 }
 
 TEST(EscFilter, SelectGraphicRendition) {
@@ -172,27 +171,26 @@ TEST(EscFilter, SelectGraphicRendition) {
     for (const Sgr& r : rows) {
         TestTerminal tt;
         tt.Feed(E(r.seq));
-        const auto& s = tt.t.st;
-        EXPECT_EQ(s.CurFG, r.fg) << r.seq;
-        EXPECT_EQ(s.CurBG, r.bg) << r.seq;
-        EXPECT_EQ(s.CurStyle, r.style) << r.seq;
-        EXPECT_EQ(s.CurDim, r.dim) << r.seq;
-        EXPECT_EQ(s.CurReverse, r.reverse) << r.seq;
+        EXPECT_EQ(tt.t.screen.CurFG, r.fg) << r.seq;
+        EXPECT_EQ(tt.t.screen.CurBG, r.bg) << r.seq;
+        EXPECT_EQ(tt.t.screen.CurStyle, r.style) << r.seq;
+        EXPECT_EQ(tt.t.screen.CurDim, r.dim) << r.seq;
+        EXPECT_EQ(tt.t.screen.CurReverse, r.reverse) << r.seq;
     }
 }
 
 TEST(EscFilter, MouseModes) {
     TestTerminal tt;
     tt.Feed(E("~[?9h"));
-    EXPECT_TRUE(tt.t.st.MouseReport);
+    EXPECT_TRUE(tt.t.input.MouseReport);
     tt.Feed(E("~[?1006h"));
-    EXPECT_EQ(tt.t.st.MouseMode, 1);
+    EXPECT_EQ(tt.t.input.MouseMode, 1);
     tt.Feed(E("~[?1015h"));
-    EXPECT_EQ(tt.t.st.MouseMode, 2);
+    EXPECT_EQ(tt.t.input.MouseMode, 2);
     tt.Feed(E("~[?1015l"));
-    EXPECT_EQ(tt.t.st.MouseMode, 0);
+    EXPECT_EQ(tt.t.input.MouseMode, 0);
     tt.Feed(E("~[?9l"));
-    EXPECT_FALSE(tt.t.st.MouseReport);
+    EXPECT_FALSE(tt.t.input.MouseReport);
 }
 
 TEST(EscFilter, ScrollRegionRules) {
@@ -205,8 +203,8 @@ TEST(EscFilter, ScrollRegionRules) {
     for (const Region& r : rows) {
         TestTerminal tt;
         tt.Feed(E("~[9;9H") + E(r.seq));
-        EXPECT_EQ(tt.t.st.ScrollTop, r.top) << r.seq;
-        EXPECT_EQ(tt.t.st.ScrollBottom, r.bottom) << r.seq;
+        EXPECT_EQ(tt.t.screen.ScrollTop, r.top) << r.seq;
+        EXPECT_EQ(tt.t.screen.ScrollBottom, r.bottom) << r.seq;
     }
 }
 
@@ -214,14 +212,14 @@ TEST(EscFilter, SaveRestoreOnce) {
     TestTerminal tt;
     tt.Feed(E("~[3;7H~[31;44;1m~7~[10;20H~[0m"));
     tt.Feed(E("~8"));
-    EXPECT_EQ(tt.t.st.CurCol, 7);
-    EXPECT_EQ(tt.t.st.CurRow, 3);
-    EXPECT_EQ(tt.t.st.CurFG, 1);
-    EXPECT_EQ(tt.t.st.CurBG, 4);
-    EXPECT_EQ(tt.t.st.CurStyle, kStyleBold);
+    EXPECT_EQ(tt.t.screen.CurCol, 7);
+    EXPECT_EQ(tt.t.screen.CurRow, 3);
+    EXPECT_EQ(tt.t.screen.CurFG, 1);
+    EXPECT_EQ(tt.t.screen.CurBG, 4);
+    EXPECT_EQ(tt.t.screen.CurStyle, kStyleBold);
     tt.Feed(E("~[10;20H~8"));
-    EXPECT_EQ(tt.t.st.CurCol, 20);
-    EXPECT_EQ(tt.t.st.CurRow, 10);
+    EXPECT_EQ(tt.t.screen.CurCol, 20);
+    EXPECT_EQ(tt.t.screen.CurRow, 10);
 }
 
 TEST(EscFilter, IndexAndReverseIndexScrollRegion) {
@@ -232,14 +230,14 @@ TEST(EscFilter, IndexAndReverseIndexScrollRegion) {
     EXPECT_EQ(tt.Text(6), "line5");
     EXPECT_EQ(tt.Text(10), "line9");
     EXPECT_EQ(tt.Text(11), "line11");
-    EXPECT_EQ(tt.t.st.CurRow, 5);
+    EXPECT_EQ(tt.t.screen.CurRow, 5);
     tt.Feed(E("~[24;3H~D"));  // below the region: still scrolls it
     EXPECT_EQ(tt.Text(5), "line5");
     EXPECT_EQ(tt.Text(10), "");
-    EXPECT_EQ(tt.t.st.CurRow, 24);
+    EXPECT_EQ(tt.t.screen.CurRow, 24);
     tt.Feed(E("~[24;3H~E"));
-    EXPECT_EQ(tt.t.st.CurRow, 24);
-    EXPECT_EQ(tt.t.st.CurCol, 1);
+    EXPECT_EQ(tt.t.screen.CurRow, 24);
+    EXPECT_EQ(tt.t.screen.CurCol, 1);
     EXPECT_EQ(tt.Text(5), "line6");
     EXPECT_EQ(tt.Text(24), "line24");
 }
@@ -247,11 +245,11 @@ TEST(EscFilter, IndexAndReverseIndexScrollRegion) {
 TEST(EscFilter, LengthLimit) {
     TestTerminal tt;
     tt.Feed(E("~[") + std::string(248, '1'));
-    EXPECT_TRUE(tt.t.st.EscActive);
-    EXPECT_EQ(tt.t.st.EscBuf.len, 250);
+    EXPECT_TRUE(tt.t.escFilter.EscActive);
+    EXPECT_EQ(tt.t.escFilter.EscBuf.len, 250);
     ShortString out;
     EscFilter(tt.t, '1', out);
-    EXPECT_FALSE(tt.t.st.EscActive);
+    EXPECT_FALSE(tt.t.escFilter.EscActive);
     ASSERT_EQ(out.len, 251);
     EXPECT_EQ(out.View(), E("~[") + std::string(249, '1'));
 }

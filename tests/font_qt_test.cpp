@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 
 namespace vex {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "fonts/terminal_font.h"
 #include "base/code_pages.h"
 

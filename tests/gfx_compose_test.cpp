@@ -64,13 +64,13 @@ TEST(GfxCompose, ScenePicture) {
         }
     EXPECT_EQ(commands, 29);
 
-    QImage shot = ComposeLayers(t.text.Sync(t.st.ScreenText), t.gfx);
+    QImage shot = ComposeLayers(t.text.Sync(t.screen.ScreenText), t.gfx);
     EXPECT_EQ(shot.size(), QSize(640, 288));
     EXPECT_EQ(shot.pixel(120, 110), 0xFFFFFF00u) << "inside the filled diamond";
     EXPECT_EQ(shot.pixel(320, 110), 0xFF0080FFu) << "inside the filled circle";
     EXPECT_EQ(shot.pixel(510, 30), 0xFF00FF00u) << "top of the wide arc";
     // Where the layer is black the text shows: the first row's glyphs.
-    QImage text = t.text.Sync(t.st.ScreenText);
+    QImage text = t.text.Sync(t.screen.ScreenText);
     int textPixels = 0;
     for (int x = 0; x < 640; ++x)
         for (int y = 0; y < 12; ++y) textPixels += shot.pixel(x, y) == text.pixel(x, y) && text.pixel(x, y) != 0xFF000000u;

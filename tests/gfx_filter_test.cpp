@@ -146,23 +146,23 @@ TEST_F(GfxFilterPath, AcceptedCommandDrawsTracesShowsAndSwallowsTheNextLineFeed)
     EXPECT_EQ(Filter("\x10LINE 10,20,300,200\r"), "");
     EXPECT_EQ(At(10, 20), kGfxRed);
     EXPECT_TRUE(tt.t.gfx.Visible);
-    EXPECT_TRUE(tt.t.st.GfxSkipLF);
-    EXPECT_FALSE(tt.t.st.GfxActive);
-    EXPECT_EQ(tt.t.st.GfxBuf.len, 0);
+    EXPECT_TRUE(tt.t.gfxFilter.GfxSkipLF);
+    EXPECT_FALSE(tt.t.gfxFilter.GfxActive);
+    EXPECT_EQ(tt.t.gfxFilter.GfxBuf.len, 0);
     ASSERT_EQ(tt.trace.lines.size(), 1u);
     EXPECT_EQ(tt.trace.lines[0], "000001  PASS: <DLE>LINE 10,20,300,200");
     EXPECT_EQ(Filter("\nAB\n"), "AB\n") << "only the first line feed is swallowed";
-    EXPECT_FALSE(tt.t.st.GfxSkipLF);
+    EXPECT_FALSE(tt.t.gfxFilter.GfxSkipLF);
 }
 
 TEST_F(GfxFilterPath, RejectedCommandComesBackWholeAndShowsAsText) {
     tt.Feed("\x10LINE 1,2,3\r\n");
     EXPECT_EQ(tt.Text(1), "LINE 1,2,3");
-    EXPECT_EQ(tt.t.st.CurRow, 2) << "the CR and the line feed reach the screen";
+    EXPECT_EQ(tt.t.screen.CurRow, 2) << "the CR and the line feed reach the screen";
     ASSERT_EQ(tt.trace.lines.size(), 1u);
     EXPECT_EQ(tt.trace.lines[0], "000001  FAIL: <DLE>LINE 1,2,3");
     EXPECT_FALSE(tt.t.gfx.Visible);
-    EXPECT_FALSE(tt.t.st.GfxSkipLF);
+    EXPECT_FALSE(tt.t.gfxFilter.GfxSkipLF);
 
     EXPECT_EQ(Filter("\x10\r"), "\x10\r");
     EXPECT_EQ(tt.trace.lines.back(), "000002  FAIL: <DLE>");
@@ -221,7 +221,7 @@ TEST_F(GfxFilterPath, SizeReport) {
 TEST_F(GfxFilterPath, LineFeedSwallowOutlivesTextAndCommands) {
     tt.Feed("\x10PLOT 1,1\rText\r\n");
     EXPECT_EQ(tt.Text(1), "Text");
-    EXPECT_EQ(tt.t.st.CurRow, 1) << "the line feed after the text was swallowed";
+    EXPECT_EQ(tt.t.screen.CurRow, 1) << "the line feed after the text was swallowed";
 
     // A line feed inside a command while the swallow is pending is not
     // stored: it does not separate the tokens around it.
@@ -302,8 +302,8 @@ TEST(GfxLayerActions, SetUpResetAndResize) {
 
     // A font change: new size, all black, drawing state and visibility kept.
     tt.Feed("\x10INK 0,0,255,3\r\x10PLOT 1,1\r");
-    tt.t.Cursor.Width = 10;
-    tt.t.Cursor.Height = 18;
+    tt.t.cell.Width = 10;
+    tt.t.cell.Height = 18;
     GfxResize(tt.t);
     EXPECT_EQ(GfxWidth(g), 800);
     EXPECT_EQ(GfxHeight(g), 432);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/keyboard.h"
+#include "session/commands/keyboard.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

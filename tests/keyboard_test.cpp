@@ -8,7 +8,7 @@
 
 #include "graphics/gfx_draw.h"
 #include "serial/serial_port.h"
-#include "session/keyboard.h"
+#include "session/commands/keyboard.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -71,7 +71,7 @@ TEST(Keyboard, OnlineSendsWhatEachKeyEncodes) {
     k.Tap(Qt::Key_Tab, Qt::NoModifier, "\t");
     k.Tap(Qt::Key_Escape, Qt::NoModifier, "\x1b");
     EXPECT_EQ(tt.device.sent, "hi\x03\r\b\t\x1b");
-    EXPECT_EQ(tt.t.st.LastKey, 0x1B);
+    EXPECT_EQ(tt.t.input.LastKey, 0x1B);
 
     tt.device.sent.clear();
     k.Tap(Qt::Key_Up, Qt::NoModifier, {}, 2);  // held: one sequence per key-down
@@ -82,7 +82,7 @@ TEST(Keyboard, OnlineSendsWhatEachKeyEncodes) {
     k.Tap(Qt::Key_F5, Qt::ShiftModifier);
     k.Tap(Qt::Key_F1, Qt::ShiftModifier);  // nothing in the Shift column
     EXPECT_EQ(tt.device.sent, "\x1b[A\x1b[A\x1b[A\x7f\x1b[1~\x1b[15~\x1b[15~\x1b[28~");
-    EXPECT_EQ(tt.t.st.LastKey, 0x1B) << "only typed characters are the last key";
+    EXPECT_EQ(tt.t.input.LastKey, 0x1B) << "only typed characters are the last key";
     EXPECT_EQ(tt.Text(1), "") << "nothing echoed online";
 }
 
@@ -92,10 +92,10 @@ TEST(Keyboard, ASentKeyStampsTheLastWrite) {
     Keys k(tt.t);
     tt.ticks.Advance(500);
     k.Type("a");
-    EXPECT_EQ(tt.t.st.LastTxTick, tt.ticks.Now());
+    EXPECT_EQ(tt.t.link.LastTxTick, tt.ticks.Now());
     tt.ticks.Advance(500);
     k.Tap(Qt::Key_F12);
-    EXPECT_EQ(tt.t.st.LastTxTick, tt.ticks.Now());
+    EXPECT_EQ(tt.t.link.LastTxTick, tt.ticks.Now());
 }
 
 // A board that holds the line: keys wait in the write queue and leave in
@@ -104,7 +104,7 @@ TEST(Keyboard, ASentKeyStampsTheLastWrite) {
 TEST(Keyboard, HeldLineQueuesKeysAndATypedAheadOverflowSounds) {
     TestTerminal tt;
     tt.GoOnline();
-    tt.t.st.Line.Flow = LineFlow::XonXoff;
+    tt.t.link.Line.Flow = LineFlow::XonXoff;
     tt.device.room = 0;
     Keys k(tt.t);
     const std::string typed(kTxQueueSize, 'k');
@@ -114,7 +114,7 @@ TEST(Keyboard, HeldLineQueuesKeysAndATypedAheadOverflowSounds) {
     k.Type("x");
     k.Tap(Qt::Key_Up);
     EXPECT_EQ(tt.beeper.tones.size(), 2u);
-    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
     tt.device.room = UINT32_MAX;
     DrainPort(tt.t);
     EXPECT_EQ(tt.device.sent, typed);
@@ -126,34 +126,34 @@ TEST(Keyboard, OfflineTypedCharactersActOnTheLocalScreen) {
     k.Type("AB\rC");
     EXPECT_EQ(tt.Text(1), "CB");
     k.Tap(Qt::Key_Tab, Qt::NoModifier, "\t");
-    EXPECT_EQ(tt.t.st.CurCol, 9);
+    EXPECT_EQ(tt.t.screen.CurCol, 9);
     k.Tap(Qt::Key_Backspace, Qt::NoModifier, "\b");
-    EXPECT_EQ(tt.t.st.CurCol, 8);
+    EXPECT_EQ(tt.t.screen.CurCol, 8);
     // The echo is the screen's, not the escape interpreter's: ESC shows nothing, the rest is text.
     k.Type("\r\x1b[2J");
     EXPECT_EQ(tt.Text(1), "[2J");
-    EXPECT_EQ(tt.t.st.LastKey, 'J');
+    EXPECT_EQ(tt.t.input.LastKey, 'J');
 
     // Cursor, editing and function keys do nothing offline.
-    const std::string screen = tt.t.st.ScreenText.Flat();
-    const int col = tt.t.st.CurCol;
+    const std::string screen = tt.t.screen.ScreenText.Flat();
+    const int col = tt.t.screen.CurCol;
     k.Tap(Qt::Key_Left);
     k.Tap(Qt::Key_Delete, Qt::NoModifier, "\x7f");
     k.Tap(Qt::Key_F3);
-    EXPECT_EQ(tt.t.st.ScreenText.Flat(), screen);
-    EXPECT_EQ(tt.t.st.CurCol, col);
+    EXPECT_EQ(tt.t.screen.ScreenText.Flat(), screen);
+    EXPECT_EQ(tt.t.screen.CurCol, col);
     EXPECT_EQ(tt.device.sent, "");
 }
 
 TEST(Keyboard, NothingGoesOutWhileThePortIsVerified) {
     TestTerminal tt;
     tt.GoOnline();
-    tt.t.st.CommState = kVerifying;
+    tt.t.link.CommState = kVerifying;
     Keys k(tt.t);
     PressOneOfEach(k);
     EXPECT_EQ(tt.device.sent, "");
     EXPECT_EQ(tt.Text(1), "");
-    EXPECT_EQ(tt.t.st.LastKey, 'x');
+    EXPECT_EQ(tt.t.input.LastKey, 'x');
 }
 
 TEST(Keyboard, NothingGoesOutDuringAPasteButAltCommandsWork) {
@@ -161,18 +161,20 @@ TEST(Keyboard, NothingGoesOutDuringAPasteButAltCommandsWork) {
         SCOPED_TRACE(state);
         TestTerminal tt;
         tt.GoOnline();
-        tt.t.st.CommState = state;
-        tt.t.st.Paste = {.PasteText = "abc", .PasteLen = 3, .PastePos = 2};
+        tt.t.link.CommState = state;
+        tt.t.paste.PasteText = "abc";
+    tt.t.paste.PasteLen = 3;
+    tt.t.paste.PastePos = 2;
         Keys k(tt.t);
         PressOneOfEach(k);
         EXPECT_EQ(tt.device.sent, "");
         EXPECT_EQ(tt.Text(1), "") << "no local echo either";
-        EXPECT_EQ(tt.t.st.LastKey, 'x');
+        EXPECT_EQ(tt.t.input.LastKey, 'x');
 
         k.Alt(Qt::Key_Z);
-        EXPECT_EQ(tt.t.st.Paste.PastePos, 0);
-        EXPECT_EQ(tt.t.st.Paste.PasteLen, 0);
-        EXPECT_EQ(tt.t.st.Paste.PasteText, "");
+        EXPECT_EQ(tt.t.paste.PastePos, 0);
+        EXPECT_EQ(tt.t.paste.PasteLen, 0);
+        EXPECT_EQ(tt.t.paste.PasteText, "");
         k.Type("y");
         EXPECT_EQ(state == kOnline ? tt.device.sent : tt.Text(1), "y");
     }
@@ -189,7 +191,7 @@ TEST(Keyboard, TheSelectViewTakesEveryKeyAndClosesOnEnterOrEscape) {
     k.Alt(Qt::Key_R);
     EXPECT_EQ(tt.device.sent, "");
     EXPECT_EQ(tt.Text(1), "text");
-    EXPECT_EQ(tt.t.st.LastKey, 0);
+    EXPECT_EQ(tt.t.input.LastKey, 0);
     EXPECT_FALSE(k.Down(Qt::Key_Return).closeSelectView);
     EXPECT_TRUE(k.Up(Qt::Key_Return).closeSelectView);
     EXPECT_TRUE(k.Up(Qt::Key_Escape).closeSelectView);
@@ -203,16 +205,15 @@ TEST(Keyboard, AltCommandsOfTheMenu) {
         SCOPED_TRACE(state);
         TestTerminal tt;
         tt.GoOnline();
-        tt.t.st.CommState = state;
+        tt.t.link.CommState = state;
         Keys k(tt.t);
-        TerminalState& s = tt.t.st;
 
         tt.Receive("unread");
         k.Alt(Qt::Key_A);
-        EXPECT_EQ(s.RxHead, s.RxTail);
+        EXPECT_TRUE(tt.t.rx.Empty());
 
         k.Alt(Qt::Key_B);
-        EXPECT_EQ(s.BreakTimer, 0);
+        EXPECT_EQ(tt.t.link.BreakTimer, 0);
 
         GfxLayer& g = tt.t.gfx;
         g.Row(5)[7] = 0xFFFFFFFFu;
@@ -225,10 +226,10 @@ TEST(Keyboard, AltCommandsOfTheMenu) {
 
         tt.Feed("\x1b[31mtext\r\n\nmore");
         k.Alt(Qt::Key_D);
-        EXPECT_EQ(s.ScreenText.Flat(), std::string(kScreenCols * kScreenRows, ' '));
-        EXPECT_EQ(s.CurCol, 5) << "the cursor stays";
-        EXPECT_EQ(s.CurRow, 3);
-        EXPECT_EQ(s.CurFG, 1) << "the colours stay";
+        EXPECT_EQ(tt.t.screen.ScreenText.Flat(), std::string(kScreenCols * kScreenRows, ' '));
+        EXPECT_EQ(tt.t.screen.CurCol, 5) << "the cursor stays";
+        EXPECT_EQ(tt.t.screen.CurRow, 3);
+        EXPECT_EQ(tt.t.screen.CurFG, 1) << "the colours stay";
 
         EXPECT_EQ(tt.device.sent, "");
     }
@@ -242,7 +243,7 @@ TEST(Keyboard, TheSeparatorIsAddedWithTheTraceWindowHidden) {
     k.Alt(Qt::Key_Enter);
     const std::vector<std::string> expected = {"________________________", "", "________________________", ""};
     EXPECT_EQ(tt.trace.lines, expected);
-    EXPECT_EQ(tt.t.st.TraceCount, 0) << "separators are not numbered";
+    EXPECT_EQ(tt.t.display.TraceCount, 0) << "separators are not numbered";
 }
 
 TEST(Keyboard, AltLetGoBeforeTheKeyRunsNothing) {
@@ -254,25 +255,26 @@ TEST(Keyboard, AltLetGoBeforeTheKeyRunsNothing) {
     k.Up(Qt::Key_Alt, Qt::NoModifier);
     k.Up(Qt::Key_D, Qt::NoModifier);
     EXPECT_EQ(tt.Text(1), "text");
-    EXPECT_EQ(tt.t.st.LastKey, 0) << "Alt with a letter types nothing";
+    EXPECT_EQ(tt.t.input.LastKey, 0) << "Alt with a letter types nothing";
 }
 
 // Everything the reset touches, set away from its reset value, plus what it
 // must leave alone.
 void Dirty(TestTerminal& tt) {
-    TerminalState& s = tt.t.st;
     tt.GoOnline();
-    s.DefaultFG = 3;
-    s.DimOption = 2;
+    tt.t.screen.DefaultFG = 3;
+    tt.t.screen.DimOption = 2;
     tt.Feed("\x1b[5;10r\x1b[1;4;7;2;35;44mtext");
     tt.Receive("unread");
     tt.log.Open("session.log", {});
-    s.LogActive = true;
-    s.Paste = {.PasteText = "abc", .PasteLen = 3, .PastePos = 2};
-    s.MouseReport = true;
-    s.MouseMode = 2;
-    s.SavedCol = 7;
-    s.BreakTimer = 45;
+    tt.t.log.LogActive = true;
+    tt.t.paste.PasteText = "abc";
+    tt.t.paste.PasteLen = 3;
+    tt.t.paste.PastePos = 2;
+    tt.t.input.MouseReport = true;
+    tt.t.input.MouseMode = 2;
+    tt.t.screen.SavedCol = 7;
+    tt.t.link.BreakTimer = 45;
     GfxLayer& g = tt.t.gfx;
     GfxInk(g, 0, 255, 0, 5);
     g.BrushColor = 0xFFFFFFFFu;
@@ -280,79 +282,79 @@ void Dirty(TestTerminal& tt) {
     g.PenY = 12;
     g.Row(3)[3] = 0xFFFFFFFFu;
     g.Visible = true;
-    s.CurCol = 20;
-    s.CurRow = 9;
+    tt.t.screen.CurCol = 20;
+    tt.t.screen.CurRow = 9;
 }
 
 TEST(Keyboard, FullResetInItsTenSteps) {
     TestTerminal tt;
     Dirty(tt);
-    TerminalState& s = tt.t.st;
-    ASSERT_TRUE(s.CurDim && s.CurReverse && s.CurStyle != 0 && s.CurFG == 5 && s.CurBG == 4);
-    ASSERT_EQ(s.ScrollTop, 5);
+    ASSERT_TRUE(tt.t.screen.CurDim && tt.t.screen.CurReverse && tt.t.screen.CurStyle != 0 && tt.t.screen.CurFG == 5 && tt.t.screen.CurBG == 4);
+    ASSERT_EQ(tt.t.screen.ScrollTop, 5);
     ASSERT_EQ(tt.t.gfx.PenWidth, 5);
     Keys k(tt.t);
     k.Alt(Qt::Key_R);
 
     // 1. the log
-    EXPECT_FALSE(s.LogActive);
+    EXPECT_FALSE(tt.t.log.LogActive);
     EXPECT_TRUE(tt.log.closed);
     // 2. the ring
-    EXPECT_EQ(s.RxHead, s.RxTail);
+    EXPECT_TRUE(tt.t.rx.Empty());
     // 3. the paste
-    EXPECT_EQ(s.Paste.PastePos, 0);
-    EXPECT_EQ(s.Paste.PasteLen, 0);
-    EXPECT_EQ(s.Paste.PasteText, "");
+    EXPECT_EQ(tt.t.paste.PastePos, 0);
+    EXPECT_EQ(tt.t.paste.PasteLen, 0);
+    EXPECT_EQ(tt.t.paste.PasteText, "");
     // 4. attributes and colours
-    EXPECT_FALSE(s.CurDim);
-    EXPECT_FALSE(s.CurReverse);
-    EXPECT_EQ(s.CurStyle, 0);
-    EXPECT_EQ(s.CurFG, 3);
-    EXPECT_EQ(s.CurBG, 0);
+    EXPECT_FALSE(tt.t.screen.CurDim);
+    EXPECT_FALSE(tt.t.screen.CurReverse);
+    EXPECT_EQ(tt.t.screen.CurStyle, 0);
+    EXPECT_EQ(tt.t.screen.CurFG, 3);
+    EXPECT_EQ(tt.t.screen.CurBG, 0);
     // 5. graphics pen and brush
     const GfxLayer& g = tt.t.gfx;
     EXPECT_EQ(g.PenColor, kGfxRed);
     EXPECT_EQ(g.PenWidth, 1);
     EXPECT_EQ(g.BrushColor, kGfxBlack);
     // 6. scroll region
-    EXPECT_EQ(s.ScrollTop, 1);
-    EXPECT_EQ(s.ScrollBottom, 24);
+    EXPECT_EQ(tt.t.screen.ScrollTop, 1);
+    EXPECT_EQ(tt.t.screen.ScrollBottom, 24);
     // 7. mouse reports
-    EXPECT_FALSE(s.MouseReport);
-    EXPECT_EQ(s.MouseMode, 0);
+    EXPECT_FALSE(tt.t.input.MouseReport);
+    EXPECT_EQ(tt.t.input.MouseMode, 0);
     // 8. the text layer, erased in the default background (the colours came first)
-    EXPECT_EQ(s.ScreenText.Flat(), std::string(kScreenCols * kScreenRows, ' '));
+    EXPECT_EQ(tt.t.screen.ScreenText.Flat(), std::string(kScreenCols * kScreenRows, ' '));
     EXPECT_EQ(tt.Pixel(1, 1), Colour(0));
     // 9. the graphics layer
     EXPECT_EQ(g.Row(3)[3], kGfxBlack);
     EXPECT_FALSE(g.Visible);
     // 10. the cursor
-    EXPECT_EQ(s.CurCol, 1);
-    EXPECT_EQ(s.CurRow, 1);
-    EXPECT_EQ(s.CursorTouched, 1);
+    EXPECT_EQ(tt.t.screen.CurCol, 1);
+    EXPECT_EQ(tt.t.screen.CurRow, 1);
+    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
 
     // Left alone.
-    EXPECT_EQ(s.CommState.load(), kOnline);
-    EXPECT_EQ(s.CommHandle.load(), 3);
-    EXPECT_EQ(s.BreakTimer, 45);
-    EXPECT_EQ(s.SavedCol, 7);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
+    EXPECT_EQ(tt.t.link.CommHandle.load(), LinkState::kAttachedHandle);
+    EXPECT_EQ(tt.t.link.Mode, LinkMode::Attached);
+    EXPECT_EQ(tt.t.link.BreakTimer, 45);
+    EXPECT_EQ(tt.t.screen.SavedCol, 7);
     EXPECT_EQ(g.PenX, 11);
     EXPECT_EQ(g.PenY, 12);
-    EXPECT_EQ(s.DimOption, 2);
-    EXPECT_EQ(s.DefaultFG, 3);
+    EXPECT_EQ(tt.t.screen.DimOption, 2);
+    EXPECT_EQ(tt.t.screen.DefaultFG, 3);
     EXPECT_EQ(tt.device.sent, "");
 }
 
 TEST(Keyboard, FullResetKeepsHalfCollectedSequences) {
     TestTerminal tt;
     tt.Feed("\x1b[1");
-    ASSERT_TRUE(tt.t.st.EscActive);
+    ASSERT_TRUE(tt.t.escFilter.EscActive);
     Keys k(tt.t);
     k.Alt(Qt::Key_R);
-    EXPECT_TRUE(tt.t.st.EscActive);
+    EXPECT_TRUE(tt.t.escFilter.EscActive);
     tt.Feed("2;3H");
-    EXPECT_EQ(tt.t.st.CurRow, 12);
-    EXPECT_EQ(tt.t.st.CurCol, 3);
+    EXPECT_EQ(tt.t.screen.CurRow, 12);
+    EXPECT_EQ(tt.t.screen.CurCol, 3);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "serial/line_control.h"
 #include "serial_pty.h"
-#include "session/connect.h"
-#include "session/timers.h"
+#include "session/port/connect.h"
+#include "session/receive/timers.h"
 
 namespace vex::test {
 namespace {
@@ -74,13 +74,13 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
         const ConnectionText c{p.pty.name, "9600", r.suffix};
         p.Open(LineSettingsFor(c));
         if (!r.opens) {
-            EXPECT_EQ(p.st().CommState.load(), kOffline);
-            EXPECT_EQ(p.st().CommHandle.load(), -1);
-            EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
+            EXPECT_EQ(p.term().link.CommState.load(), kOffline);
+            EXPECT_EQ(p.term().link.CommHandle.load(), -1);
+            EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
             continue;
         }
-        ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
-        EXPECT_EQ(p.st().Line.Flow, r.flow);
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+        EXPECT_EQ(p.term().link.Line.Flow, r.flow);
         termios tio;
         ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
         EXPECT_EQ(tio.c_cflag & kAsked, r.cflag);
@@ -92,8 +92,8 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
         // The port-loss watcher's check reads the settings and writes them
         // back: the handshake survives it.
         LineSettings dcb;
-        ASSERT_TRUE(p.dev.GetCommState(p.st().CommHandle, dcb));
-        ASSERT_TRUE(p.dev.SetCommState(p.st().CommHandle, dcb));
+        ASSERT_TRUE(p.dev.GetCommState(p.term().link.CommHandle, dcb));
+        ASSERT_TRUE(p.dev.SetCommState(p.term().link.CommHandle, dcb));
         ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
         EXPECT_EQ(tio.c_cflag & kAsked, r.cflag);
         EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), r.iflag);
@@ -133,16 +133,16 @@ TEST(ControlLines, SetAndPulseThroughTheSeam) {
     EXPECT_EQ(SetControlLine(tt.t, ControlLine::Dtr, false), "");
     EXPECT_EQ(tt.device.controlLines, "");  // offline
     OpenPort(tt.t, "ttyUSB0", kLineSettings);
-    ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
-    EXPECT_TRUE(tt.t.st.Line.Dtr);
-    EXPECT_TRUE(tt.t.st.Line.Rts);
+    ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
+    EXPECT_TRUE(tt.t.link.Line.Dtr);
+    EXPECT_TRUE(tt.t.link.Line.Rts);
 
     EXPECT_EQ(ApplyLineChoices(tt.t, DtrChoice::Off, RtsChoice::Off), "");
     EXPECT_EQ(tt.device.controlLines, "R0D0");
-    EXPECT_FALSE(tt.t.st.Line.Dtr);
-    EXPECT_FALSE(tt.t.st.Line.Rts);
+    EXPECT_FALSE(tt.t.link.Line.Dtr);
+    EXPECT_FALSE(tt.t.link.Line.Rts);
     EXPECT_EQ(SetControlLine(tt.t, ControlLine::Rts, true), "");
-    EXPECT_TRUE(tt.t.st.Line.Rts);
+    EXPECT_TRUE(tt.t.link.Line.Rts);
 
     tt.device.controlLines.clear();
     EXPECT_EQ(ApplyLineChoices(tt.t, DtrChoice::Pulse, RtsChoice::Keep), "");
@@ -154,12 +154,12 @@ TEST(ControlLines, SetAndPulseThroughTheSeam) {
     tt.ticks.Advance(9);
     Timer1Timer(tt.t);
     EXPECT_EQ(tt.device.controlLines, "D0");
-    EXPECT_TRUE(tt.t.st.Line.DtrPulsing);
+    EXPECT_TRUE(tt.t.link.Line.DtrPulsing);
     tt.ticks.Advance(1);
     Timer1Timer(tt.t);
     EXPECT_EQ(tt.device.controlLines, "D0D1");
-    EXPECT_TRUE(tt.t.st.Line.Dtr);
-    EXPECT_FALSE(tt.t.st.Line.DtrPulsing);
+    EXPECT_TRUE(tt.t.link.Line.Dtr);
+    EXPECT_FALSE(tt.t.link.Line.DtrPulsing);
 
     // A pulse cut short by a disconnect ends without a call.
     tt.device.controlLines.clear();
@@ -168,7 +168,7 @@ TEST(ControlLines, SetAndPulseThroughTheSeam) {
     tt.ticks.Advance(200);
     Timer1Timer(tt.t);
     EXPECT_EQ(tt.device.controlLines, "D0");
-    EXPECT_FALSE(tt.t.st.Line.DtrPulsing);
+    EXPECT_FALSE(tt.t.link.Line.DtrPulsing);
 }
 
 // A pseudo-terminal has no modem lines: DTR and RTS fail with a message that
@@ -176,20 +176,20 @@ TEST(ControlLines, SetAndPulseThroughTheSeam) {
 TEST(ControlLines, PseudoTerminalRefusesButStaysOpen) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     const std::string none = " on " + p.pty.name + ": the port has no modem lines (a pseudo-terminal has none)";
     EXPECT_EQ(SetControlLine(p.tt.t, ControlLine::Dtr, false), "DTR could not be lowered" + none);
     EXPECT_EQ(PulseDtr(p.tt.t), "DTR could not be pulsed" + none);
     EXPECT_EQ(ApplyLineChoices(p.tt.t, DtrChoice::On, RtsChoice::Off),
               "RTS could not be lowered" + none + "\nDTR could not be raised" + none);
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
-    EXPECT_TRUE(p.st().Line.Dtr);
-    EXPECT_FALSE(p.st().Line.DtrPulsing);
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
+    EXPECT_TRUE(p.term().link.Line.Dtr);
+    EXPECT_FALSE(p.term().link.Line.DtrPulsing);
 
     Timer1Timer(p.tt.t);
-    EXPECT_FALSE(p.st().Line.Modem.Known);
-    EXPECT_EQ(ModemLinesText(p.st().Line.Modem), "modem lines n/a");
+    EXPECT_FALSE(p.term().link.Line.Modem.Known);
+    EXPECT_EQ(ModemLinesText(p.term().link.Line.Modem), "modem lines n/a");
     ShortString s;
     s.Assign("still open");
     ASSERT_TRUE(WritePort(p.tt.t, s));
@@ -203,15 +203,15 @@ TEST(ModemLines, ReadAtTheTickAndShown) {
     tt.device.modem = ModemLines{false, true, false, true, false};
     OpenPort(tt.t, "ttyUSB0", kLineSettings);
     Timer1Timer(tt.t);
-    EXPECT_TRUE(tt.t.st.Line.Modem.Known);
-    EXPECT_EQ(ModemLinesText(tt.t.st.Line.Modem), "CTS on  DSR off  DCD on  RI off");
+    EXPECT_TRUE(tt.t.link.Line.Modem.Known);
+    EXPECT_EQ(ModemLinesText(tt.t.link.Line.Modem), "CTS on  DSR off  DCD on  RI off");
     tt.device.modem.Ri = true;
     tt.device.modem.Cts = false;
     Timer1Timer(tt.t);
-    EXPECT_EQ(ModemLinesText(tt.t.st.Line.Modem), "CTS off  DSR off  DCD on  RI on");
+    EXPECT_EQ(ModemLinesText(tt.t.link.Line.Modem), "CTS off  DSR off  DCD on  RI on");
     ClosePort(tt.t);
     Timer1Timer(tt.t);
-    EXPECT_EQ(ModemLinesText(tt.t.st.Line.Modem), "modem lines n/a");
+    EXPECT_EQ(ModemLinesText(tt.t.link.Line.Modem), "modem lines n/a");
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fonts/terminal_font.h"
-#include "serial/rx_ring.h"
-#include "session/menu_commands.h"
+#include "session/commands/menu_commands.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -23,9 +22,9 @@ TEST(PopupMenu1Popup, EntriesFollowTheState) {
     EXPECT_EQ(m.dimCheck, 0);
     EXPECT_TRUE(PopupMenu1Popup(tt.t, true).manualFont);
 
-    tt.t.st.CommState = kVerifying;
-    tt.t.st.LogActive = true;
-    tt.t.st.Paste.PastePos = 3;
+    tt.t.link.CommState = kVerifying;
+    tt.t.log.LogActive = true;
+    tt.t.paste.PastePos = 3;
     m = PopupMenu1Popup(tt.t, false);
     EXPECT_FALSE(m.connect);
     EXPECT_TRUE(m.disconnect);
@@ -34,7 +33,7 @@ TEST(PopupMenu1Popup, EntriesFollowTheState) {
     EXPECT_FALSE(m.logStart);
     EXPECT_TRUE(m.cancelPaste);
     EXPECT_FALSE(m.paste);
-    tt.t.st.CommState = kOnline;
+    tt.t.link.CommState = kOnline;
     EXPECT_TRUE(PopupMenu1Popup(tt.t, false).disconnectEnabled);
 
     // A manual cell shows "manual" without Shift and checks no size.
@@ -56,7 +55,7 @@ TEST(FontCommands, FixedSizesRebuildBothLayers) {
         EXPECT_EQ(tt.t.text.Image().size(), QSize(r.w, r.h));
         EXPECT_EQ(tt.t.gfx.image.size(), QSize(r.w, r.h));
         EXPECT_EQ(tt.Text(1), "");
-        EXPECT_EQ(tt.t.st.CurCol, 1);
+        EXPECT_EQ(tt.t.screen.CurCol, 1);
         EXPECT_EQ(PopupMenu1Popup(tt.t, false).fontCheck, r.check);
         EXPECT_EQ(std::get<int32_t>(tt.settings.values["FontSize"]), r.pt);
         EXPECT_EQ(std::get<std::string>(tt.settings.values["FontInfo"]), "auto");
@@ -82,7 +81,7 @@ TEST(FontCommands, ManualAnswers) {
     for (const Row& r : rows) {
         TestTerminal tt;
         tt.Feed("keep");
-        auto before = tt.t.Cursor.Font;
+        auto before = tt.t.cell.Font;
         uint8_t asked = 99;
         const bool taken = ChooseManualFont(tt.t, kCharsetAnsi, r.answer, [&](uint8_t charset) {
             asked = charset;
@@ -94,9 +93,9 @@ TEST(FontCommands, ManualAnswers) {
             EXPECT_TRUE(tt.settings.values.empty()) << r.answer;
             continue;
         }
-        EXPECT_FALSE(tt.t.Cursor.AutoSize) << r.answer;
-        EXPECT_EQ(tt.t.Cursor.Width, r.width) << r.answer;
-        EXPECT_EQ(tt.t.Cursor.Font != before, r.fontChanges) << r.answer;
+        EXPECT_FALSE(tt.t.cell.AutoSize) << r.answer;
+        EXPECT_EQ(tt.t.cell.Width, r.width) << r.answer;
+        EXPECT_EQ(tt.t.cell.Font != before, r.fontChanges) << r.answer;
         if (r.fontChanges) {
             EXPECT_EQ(asked, r.charset) << r.answer;
         }
@@ -110,16 +109,16 @@ TEST(ColourCommands, DefaultColourAndDimMode) {
     TestTerminal tt;
     tt.Feed("\x1b[35m");
     ChooseDefaultColour(tt.t, 2);
-    EXPECT_EQ(tt.t.st.CurFG, 2);
+    EXPECT_EQ(tt.t.screen.CurFG, 2);
     tt.Feed("\x1b[31m\x1b[0m");
-    EXPECT_EQ(tt.t.st.CurFG, 2);
+    EXPECT_EQ(tt.t.screen.CurFG, 2);
     EXPECT_EQ(std::get<int32_t>(tt.settings.values["DefaultFG"]), 2);
     ChooseDefaultColour(tt.t, 0);
-    EXPECT_EQ(tt.t.st.DefaultFG, 2);
+    EXPECT_EQ(tt.t.screen.DefaultFG, 2);
     ChooseDimOption(tt.t, 2);
-    EXPECT_EQ(tt.t.st.DimOption, 2);
+    EXPECT_EQ(tt.t.screen.DimOption, 2);
     ChooseDimOption(tt.t, 7);
-    EXPECT_EQ(tt.t.st.DimOption, 2);
+    EXPECT_EQ(tt.t.screen.DimOption, 2);
     EXPECT_EQ(std::get<int32_t>(tt.settings.values["DimOption"]), 2);
 }
 
@@ -133,10 +132,10 @@ TEST(Item7Click, ClearsOneThingEach) {
     EXPECT_EQ(tt.Text(1), "abc");
     Item7Click(tt.t, ClearCommand::TextLayer);
     EXPECT_EQ(tt.Text(1), "");
-    EXPECT_EQ(tt.t.st.CurCol, 4);
+    EXPECT_EQ(tt.t.screen.CurCol, 4);
     tt.Receive("queued");
     Item7Click(tt.t, ClearCommand::RingBuffer);
-    EXPECT_EQ(RingCount(tt.t.st), 0u);
+    EXPECT_EQ(tt.t.rx.Fill(), 0u);
 }
 
 }  // namespace

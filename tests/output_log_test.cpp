@@ -57,17 +57,17 @@ TEST(OutputLog, ExactlyTheBytesThatReachTheScreen) {
         LogRig rig;
         rig.tt.GoOnline();
         ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
-        EXPECT_TRUE(rig.tt.t.st.LogActive);
+        EXPECT_TRUE(rig.tt.t.log.LogActive);
         rig.tt.Feed(r.received);
         EXPECT_EQ(FileText(rig.path), r.logged) << testing::PrintToString(r.received);
         StopLog(rig.tt.t);
-        EXPECT_FALSE(rig.tt.t.st.LogActive);
+        EXPECT_FALSE(rig.tt.t.log.LogActive);
         EXPECT_EQ(FileText(rig.path), r.logged);
     }
     LogRig rig;
     ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
     rig.tt.Feed("\t");
-    EXPECT_EQ(rig.tt.t.st.CurCol, 9);
+    EXPECT_EQ(rig.tt.t.screen.CurCol, 9);
     EXPECT_EQ(FileText(rig.path), "\t");
 }
 
@@ -129,7 +129,7 @@ TEST(OutputLog, AFileThatCannotBeOpenedStartsNothing) {
     LogRig rig;
     for (const std::string& path : {rig.folder + "/no/such/folder.txt", rig.folder, std::string()}) {
         EXPECT_FALSE(StartLog(rig.tt.t, path)) << path;
-        EXPECT_FALSE(rig.tt.t.st.LogActive);
+        EXPECT_FALSE(rig.tt.t.log.LogActive);
     }
     rig.tt.Feed("still drawn");
     EXPECT_EQ(rig.tt.Text(1), "still drawn");
@@ -174,7 +174,7 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     ASSERT_TRUE(PasteFromFile(rig.tt.t, rig.path));
     EXPECT_FALSE(StartLog(rig.tt.t, link));  // another name for the same file
     EXPECT_EQ(rig.sink.OpenError(), "is the file being pasted; it is left as it is");
-    EXPECT_FALSE(rig.tt.t.st.LogActive);
+    EXPECT_FALSE(rig.tt.t.log.LogActive);
     EXPECT_EQ(FileText(rig.path), program);
     // The other way round: the log's file is not pasted back into the port.
     CancelPaste(rig.tt.t);
@@ -200,14 +200,14 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     const size_t slice = 1024;  // a few slices for this file
     ASSERT_TRUE(load.Start(rig.path, &why, slice));
     ASSERT_TRUE(load.Busy());
-    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
+    EXPECT_EQ(rig.tt.t.paste.PastePos, 0);
     EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
     int steps = 1;
     while (!load.Step(&why, slice)) ++steps;
     EXPECT_GE(steps, static_cast<int>(program.size() / slice));
     EXPECT_EQ(why, "");
-    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 1);
-    EXPECT_EQ(rig.tt.t.st.Paste.PasteLen, static_cast<int32_t>(program.size() - 300));  // CR LF became CR
+    EXPECT_EQ(rig.tt.t.paste.PastePos, 1);
+    EXPECT_EQ(rig.tt.t.paste.PasteLen, static_cast<int32_t>(program.size() - 300));  // CR LF became CR
     EXPECT_FALSE(StartLog(rig.tt.t, rig.path));
     EXPECT_EQ(FileText(rig.path), program);
     // Cancelled while reading (the menu, Alt+Z, the reset): nothing pasted,
@@ -218,7 +218,7 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     EXPECT_TRUE(load.Step(&why, slice));
     EXPECT_FALSE(load.Busy());
     EXPECT_EQ(why, "");
-    EXPECT_EQ(rig.tt.t.st.Paste.PastePos, 0);
+    EXPECT_EQ(rig.tt.t.paste.PastePos, 0);
     EXPECT_TRUE(StartLog(rig.tt.t, rig.path));
     StopLog(rig.tt.t);
     // A clipboard paste started while the file is read wins.
@@ -227,7 +227,7 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     ASSERT_TRUE(StartPaste(rig.tt.t, "RUN\r"));
     while (!load.Step(&why, slice)) {
     }
-    EXPECT_EQ(rig.tt.t.st.Paste.PasteText, "RUN\r");
+    EXPECT_EQ(rig.tt.t.paste.PasteText, "RUN\r");
 }
 
 // A full disk: logging stops at the first byte that cannot be written, with
@@ -235,9 +235,9 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
 TEST(OutputLog, AWriteFailureStopsLoggingSilently) {
     LogRig rig;
     ASSERT_TRUE(StartLog(rig.tt.t, "/dev/full"));
-    EXPECT_TRUE(rig.tt.t.st.LogActive);
+    EXPECT_TRUE(rig.tt.t.log.LogActive);
     rig.tt.Feed("abc\r\ndef");
-    EXPECT_FALSE(rig.tt.t.st.LogActive);
+    EXPECT_FALSE(rig.tt.t.log.LogActive);
     EXPECT_EQ(rig.tt.Text(1), "abc");
     EXPECT_EQ(rig.tt.Text(2), "def");
     EXPECT_TRUE(rig.tt.messages.texts.empty());

@@ -10,7 +10,7 @@
 
 #include "base/timings.h"
 #include "serial/serial_port.h"
-#include "session/timers.h"
+#include "session/receive/timers.h"
 #include "terminal_fixture.h"
 #include "texttools/paste_engine.h"
 
@@ -27,7 +27,7 @@ struct PasteRig {
     // feeds sets the character-mode window.
     PasteRig() {
         tt.GoOnline();
-        tt.t.st.LastEscTick = tt.ticks.Now() - 60000;
+        tt.t.escFilter.LastEscTick = tt.ticks.Now() - 60000;
     }
 
     // One Timer3 tick, after the interval the last one set; what it sent.
@@ -45,7 +45,7 @@ struct PasteRig {
     std::vector<Sent> RunPaste(Remote remote) {
         std::vector<Sent> out;
         uint32_t nextTick = 0;
-        for (uint32_t ms = 0; ms < 100000 && tt.t.st.Paste.PastePos != 0; ++ms, tt.ticks.Advance(1)) {
+        for (uint32_t ms = 0; ms < 100000 && tt.t.paste.PastePos != 0; ++ms, tt.ticks.Advance(1)) {
             remote(ms);
             if (ms != nextTick) continue;
             const size_t before = tt.device.sent.size();
@@ -60,8 +60,8 @@ struct PasteRig {
     }
     // The remote side answered something: data, and maybe an escape sequence.
     void Received() {
-        tt.t.st.LastRxTick = tt.ticks.Now();
-        ++tt.t.st.RxReads;
+        tt.t.link.LastRxTick = tt.ticks.Now();
+        ++tt.t.link.RxReads;
     }
     void Redraws() { tt.Feed("\x1b[K"); }
 
@@ -78,15 +78,15 @@ std::vector<size_t> Sizes(const std::vector<Sent>& sent) {
 TEST(Paste, FirstByteGoesWithinOneTick) {
     PasteRig r;
     ASSERT_TRUE(StartPaste(r.tt.t, "ab"));
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
-    EXPECT_EQ(r.tt.t.st.Paste.PasteLen, 2);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
+    EXPECT_EQ(r.tt.t.paste.PasteLen, 2);
     EXPECT_EQ(r.Tick(), "a");
     EXPECT_EQ(r.interval, kPasteCharIntervalMs);
     EXPECT_EQ(r.Tick(), "b");
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
-    EXPECT_EQ(r.tt.t.st.Paste.PasteLen, 0);
-    EXPECT_TRUE(r.tt.t.st.Paste.PasteText.empty());
-    EXPECT_EQ(r.tt.t.st.LastPasteChar, 0);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 0);
+    EXPECT_EQ(r.tt.t.paste.PasteLen, 0);
+    EXPECT_TRUE(r.tt.t.paste.PasteText.empty());
+    EXPECT_EQ(r.tt.t.paste.LastPasteChar, 0);
     EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.interval, kTimer3IdleIntervalMs);
 }
@@ -185,11 +185,11 @@ TEST(Paste, CancelStopsAtOnceAndKeepsTheLastCr) {
     EXPECT_EQ(r.interval, kPasteAfterCrIntervalMs);
     r.Received();
     CancelPaste(r.tt.t);
-    const PasteRecord& p = r.tt.t.st.Paste;
+    const PasteState& p = r.tt.t.paste;
     EXPECT_EQ(p.PastePos, 0);
     EXPECT_EQ(p.PasteLen, 0);
     EXPECT_EQ(p.PasteText.capacity(), std::string().capacity());
-    EXPECT_EQ(r.tt.t.st.LastPasteChar, '\r');
+    EXPECT_EQ(r.tt.t.paste.LastPasteChar, '\r');
     EXPECT_EQ(Timer3Timer(r.tt.t, r.interval), kTimer3IdleIntervalMs);
     EXPECT_EQ(r.tt.device.sent, "a\r");
 
@@ -200,9 +200,9 @@ TEST(Paste, CancelStopsAtOnceAndKeepsTheLastCr) {
     EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.interval, kPasteCharIntervalMs);
     std::string got;
-    while (got.empty() && r.tt.ticks.Now() - r.tt.t.st.LastRxTick < 1000) got = r.Tick();
+    while (got.empty() && r.tt.ticks.Now() - r.tt.t.link.LastRxTick < 1000) got = r.Tick();
     EXPECT_EQ(got, "c");
-    EXPECT_EQ(r.tt.ticks.Now() - r.tt.t.st.LastRxTick, 310u);
+    EXPECT_EQ(r.tt.ticks.Now() - r.tt.t.link.LastRxTick, 310u);
 }
 
 // Offline the paste waits, its interval untouched; the first tick after a
@@ -214,8 +214,8 @@ TEST(Paste, PendingWhileOffline) {
     ASSERT_TRUE(StartPaste(r.tt.t, "hi"));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.interval, kTimer3IdleIntervalMs);
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
-    r.tt.t.st.LastEscTick = r.tt.ticks.Now() - 60000;
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
+    r.tt.t.escFilter.LastEscTick = r.tt.ticks.Now() - 60000;
     r.tt.GoOnline();
     EXPECT_EQ(r.Tick(), "h");
     EXPECT_EQ(r.interval, kPasteCharIntervalMs);
@@ -224,10 +224,10 @@ TEST(Paste, PendingWhileOffline) {
     // interval as it was.
     ASSERT_TRUE(StartPaste(r.tt.t, "x\rnext\rlast\rmore\r"));
     r.RunPaste([&](uint32_t) {
-        if (r.tt.t.st.Paste.PastePos > 12) r.tt.t.st.CommState = kOffline;
+        if (r.tt.t.paste.PastePos > 12) r.tt.t.link.CommState = kOffline;
     });
     EXPECT_EQ(r.tt.device.sent, "hx\rnext\rlast\r");  // the new paste replaced the old
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 13);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 13);
     EXPECT_EQ(r.interval, kPasteLineIntervalMs);
 }
 
@@ -237,15 +237,15 @@ TEST(Paste, FailedAndRefusedWritesAreRetried) {
     ASSERT_TRUE(StartPaste(r.tt.t, "ok"));
     r.tt.device.failWrites = true;
     EXPECT_EQ(r.Tick(), "");
-    EXPECT_EQ(r.tt.t.st.CommState.load(), kOffline);
-    EXPECT_FALSE(r.tt.t.st.CommErrorText.Empty());
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
+    EXPECT_EQ(r.tt.t.link.CommState.load(), kOffline);
+    EXPECT_FALSE(r.tt.t.link.CommErrorText.Empty());
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
     r.tt.device.failWrites = false;
     r.tt.GoOnline();
-    r.tt.t.st.WriteBusy = true;
+    r.tt.t.link.WriteBusy = true;
     EXPECT_EQ(r.Tick(), "");
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
-    r.tt.t.st.WriteBusy = false;
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
+    r.tt.t.link.WriteBusy = false;
     EXPECT_EQ(r.Tick(), "o");
     EXPECT_EQ(r.Tick(), "k");
 }
@@ -262,7 +262,7 @@ TEST(Paste, NextPieceWaitsForTheLine) {
         if (at == 200) r.Received();         // holds the next byte until line mode, at 510
         if (at == 500) r.tt.device.room = 100;  // the driver takes 100 bytes of the first line
         if (at == 700) {
-            posWhileWaiting = r.tt.t.st.Paste.PastePos;
+            posWhileWaiting = r.tt.t.paste.PastePos;
             waitingBefore = TxWaiting(r.tt.t);
             r.tt.Feed("\x05");  // the ENQ's answer queues behind the line
             waitingAfter = TxWaiting(r.tt.t);
@@ -365,7 +365,7 @@ TEST_P(PasteIntoABoard, StoresEveryLineAndLosesNothing) {
     const std::string text = Program(40);
     ASSERT_TRUE(StartPaste(r.tt.t, text));
     const auto sent = r.RunPaste([&](uint32_t ms) { board.Step(r, ms); });
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 0);
     for (uint32_t ms = 0; ms < 2000; ++ms) board.Step(r, 200000 + ms);
     EXPECT_EQ(board.lost, 0u);
     ASSERT_EQ(board.stored.size(), 40u);
@@ -469,14 +469,13 @@ TEST(Paste, AStallKeepsItsBytes) {
             r.tt.device.room = 7;  // the driver takes seven bytes of the next piece, then nothing
         }
         if (ms % 15 == 0) Timer1Timer(r.tt.t);  // hands the driver what waits; fails it at the stall bound
-        if (stalled && !reopened && r.tt.t.st.CommState.load() == kOffline) {
+        if (stalled && !reopened && r.tt.t.link.CommState.load() == kOffline) {
             reopened = true;
             r.tt.device.room = UINT32_MAX;
             r.tt.GoOnline();
         }
     });
     EXPECT_TRUE(reopened);
-    EXPECT_TRUE(r.tt.t.st.TxStallClosed);
     EXPECT_EQ(r.tt.device.sent, text);
     ASSERT_FALSE(r.tt.trace.lines.empty());
     EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 12 bytes not sent: the port closed");
@@ -494,18 +493,18 @@ TEST(Paste, TheLastPieceIsResentAfterADrop) {
     ClosePort(r.tt.t);
     EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 1 byte not sent: the port closed");
     EXPECT_EQ(r.Tick(), "");
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
     r.tt.GoOnline();
     EXPECT_EQ(r.Tick(), "g");
     EXPECT_EQ(r.Tick(), "o");
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 0);
 
     // The watcher's thread closes a port with only CommState and the
     // handle; the next Timer1 tick drops what still waits, and says so.
     ASSERT_TRUE(StartPaste(r.tt.t, "xyz"));
     r.tt.device.room = 0;
     EXPECT_EQ(r.Tick(), "");
-    r.tt.t.st.CommState = kOffline;
+    r.tt.t.link.CommState = kOffline;
     Timer1Timer(r.tt.t);
     EXPECT_EQ(TxWaiting(r.tt.t), 0u);
     EXPECT_EQ(r.tt.trace.lines.back(), "NOTE: 1 byte not sent: the port closed");
@@ -522,19 +521,19 @@ TEST(Paste, EmptySourcesStartNothing) {
     EXPECT_FALSE(PasteFromClipboard(r.tt.t));
     EXPECT_FALSE(PasteFromFile(r.tt.t, "/tmp/vexlume-no-such-file"));
     EXPECT_FALSE(PasteFromFile(r.tt.t, "/tmp"));
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "run");
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
+    EXPECT_EQ(r.tt.t.paste.PasteText, "run");
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
 }
 
 TEST(Paste, FromTheClipboard) {
     PasteRig r;
     r.tt.clipboard.text = "ab\r\n\nc";
     ASSERT_TRUE(PasteFromClipboard(r.tt.t));
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "ab\rc");
+    EXPECT_EQ(r.tt.t.paste.PasteText, "ab\rc");
     r.tt.clipboard.text = "caf\xc3\xa9 \xe2\x82\xac\n";
     ASSERT_TRUE(PasteFromClipboard(r.tt.t));  // replaces the running paste
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "caf\xe9 \x80\r");
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 1);
+    EXPECT_EQ(r.tt.t.paste.PasteText, "caf\xe9 \x80\r");
+    EXPECT_EQ(r.tt.t.paste.PastePos, 1);
 }
 
 // A middle click: the primary selection, not the clipboard, through the
@@ -544,7 +543,7 @@ TEST(Paste, FromThePrimarySelectionOnlyOnlineAndIdle) {
     r.tt.clipboard.text = "clipboard";
     r.tt.clipboard.selection = "10 PRINT\n";
     ASSERT_TRUE(PasteFromSelection(r.tt.t));
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "10 PRINT\r");
+    EXPECT_EQ(r.tt.t.paste.PasteText, "10 PRINT\r");
     EXPECT_EQ(r.RunPaste().front().bytes.substr(0, 1), "1");
 
     r.tt.clipboard.selection = "";
@@ -553,12 +552,12 @@ TEST(Paste, FromThePrimarySelectionOnlyOnlineAndIdle) {
     r.tt.clipboard.selection = "second";
     ASSERT_TRUE(StartPaste(r.tt.t, "running"));
     EXPECT_FALSE(PasteFromSelection(r.tt.t));
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "running");
+    EXPECT_EQ(r.tt.t.paste.PasteText, "running");
     CancelPaste(r.tt.t);
 
-    r.tt.t.st.CommState = kOffline;
+    r.tt.t.link.CommState = kOffline;
     EXPECT_FALSE(PasteFromSelection(r.tt.t));
-    EXPECT_EQ(r.tt.t.st.Paste.PastePos, 0);
+    EXPECT_EQ(r.tt.t.paste.PastePos, 0);
 }
 
 class TempFile {
@@ -584,22 +583,22 @@ TEST(Paste, FromATextFile) {
     PasteRig r;
     TempFile f("10 PRINT \"HI\"\t\n20 GOTO 10  ");  // the last line has no line end
     ASSERT_TRUE(PasteFromFile(r.tt.t, f.path));
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "10 PRINT \"HI\"\r20 GOTO 10\r");
+    EXPECT_EQ(r.tt.t.paste.PasteText, "10 PRINT \"HI\"\r20 GOTO 10\r");
 
     // A binary file chosen by mistake: only what comes before its first NUL.
     TempFile binary(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(1 << 20, '\xff'));
     ASSERT_TRUE(PasteFromFile(r.tt.t, binary.path));
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText, "\x7f" "ELF\r");
+    EXPECT_EQ(r.tt.t.paste.PasteText, "\x7f" "ELF\r");
 
     // A large one: loaded whole, and a cancel gives the memory back at once.
     std::string big;
     for (int i = 0; i < 200000; ++i) big += "10 PRINT \"" + std::to_string(i) + "\"\r\n";
     TempFile large(big);
     ASSERT_TRUE(PasteFromFile(r.tt.t, large.path));
-    EXPECT_GT(r.tt.t.st.Paste.PasteLen, 3000000);
+    EXPECT_GT(r.tt.t.paste.PasteLen, 3000000);
     EXPECT_EQ(r.Tick(), "1");
     CancelPaste(r.tt.t);
-    EXPECT_EQ(r.tt.t.st.Paste.PasteText.capacity(), std::string().capacity());
+    EXPECT_EQ(r.tt.t.paste.PasteText.capacity(), std::string().capacity());
     EXPECT_EQ(r.Tick(), "");
 }
 

@@ -54,8 +54,8 @@ TEST_P(FakeFailure, FixedTextStaysAndAdviceNamesPathAndCause) {
     tt.device.failCreates = true;
     tt.device.lastError = c.code;
     OpenPort(tt.t, "ttyUSB0", c.settings);
-    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), c.fixed);
-    const std::string advice = tt.t.st.CommErrorText.PeekDetail();
+    EXPECT_EQ(tt.t.link.CommErrorText.Peek(), c.fixed);
+    const std::string advice = tt.t.link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(advice, "/dev/ttyUSB0")) << advice;
     EXPECT_TRUE(Contains(advice, c.advice)) << advice;
 
@@ -83,30 +83,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenPort, RealFailuresCarryAdvice) {
     PtyTerminal p;
     p.Open("baud=96OO parity=n data=8 stop=1");
-    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
-    const std::string baud = p.st().CommErrorText.PeekDetail();
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+    const std::string baud = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(baud, "\"96OO\"") && Contains(baud, "is not a number") && Contains(baud, p.pty.name)) << baud;
 
     // A line suffix that could not be read, and one the driver cannot do.
     p.Open("baud=9600,7X1 parity=n data=8 stop=1");
-    const std::string suffix = p.st().CommErrorText.PeekDetail();
+    const std::string suffix = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(suffix, "\"7X1\" after the baud rate") && Contains(suffix, "8N1 or 7E1")) << suffix;
     p.Open("baud=9600 parity=e data=7 stop=1");
-    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
-    const std::string framing = p.st().CommErrorText.PeekDetail();
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
+    const std::string framing = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(framing, "cannot do this framing or flow control")) << framing;
 
     OpenPort(p.tt.t, "/dev/ttyVEXLUME-none", kLineSettings);
-    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
-    EXPECT_TRUE(Contains(p.st().CommErrorText.PeekDetail(), "There is no device at /dev/ttyVEXLUME-none"));
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
+    EXPECT_TRUE(Contains(p.term().link.CommErrorText.PeekDetail(), "There is no device at /dev/ttyVEXLUME-none"));
 
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     p.pty.CloseMaster();
     ShortString buf;
-    for (int i = 0; i < 50 && p.st().CommState.load() == kOnline; ++i) ReadPort(p.tt.t, buf);
-    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
-    const std::string lost = p.st().CommErrorText.PeekDetail();
+    for (int i = 0; i < 50 && p.term().link.CommState.load() == kOnline; ++i) ReadPort(p.tt.t, buf);
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
+    const std::string lost = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(lost, "The line to " + p.pty.name + " was lost")) << lost;
 }
 
@@ -145,11 +145,11 @@ TEST(OpenPort, BusyPortNamesTheHolderFromItsLockFile) {
     LockHolder holder(dir.path, p.pty.name);
     ASSERT_TRUE(holder.taken());
     p.Open();
-    EXPECT_EQ(p.st().CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"");
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"");
     // The child is a fork of this test binary: its command is ours.
     const std::string command = ProcessCommand(getpid());
     ASSERT_FALSE(command.empty());
-    EXPECT_EQ(p.st().CommErrorText.PeekDetail(), p.pty.name + " is in use by another program, pid " +
+    EXPECT_EQ(p.term().link.CommErrorText.PeekDetail(), p.pty.name + " is in use by another program, pid " +
                                                      std::to_string(holder.pid()) + " (" + command +
                                                      "). Close it, then connect again.");
 }
@@ -157,11 +157,11 @@ TEST(OpenPort, BusyPortNamesTheHolderFromItsLockFile) {
 TEST(OpenPort, BusyPortNamesTheFlockHolderFromProc) {
     PtyTerminal a("");
     a.Open();
-    ASSERT_EQ(a.st().CommState.load(), kOnline);
+    ASSERT_EQ(a.term().link.CommState.load(), kOnline);
     PtyTerminal b("");
     OpenPort(b.tt.t, a.pty.name, kLineSettings);
-    EXPECT_TRUE(Contains(b.st().CommErrorText.PeekDetail(), "pid " + std::to_string(getpid()) + " ("))
-        << b.st().CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(b.term().link.CommErrorText.PeekDetail(), "pid " + std::to_string(getpid()) + " ("))
+        << b.term().link.CommErrorText.PeekDetail();
 }
 
 // A lock naming a pid whose command cannot be read gives the pid alone;
@@ -230,7 +230,7 @@ TEST(VisiblePath, ControlsEscapedAndLongPathsShortenedInTheMiddle) {
 TEST(OpenPort, HostilePortNameIsShownSafely) {
     TestTerminal tt;
     OpenPort(tt.t, std::string("/dev/tty\x1b]0;owned\x07") + std::string(4000, 'x'), "baud=9600");
-    const std::string advice = tt.t.st.CommErrorText.PeekDetail();
+    const std::string advice = tt.t.link.CommErrorText.PeekDetail();
     for (char c : advice) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << advice;
     EXPECT_LT(advice.size(), 300u);
     EXPECT_TRUE(Contains(advice, "\\x1B]0;owned\\x07")) << advice;

@@ -15,9 +15,9 @@
 #include "serial/serial_port.h"
 #include "serial/usb_check_thread.h"
 #include "serial_pty.h"
-#include "session/port_watch.h"
-#include "session/port_watch_reconnect.h"
-#include "session/timers.h"
+#include "session/port/port_watch.h"
+#include "session/port/port_watch_reconnect.h"
+#include "session/receive/timers.h"
 
 namespace vex::test {
 namespace {
@@ -50,9 +50,9 @@ void RunTimer1(TestTerminal& tt, PortReconnect& rc, uint32_t ms) {
 
 // Runs Timer1 until the port is online again, for at most ms.
 bool RunUntilOnline(TestTerminal& tt, PortReconnect& rc, uint32_t ms) {
-    for (uint32_t done = 0; done < ms && tt.t.st.CommState.load() != kOnline; done += kTimer1IntervalMs)
+    for (uint32_t done = 0; done < ms && tt.t.link.CommState.load() != kOnline; done += kTimer1IntervalMs)
         RunTimer1(tt, rc, kTimer1IntervalMs);
-    return tt.t.st.CommState.load() == kOnline;
+    return tt.t.link.CommState.load() == kOnline;
 }
 
 // Pumps until the screen has taken everything received (the first tick
@@ -75,7 +75,7 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         PortReconnect rc(p.tt.t, dir.path + "/by-id");
         rc.SetWindow(10000);
         rc.Connect(link, kLineSettings);
-        ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
 
         p.pty.CloseMaster();
         std::filesystem::remove(link);
@@ -85,15 +85,15 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         }
         RunTimer1(p.tt, rc, 2000);
         Pump(p.tt);  // the loss's box comes up while the device is away
-        EXPECT_EQ(p.st().CommState.load(), kOffline);
+        EXPECT_EQ(p.term().link.CommState.load(), kOffline);
         EXPECT_EQ(rc.State(), ReconnectState::Waiting);
         EXPECT_EQ(rc.StatusText(), "waiting for " + link);
 
         Pty back;
         Link(back.name, link);
         ASSERT_TRUE(RunUntilOnline(p.tt, rc, PortReconnect::kLookIntervalMs + kTimer1IntervalMs));
-        EXPECT_EQ(p.st().CommPortName, link);
-        EXPECT_EQ(p.st().CommBaud, 38400);
+        EXPECT_EQ(p.term().link.CommPortName, link);
+        EXPECT_EQ(p.term().link.CommBaud, 38400);
         EXPECT_EQ(rc.StatusText(), "reconnected to " + link);
         // The loss's box, shown while waiting, closes itself.
         EXPECT_EQ(p.tt.messages.withdrawn, 1);
@@ -104,7 +104,7 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         EXPECT_EQ(p.tt.messages.texts, std::vector<std::string>{byWatcher ? kUnpluggedText : kReadFailure});
         RunTimer1(p.tt, rc, PortReconnect::kNoticeMs);
         EXPECT_EQ(rc.StatusText(), "");
-        EXPECT_EQ(p.st().CommState.load(), kOnline);
+        EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(PortReconnect, ByIdNameFollowsTheAdapterToAnotherTty) {
     PortReconnect rc(p.tt.t, byId);
     rc.SetWindow(10000);
     rc.Connect(p.pty.name, kLineSettings);
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
 
     p.pty.CloseMaster();
     std::filesystem::remove(link);
@@ -133,7 +133,7 @@ TEST(PortReconnect, ByIdNameFollowsTheAdapterToAnotherTty) {
     ASSERT_NE(back.name, p.pty.name);
     Link(back.name, link);
     ASSERT_TRUE(RunUntilOnline(p.tt, rc, 1000));
-    EXPECT_EQ(p.st().CommPortName, back.name);
+    EXPECT_EQ(p.term().link.CommPortName, back.name);
     EXPECT_EQ(rc.StatusText(), "reconnected to " + back.name);
     ASSERT_TRUE(back.Send("found"));
     Pump(p.tt);
@@ -150,14 +150,14 @@ TEST(PortReconnect, BackBeforeTheLossWasNoticedIsOpenedWithoutANotice) {
     PortReconnect rc(p.tt.t, dir.path + "/by-id");
     rc.SetWindow(10000);
     rc.Connect(link, kLineSettings);
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
 
     p.pty.CloseMaster();
     std::filesystem::remove(link);
     Pty back;
     Link(back.name, link);
     RunTimer1(p.tt, rc, 1000);  // the loss is noticed, and the port opened again
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     EXPECT_EQ(rc.StatusText(), "reconnected to " + link);
     ASSERT_TRUE(back.Send("found"));
     Pump(p.tt);
@@ -177,7 +177,7 @@ TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
         PortReconnect rc(p.tt.t, dir.path + "/by-id");
         if (c != Case::Off) rc.SetWindow(1000);
         rc.Connect(link, kLineSettings);
-        ASSERT_EQ(p.st().CommState.load(), kOnline);
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline);
         if (c == Case::Disconnected) {
             rc.Disconnect();
         } else {
@@ -191,7 +191,7 @@ TEST(PortReconnect, NotBroughtBackWhenOffDisconnectedOrTooLate) {
         Link(back.name, link);
         rc.DeviceChanged();
         RunTimer1(p.tt, rc, 2000);
-        EXPECT_EQ(p.st().CommState.load(), kOffline) << int(c);
+        EXPECT_EQ(p.term().link.CommState.load(), kOffline) << int(c);
         EXPECT_EQ(rc.State(), c == Case::TooLate ? ReconnectState::GaveUp : ReconnectState::Idle) << int(c);
     }
 }
@@ -211,16 +211,16 @@ TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     PortReconnect rc(tt.t, dir.path + "/by-id");
     rc.SetWindow(60000);
     rc.Connect(port, kLineSettings);
-    ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+    ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
 
     ClosePort(tt.t);
-    tt.t.st.CommErrorText.Set("the loss");
+    tt.t.link.CommErrorText.Set("the loss");
     tt.device.failCreates = true;
     const int before = tt.device.creates;
     RunTimer1(tt, rc, 3000);  // there all along, no notice: at once, then once a second
     EXPECT_GE(tt.device.creates - before, 3);
     EXPECT_LE(tt.device.creates - before, 4);
-    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "the loss");
+    EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "the loss");
 
     const int noticed = tt.device.creates;
     for (int i = 0; i < 400; ++i) {  // six seconds of notices
@@ -229,14 +229,14 @@ TEST(PortReconnect, FailedTriesAreSpacedAndLeaveNoMessage) {
     }
     EXPECT_GE(tt.device.creates - noticed, 6);
     EXPECT_LE(tt.device.creates - noticed, 7);
-    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "the loss");
-    EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+    EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "the loss");
+    EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
 
     tt.device.failCreates = false;
     RunTimer1(tt, rc, PortReconnect::kRetryIntervalMs);
-    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
     // Back: a loss's message not yet shown is not shown after the fact.
-    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "");
+    EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "");
     EXPECT_EQ(tt.messages.withdrawn, 1);
 }
 
@@ -253,7 +253,7 @@ TEST(PortReconnect, AStalledPortIsTriedAgainOnTheUsualSchedule) {
     PortReconnect rc(tt.t, dir.path + "/by-id");
     rc.SetWindow(60000);
     rc.Connect(port, kLineSettings);
-    ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+    ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
 
     tt.device.room = 0;
     ShortString s;
@@ -261,8 +261,8 @@ TEST(PortReconnect, AStalledPortIsTriedAgainOnTheUsualSchedule) {
     ASSERT_TRUE(WritePort(tt.t, s));
     tt.device.failCreates = true;
     const int before = tt.device.creates;
-    RunTimer1(tt, rc, WriteStallBoundMs(tt.t.st.CommBaud) + 2 * kTimer1IntervalMs);
-    ASSERT_EQ(tt.t.st.CommState.load(), kOffline);
+    RunTimer1(tt, rc, WriteStallBoundMs(tt.t.link.CommBaud) + 2 * kTimer1IntervalMs);
+    ASSERT_EQ(tt.t.link.CommState.load(), kOffline);
     EXPECT_EQ(tt.device.creates, before + 1);  // at once
     RunTimer1(tt, rc, 3 * PortReconnect::kRetryIntervalMs);
     EXPECT_GE(tt.device.creates, before + 3);
@@ -273,7 +273,6 @@ TEST(PortReconnect, AStalledPortIsTriedAgainOnTheUsualSchedule) {
     tt.device.room = UINT32_MAX;
     EXPECT_TRUE(RunUntilOnline(tt, rc, PortReconnect::kRetryIntervalMs + kTimer1IntervalMs));
     EXPECT_EQ(rc.State(), ReconnectState::Reconnected);
-    EXPECT_FALSE(tt.t.st.TxStallClosed);
 }
 
 TEST(PortReconnect, WindowFromTheSettings) {
@@ -300,7 +299,7 @@ TEST(ThreadedPortWatch, ReconnectThroughTheWatch) {
     PortWatch watch(p.tt.t, dir.path + "/by-id");
     watch.Reconnect().SetWindow(5000);
     watch.Connect(link, kLineSettings);
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     p.pty.CloseMaster();
     std::filesystem::remove(link);
     Timer1Timer(p.tt.t);
@@ -310,10 +309,10 @@ TEST(ThreadedPortWatch, ReconnectThroughTheWatch) {
     Link(back.name, link);
     EXPECT_TRUE(watch.DeviceChanged());
     watch.Tick();
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     EXPECT_EQ(watch.StatusText(), "reconnected to " + link);
     watch.Disconnect();
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
+    EXPECT_EQ(p.term().link.CommState.load(), kOffline);
     EXPECT_EQ(watch.StatusText(), "");
 }
 

@@ -14,8 +14,8 @@
 #include "serial/serial_port.h"
 #include "serial/usb_check_thread.h"
 #include "serial_pty.h"
-#include "session/port_watch.h"
-#include "session/timers.h"
+#include "session/port/port_watch.h"
+#include "session/receive/timers.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -58,7 +58,7 @@ struct WatchRig {
     void Run(uint32_t ms) {
         for (uint32_t i = 0; i < ms; ++i) Step();
     }
-    int32_t State() const { return tt.t.st.CommState.load(); }
+    int32_t State() const { return tt.t.link.CommState.load(); }
 
     TestTerminal tt;
     Timer4Model timer4;
@@ -92,7 +92,7 @@ TEST(PortWatch, BurstOfNoticesGivesOneCheckASecondAfterTheLast) {
         EXPECT_EQ(rig.timer4.fired, 1) << r.notices;
         EXPECT_EQ(rig.tt.device.commStateReads, 1) << r.notices;
         EXPECT_EQ(rig.State(), kOnline);
-        EXPECT_TRUE(rig.tt.t.st.CommErrorText.Empty());
+        EXPECT_TRUE(rig.tt.t.link.CommErrorText.Empty());
     }
 }
 
@@ -143,7 +143,7 @@ TEST(PortWatch, NoticeWhileOfflineOrVerifyingChangesNothing) {
     EXPECT_TRUE(offline.tt.messages.texts.empty());
 
     WatchRig verifying;
-    verifying.tt.t.st.CommState = kVerifying;
+    verifying.tt.t.link.CommState = kVerifying;
     verifying.tt.devices.Change();
     EXPECT_TRUE(verifying.timer4.running);
     EXPECT_FALSE(Timer4Timer(verifying.tt.t));
@@ -162,12 +162,12 @@ TEST(PortWatch, FailedCheckClosesThePortWithTheUnpluggedText) {
     for (const Row& r : rows) {
         TestTerminal tt;
         tt.GoOnline();
-        tt.t.st.CommState = kVerifying;
+        tt.t.link.CommState = kVerifying;
         tt.device.failCommState = r.failRead;
         tt.device.throwIn = r.throwIn;
         EXPECT_TRUE(CheckPortOnce(tt.t));
-        EXPECT_EQ(tt.t.st.CommState.load(), kOffline) << r.throwIn;
-        EXPECT_EQ(tt.t.st.CommHandle.load(), -1);
+        EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << r.throwIn;
+        EXPECT_EQ(tt.t.link.CommHandle.load(), -1);
         EXPECT_EQ(tt.device.closes, 1);
         EXPECT_FALSE(CheckPortOnce(tt.t));  // offline: no second check, no second close
         EXPECT_EQ(tt.device.closes, 1);
@@ -184,14 +184,14 @@ TEST(PortWatch, CloseDuringTheCheckIsNotUndone) {
     for (bool portGone : {false, true}) {
         TestTerminal tt;
         tt.GoOnline();
-        tt.t.st.CommState = kVerifying;
+        tt.t.link.CommState = kVerifying;
         tt.device.failCommState = portGone;
         tt.device.duringCheck = [&tt] { ClosePort(tt.t); };
         EXPECT_TRUE(CheckPortOnce(tt.t));
-        EXPECT_EQ(tt.t.st.CommState.load(), kOffline) << portGone;
-        EXPECT_EQ(tt.t.st.CommHandle.load(), -1);
+        EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << portGone;
+        EXPECT_EQ(tt.t.link.CommHandle.load(), -1);
         EXPECT_EQ(tt.device.closes, 1) << portGone;
-        EXPECT_TRUE(tt.t.st.CommErrorText.Empty()) << portGone;
+        EXPECT_TRUE(tt.t.link.CommErrorText.Empty()) << portGone;
     }
 }
 
@@ -199,9 +199,9 @@ TEST(PortWatch, CloseDuringTheCheckIsNotUndone) {
 
 // Waits (bounded) for the state to leave 1; the thread checks within a round.
 int32_t WaitWhileVerifying(Terminal& t) {
-    for (int i = 0; i < 5000 && t.st.CommState.load() == kVerifying; ++i)
+    for (int i = 0; i < 5000 && t.link.CommState.load() == kVerifying; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return t.st.CommState.load();
+    return t.link.CommState.load();
 }
 
 // A pseudo-terminal whose other end has gone, as an unplugged adapter: the
@@ -212,21 +212,21 @@ TEST(ThreadedPortWatch, PortWhoseOtherEndHasGoneIsClosed) {
     for (bool polling : {false, true}) {
         PtyTerminal p;
         p.Open();
-        ASSERT_EQ(p.st().CommState.load(), kOnline);
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline);
         const int open = OpenFdCount();
         TUSBcheckThread thread(p.tt.t);
         p.pty.CloseMaster();
         EXPECT_FALSE(Timer4Timer(p.tt.t));
         if (polling) {
-            for (int i = 0; i < 5000 && p.st().CommState.load() != kOffline; ++i) {
+            for (int i = 0; i < 5000 && p.term().link.CommState.load() != kOffline; ++i) {
                 Timer1Timer(p.tt.t);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
         EXPECT_EQ(WaitWhileVerifying(p.tt.t), kOffline);
-        EXPECT_EQ(p.st().CommHandle.load(), -1);
+        EXPECT_EQ(p.term().link.CommHandle.load(), -1);
         EXPECT_EQ(OpenFdCount(), open - 2);  // the master and our handle
-        const std::string text = p.st().CommErrorText.Peek();
+        const std::string text = p.term().link.CommErrorText.Peek();
         if (polling) {
             EXPECT_TRUE(text == kUnpluggedText || text == readFailure) << text;
         } else {
@@ -241,7 +241,7 @@ TEST(ThreadedPortWatch, HealthyPortIsVerifiedAndKeepsWorking) {
     PtyTerminal p;
     PortWatch watch(p.tt.t);
     watch.Connect(p.pty.name, kLineSettings);
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     EXPECT_TRUE(watch.DeviceChanged());
     EXPECT_FALSE(watch.Timer4Timer());
     EXPECT_EQ(WaitWhileVerifying(p.tt.t), kOnline);
@@ -249,7 +249,7 @@ TEST(ThreadedPortWatch, HealthyPortIsVerifiedAndKeepsWorking) {
     Timer1Timer(p.tt.t);
     Timer2Timer(p.tt.t);
     EXPECT_EQ(p.tt.Text(1), "still here");
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
 }
 
 // The GUI thread closes the port as fast as it can while the thread checks
@@ -263,21 +263,21 @@ TEST(ThreadedPortWatch, CloseRacingTheCheck) {
         TUSBcheckThread thread(p.tt.t, std::chrono::milliseconds(0));
         for (int i = 0; i < 300; ++i) {
             p.Open();
-            ASSERT_EQ(p.st().CommState.load(), kOnline) << i << p.st().CommErrorText.Peek();
+            ASSERT_EQ(p.term().link.CommState.load(), kOnline) << i << p.term().link.CommErrorText.Peek();
             Timer4Timer(p.tt.t);
             if (i % 2) thread.Wake();
             for (int spin = 0; spin < i % 7; ++spin) std::this_thread::yield();
             ClosePort(p.tt.t);
-            EXPECT_EQ(p.st().CommState.load(), kOffline);
+            EXPECT_EQ(p.term().link.CommState.load(), kOffline);
             const uint64_t rounds = thread.Rounds();
             while (thread.Rounds() < rounds + 2) std::this_thread::yield();
-            EXPECT_EQ(p.st().CommState.load(), kOffline);
+            EXPECT_EQ(p.term().link.CommState.load(), kOffline);
         }
     }
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
-    EXPECT_EQ(p.st().CommHandle.load(), -1);
+    EXPECT_EQ(p.term().link.CommState.load(), kOffline);
+    EXPECT_EQ(p.term().link.CommHandle.load(), -1);
     EXPECT_EQ(OpenFdCount(), before);
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
 }
 
 }  // namespace

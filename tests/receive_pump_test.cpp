@@ -5,7 +5,6 @@
 #include <random>
 
 #include "graphics/gfx_filter.h"
-#include "serial/rx_ring.h"
 #include "text/esc_filter.h"
 #include "terminal_fixture.h"
 
@@ -15,14 +14,14 @@ namespace {
 TEST(ReceivePump, PendingErrorIsShownBeforeAnyByte) {
     TestTerminal tt;
     tt.Receive(std::string(65535, 'x'));
-    tt.t.st.CommErrorText.Set("Serial I/O error: ReadFile failed\r(5)  \"Access is denied\"");
+    tt.t.link.CommErrorText.Set("Serial I/O error: ReadFile failed\r(5)  \"Access is denied\"");
     Timer2Timer(tt.t);
     ASSERT_EQ(tt.messages.texts.size(), 1u);
     EXPECT_EQ(tt.messages.texts[0], "Serial I/O error: ReadFile failed\r(5)  \"Access is denied\"");
-    EXPECT_EQ(tt.t.st.RxTail, 0u);
-    EXPECT_TRUE(tt.t.st.CommErrorText.Empty());
+    EXPECT_EQ(tt.t.rx.TakePosition(), 0u);
+    EXPECT_TRUE(tt.t.link.CommErrorText.Empty());
     Timer2Timer(tt.t);
-    EXPECT_EQ(tt.t.st.RxTail, 65535u);
+    EXPECT_EQ(tt.t.rx.TakePosition(), 65535u);
     EXPECT_EQ(tt.messages.texts.size(), 1u);
 }
 
@@ -33,11 +32,11 @@ TEST(ReceivePump, BudgetIsTestedBeforeEveryRunOfBytes) {
     // of 64 bytes; the third check finds the 30 ms spent.
     tt.ticks.SetStepPerRead(10);
     Timer2Timer(tt.t);
-    EXPECT_EQ(RingCount(tt.t.st), 300u - 128u);
+    EXPECT_EQ(tt.t.rx.Fill(), 300u - 128u);
     // A tick that starts just before the counter wraps still stops after 30 ms.
     tt.ticks.Set(0xFFFFFFF0u);
     Timer2Timer(tt.t);
-    EXPECT_EQ(RingCount(tt.t.st), 300u - 256u);
+    EXPECT_EQ(tt.t.rx.Fill(), 300u - 256u);
 }
 
 TEST(ReceivePump, RejectedSequenceFinishesEvenPastTheBudget) {
@@ -63,10 +62,10 @@ TEST(ReceivePump, EmptiedRingIsRefilledFromThePortWithinTheBudget) {
     // Time stands still: one tick takes everything the driver holds.
     Timer2Timer(tt.t);
     EXPECT_TRUE(tt.device.inbox.empty());
-    EXPECT_EQ(RingCount(tt.t.st), 0u);
+    EXPECT_EQ(tt.t.rx.Fill(), 0u);
     EXPECT_EQ(tt.device.sent, "\x06");
     // Offline the pump leaves the driver alone.
-    tt.t.st.CommState = kOffline;
+    tt.t.link.CommState = kOffline;
     tt.device.inbox = "late";
     Timer2Timer(tt.t);
     EXPECT_EQ(tt.device.inbox, "late");
@@ -77,9 +76,9 @@ TEST(ReceivePump, EnqIsAnsweredOnlyOnline) {
     tt.GoOnline();
     tt.Feed("\x05");
     EXPECT_EQ(tt.device.sent, "\x06");
-    EXPECT_EQ(tt.t.st.LastChar, 0);
-    EXPECT_EQ(tt.t.st.CurCol, 1);
-    tt.t.st.CommState = kOffline;
+    EXPECT_EQ(tt.t.screen.LastChar, 0);
+    EXPECT_EQ(tt.t.screen.CurCol, 1);
+    tt.t.link.CommState = kOffline;
     tt.Feed("\x05");
     EXPECT_EQ(tt.device.sent, "\x06");
     EXPECT_TRUE(tt.messages.texts.empty());
@@ -99,16 +98,16 @@ TEST(ReceivePump, EmptyRingCallsNoFilter) {
     uint32_t before = tt.ticks.Now();
     Timer2Timer(tt.t);
     EXPECT_EQ(tt.ticks.Now() - before, 2u);  // the start tick and one budget test
-    EXPECT_EQ(tt.t.st.LastChar, 0);
+    EXPECT_EQ(tt.t.screen.LastChar, 0);
 }
 
 TEST(ReceivePump, TailWrapsAtRingEnd) {
     TestTerminal tt;
-    tt.t.st.RxHead = tt.t.st.RxTail = 65535;
+    tt.t.rx.EmptyAt(65535);
     tt.Receive("xy");
-    EXPECT_EQ(tt.t.st.RxHead, 1u);
+    EXPECT_EQ(tt.t.rx.PutPosition(), 1u);
     Timer2Timer(tt.t);
-    EXPECT_EQ(tt.t.st.RxTail, 1u);
+    EXPECT_EQ(tt.t.rx.TakePosition(), 1u);
     EXPECT_EQ(tt.Text(1), "xy");
 }
 
@@ -127,9 +126,9 @@ void ExpectConserved(const std::string& input) {
             if (line.compare(8, 11, "PASS: <ESC>") == 0) rebuilt += "\x1b" + line.substr(19);
         }
         rebuilt.append(out.View());
-        ASSERT_LE(tt.t.st.EscBuf.len, 250);
+        ASSERT_LE(tt.t.escFilter.EscBuf.len, 250);
     }
-    rebuilt.append(tt.t.st.EscBuf.View());
+    rebuilt.append(tt.t.escFilter.EscBuf.View());
     ASSERT_EQ(rebuilt, input);
 }
 
@@ -163,21 +162,21 @@ void ExpectChainConserved(const std::string& input) {
         stage1.append(e.View());
         for (int i = 0; i < e.len; ++i) {
             size_t lines = tt.trace.lines.size();
-            bool skipping = tt.t.st.GfxSkipLF;
+            bool skipping = tt.t.gfxFilter.GfxSkipLF;
             GfxFilter(tt.t, e.data[i], g);
             if (tt.trace.lines.size() > lines) {
                 const std::string& line = tt.trace.lines.back();
                 if (line.compare(8, 11, "PASS: <DLE>") == 0) rebuilt += "\x10" + line.substr(19) + "\r";
             }
-            if (skipping && e.data[i] == '\n' && !tt.t.st.GfxSkipLF) {
+            if (skipping && e.data[i] == '\n' && !tt.t.gfxFilter.GfxSkipLF) {
                 ASSERT_EQ(g.len, 0);
                 rebuilt += '\n';
             }
             rebuilt.append(g.View());
-            ASSERT_LE(tt.t.st.GfxBuf.len, 250);
+            ASSERT_LE(tt.t.gfxFilter.GfxBuf.len, 250);
         }
     }
-    rebuilt.append(tt.t.st.GfxBuf.View());
+    rebuilt.append(tt.t.gfxFilter.GfxBuf.View());
     ASSERT_EQ(rebuilt, stage1);
 }
 
@@ -203,15 +202,14 @@ TEST(ReceivePump, RandomStreamsKeepStateInRange) {
         std::string s;
         for (int i = 0; i < 20000; ++i) s += char(rng() % 256);
         tt.Feed(s);
-        const auto& st = tt.t.st;
-        EXPECT_EQ(st.RxHead, st.RxTail);
-        EXPECT_GE(st.CurCol, 1);
-        EXPECT_LE(st.CurCol, 81);
-        EXPECT_GE(st.CurRow, 1);
-        EXPECT_LE(st.CurRow, 24);
-        EXPECT_GE(st.ScrollTop, 1);
-        EXPECT_LT(st.ScrollTop, st.ScrollBottom);
-        EXPECT_LE(st.ScrollBottom, 24);
+        EXPECT_TRUE(tt.t.rx.Empty());
+        EXPECT_GE(tt.t.screen.CurCol, 1);
+        EXPECT_LE(tt.t.screen.CurCol, 81);
+        EXPECT_GE(tt.t.screen.CurRow, 1);
+        EXPECT_LE(tt.t.screen.CurRow, 24);
+        EXPECT_GE(tt.t.screen.ScrollTop, 1);
+        EXPECT_LT(tt.t.screen.ScrollTop, tt.t.screen.ScrollBottom);
+        EXPECT_LE(tt.t.screen.ScrollBottom, 24);
     }
 }
 

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "base/timings.h"
-#include "serial/rx_ring.h"
-#include "session/receive_schedule.h"
+#include "session/receive/receive_schedule.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -39,7 +38,7 @@ TEST(ReceiveSchedule, SlicesGoOnUntilTheLineIsDryAndLoseNothing) {
     EXPECT_TRUE(out.dry);
     EXPECT_GT(slices, 2);
     EXPECT_TRUE(tt.device.inbox.empty());
-    EXPECT_EQ(RingCount(tt.t.st), 0u);
+    EXPECT_EQ(tt.t.rx.Fill(), 0u);
     EXPECT_EQ(tt.device.sent, std::string(static_cast<size_t>(enqs), '\x06'));
 }
 
@@ -83,7 +82,7 @@ TEST(ReceiveSchedule, AMessageComesFirstAndTheBytesAfterIt) {
     TestTerminal tt;
     ReceiveSchedule schedule;
     tt.Receive("ok");
-    tt.t.st.CommErrorText.Set("Serial I/O error: USB port unplugged");
+    tt.t.link.CommErrorText.Set("Serial I/O error: USB port unplugged");
     SliceOutcome out = schedule.Slice(tt.t);
     ASSERT_EQ(tt.messages.texts.size(), 1u);
     EXPECT_FALSE(out.dry) << "the ring still holds the bytes";

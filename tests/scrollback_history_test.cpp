@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "model/scrollback_history.h"
-#include "session/keyboard_commands.h"
-#include "session/menu_commands.h"
-#include "session/settings.h"
+#include "session/commands/keyboard_commands.h"
+#include "session/commands/menu_commands.h"
+#include "session/setup/settings.h"
 #include "terminal_fixture.h"
 #include "texttools/scrollback_text.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "input/mouse_report.h"
-#include "session/mouse.h"
+#include "session/commands/mouse.h"
 #include "terminal_fixture.h"
 #include "texttools/select_text.h"
 
@@ -12,7 +12,7 @@ namespace {
 TEST(SelectView, LinesAreTheScreenRows) {
     TestTerminal tt;
     tt.Feed("\x1b[3;1Habc   \x1b[5;1H\xb3\x07x\tz\x1b[24;80HQ");
-    const ViewLines lines = SelectViewLines(tt.t.st.ScreenText);
+    const ViewLines lines = SelectViewLines(tt.t.screen.ScreenText);
     EXPECT_EQ(lines[2], "abc");
     EXPECT_EQ(lines[4], "\xb3x      z");
     EXPECT_EQ(lines[0], "");
@@ -24,13 +24,13 @@ TEST(SelectView, LinesAreTheScreenRows) {
     TestTerminal blank;
     std::string blankText;
     for (int i = 0; i < 23; ++i) blankText += "\r\n";
-    EXPECT_EQ(SelectViewText(SelectViewLines(blank.t.st.ScreenText)), blankText);
+    EXPECT_EQ(SelectViewText(SelectViewLines(blank.t.screen.ScreenText)), blankText);
 }
 
 TEST(SelectView, SelectionIsCopiedAsTheGlyphsShown) {
     TestTerminal tt;
     tt.Feed("hello world\r\n\xc9\xcd\xbb  x\r\nlast");
-    const ViewLines lines = SelectViewLines(tt.t.st.ScreenText);
+    const ViewLines lines = SelectViewLines(tt.t.screen.ScreenText);
     EXPECT_EQ(SelectedText(lines, {7, 1}, {11, 1}, kCharsetOem), "world");
     // Backwards, across rows, past the end of a line.
     EXPECT_EQ(SelectedText(lines, {2, 3}, {7, 1}, kCharsetOem), "world\n\u2554\u2550\u2557  x\nla");
@@ -57,40 +57,40 @@ TEST(MouseReports, SentOnlyWhenAskedForOnlineAndIdle) {
     TestTerminal tt;
     tt.GoOnline();
     tt.Feed("\x1b[?9h\x1b[?1006h");
-    ASSERT_TRUE(tt.t.st.MouseReport);
+    ASSERT_TRUE(tt.t.input.MouseReport);
     FormMouseDown(tt.t, true, 0, 0, false);
     EXPECT_EQ(tt.device.sent, "\x1b[<0;1;1M");
     // The gap row: the cell is kept, nothing sent.
     tt.device.sent.clear();
     FormMouseDown(tt.t, true, 10, -1, false);
-    EXPECT_EQ(tt.t.st.MouseRow, 0);
+    EXPECT_EQ(tt.t.input.MouseRow, 0);
     EXPECT_EQ(tt.device.sent, "");
     // On the cursor block: the cursor's own cell, column 80 at 81.
     tt.Feed("\x1b[3;80Hx");
-    ASSERT_EQ(tt.t.st.CurCol, 81);
+    ASSERT_EQ(tt.t.screen.CurCol, 81);
     tt.device.sent.clear();
     FormMouseDown(tt.t, true, 0, 0, true);
     EXPECT_EQ(tt.device.sent, "\x1b[<0;80;3M");
     // Right button, a paste, offline, reports off: nothing, the cell kept.
     tt.device.sent.clear();
-    tt.t.st.MouseCol = tt.t.st.MouseRow = 7;
+    tt.t.input.MouseCol = tt.t.input.MouseRow = 7;
     FormMouseDown(tt.t, false, 100, 100, false);
-    tt.t.st.Paste.PastePos = 1;
+    tt.t.paste.PastePos = 1;
     FormMouseDown(tt.t, true, 100, 100, false);
-    tt.t.st.Paste.PastePos = 0;
-    tt.t.st.MouseReport = false;
+    tt.t.paste.PastePos = 0;
+    tt.t.input.MouseReport = false;
     FormMouseDown(tt.t, true, 100, 100, false);
     EXPECT_EQ(tt.device.sent, "");
-    EXPECT_EQ(tt.t.st.MouseCol, 7);
+    EXPECT_EQ(tt.t.input.MouseCol, 7);
     FormMouseMove(tt.t, 100, 100, false);
-    EXPECT_EQ(tt.t.st.MouseCol, 13);
-    EXPECT_EQ(tt.t.st.MouseRow, 9);
+    EXPECT_EQ(tt.t.input.MouseCol, 13);
+    EXPECT_EQ(tt.t.input.MouseRow, 9);
     // The wheel: online whatever the reports, one sequence per event.
     FormMouseWheel(tt.t, 120);
     FormMouseWheel(tt.t, -360);
     FormMouseWheel(tt.t, 0);
     EXPECT_EQ(tt.device.sent, "\x1b[A\x1b[B");
-    tt.t.st.CommState = kOffline;
+    tt.t.link.CommState = kOffline;
     FormMouseWheel(tt.t, 120);
     EXPECT_EQ(tt.device.sent, "\x1b[A\x1b[B");
 }

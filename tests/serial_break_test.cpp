@@ -23,13 +23,13 @@ TEST(Break, HoldsTheLineForThirteenTicks) {
     tt.GoOnline();
     EXPECT_EQ(Ticks(tt, 3), "---");  // nothing asked
     RequestBreak(tt.t);
-    EXPECT_EQ(tt.t.st.BreakTimer, 0);
+    EXPECT_EQ(tt.t.link.BreakTimer, 0);
     EXPECT_EQ(Ticks(tt, 1), "S");
-    EXPECT_EQ(tt.t.st.BreakTimer, 15);
+    EXPECT_EQ(tt.t.link.BreakTimer, 15);
     EXPECT_EQ(Ticks(tt, 12), std::string(12, '-'));
-    EXPECT_EQ(tt.t.st.BreakTimer, 195);
+    EXPECT_EQ(tt.t.link.BreakTimer, 195);
     EXPECT_EQ(Ticks(tt, 1), "C");
-    EXPECT_EQ(tt.t.st.BreakTimer, -1);
+    EXPECT_EQ(tt.t.link.BreakTimer, -1);
     EXPECT_EQ(Ticks(tt, 3), "---");
 }
 
@@ -37,9 +37,9 @@ TEST(Break, OfflineCallsNothingButRunsItsCourse) {
     TestTerminal tt;
     RequestBreak(tt.t);
     EXPECT_EQ(Ticks(tt, 13), std::string(13, '-'));
-    EXPECT_EQ(tt.t.st.BreakTimer, 195);
+    EXPECT_EQ(tt.t.link.BreakTimer, 195);
     Ticks(tt, 1);
-    EXPECT_EQ(tt.t.st.BreakTimer, -1);
+    EXPECT_EQ(tt.t.link.BreakTimer, -1);
     EXPECT_EQ(tt.device.breaks, "");
 }
 
@@ -50,7 +50,7 @@ TEST(Break, ASecondRequestStartsTheCountAgain) {
     EXPECT_EQ(Ticks(tt, 7), "S------");  // about 100 ms
     RequestBreak(tt.t);
     EXPECT_EQ(Ticks(tt, 14), "S------------C");
-    EXPECT_EQ(tt.t.st.BreakTimer, -1);
+    EXPECT_EQ(tt.t.link.BreakTimer, -1);
 }
 
 TEST(Break, FailuresAreIgnored) {
@@ -59,19 +59,19 @@ TEST(Break, FailuresAreIgnored) {
     tt.device.throwIn = "SetCommBreak";
     RequestBreak(tt.t);
     EXPECT_EQ(Ticks(tt, 14), "S------------C");
-    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
-    EXPECT_TRUE(tt.t.st.CommErrorText.Empty());
+    EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
+    EXPECT_TRUE(tt.t.link.CommErrorText.Empty());
 }
 
 // On a real line the break calls reach the driver and the port stays usable.
 TEST(Break, OnAPseudoTerminal) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     RequestBreak(p.tt.t);
     for (int i = 0; i < 14; ++i) BreakStep(p.tt.t);
-    EXPECT_EQ(p.st().BreakTimer, -1);
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_EQ(p.term().link.BreakTimer, -1);
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     ShortString s;
     s.Assign("ok");
     EXPECT_TRUE(WritePort(p.tt.t, s));

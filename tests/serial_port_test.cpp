@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "serial/port_polling.h"
-#include "serial/rx_ring.h"
 #include "serial/serial_port.h"
 #include "serial_pty.h"
 #include "temp_tree.h"
@@ -26,11 +25,11 @@ ShortString Str(std::string_view s) {
 
 // Expects the failure state: closed, offline, guards clear, one text.
 void ExpectFailed(PtyTerminal& p, const std::string& text) {
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
-    EXPECT_EQ(p.st().CommHandle.load(), -1);
-    EXPECT_FALSE(p.st().ReadBusy);
-    EXPECT_FALSE(p.st().WriteBusy);
-    EXPECT_EQ(p.st().CommErrorText.Peek(), text);
+    EXPECT_EQ(p.term().link.CommState.load(), kOffline);
+    EXPECT_EQ(p.term().link.CommHandle.load(), -1);
+    EXPECT_FALSE(p.term().link.ReadBusy);
+    EXPECT_FALSE(p.term().link.WriteBusy);
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(), text);
 }
 
 TEST(SerialFailureText, TemplateAndTrimming) {
@@ -71,8 +70,8 @@ TEST(OpenPort, LongStablePathOpensWhole) {
     const std::string path = tree.Path(link);
     ASSERT_GT(path.size(), 120u);
     OpenPort(p.tt.t, path, kLineSettings);
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
-    EXPECT_EQ(p.st().CommPortName, path);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+    EXPECT_EQ(p.term().link.CommPortName, path);
     ASSERT_TRUE(p.pty.Send("via the long name"));
     ShortString buf;
     ASSERT_TRUE(ReadPort(p.tt.t, buf));
@@ -123,18 +122,18 @@ TEST(OpenPort, BadPortNamesFailCleanly) {
         {"ttyS0\x7f", einval},
     };
     PtyTerminal p;
-    p.st().CommPortName = "earlier";
-    p.st().CommBaud = 9600;
-    p.st().LastRxTick = 7;
+    p.term().link.CommPortName = "earlier";
+    p.term().link.CommBaud = 9600;
+    p.term().link.LastRxTick = 7;
     const int before = OpenFdCount();
     for (const Row& r : rows) {
         OpenPort(p.tt.t, r.name, kLineSettings);
         ExpectFailed(p, "Serial I/O error: " + r.text);
         EXPECT_EQ(OpenFdCount(), before) << r.name;
     }
-    EXPECT_EQ(p.st().CommPortName, "earlier");
-    EXPECT_EQ(p.st().CommBaud, 9600);
-    EXPECT_EQ(p.st().LastRxTick, 7u);
+    EXPECT_EQ(p.term().link.CommPortName, "earlier");
+    EXPECT_EQ(p.term().link.CommBaud, 9600);
+    EXPECT_EQ(p.term().link.LastRxTick, 7u);
     unlink(file);
 }
 
@@ -142,13 +141,13 @@ TEST(OpenPort, OpensRawAndSetsTheConnection) {
     PtyTerminal p;
     p.tt.ticks.Set(5000);
     p.Open("baud=115200 parity=n data=8 stop=1");
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
-    EXPECT_EQ(p.st().CommPortName, p.pty.name);
-    EXPECT_EQ(p.st().CommBaud, 115200);
-    EXPECT_EQ(p.st().LastRxTick, 5000u);
-    EXPECT_EQ(p.st().LastTxTick, 5000u);
-    EXPECT_EQ(p.st().LastEscTick, 5000u);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
+    EXPECT_EQ(p.term().link.CommPortName, p.pty.name);
+    EXPECT_EQ(p.term().link.CommBaud, 115200);
+    EXPECT_EQ(p.term().link.LastRxTick, 5000u);
+    EXPECT_EQ(p.term().link.LastTxTick, 5000u);
+    EXPECT_EQ(p.term().escFilter.LastEscTick, 5000u);
 
     termios tio;
     ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
@@ -194,10 +193,10 @@ TEST(BuildCommDCB, ParsesKeysInAnyOrder) {
 TEST(OpenPort, KeysInAnyOrderReachTheLine) {
     PtyTerminal p;
     p.Open("stop=2 data=8 parity=n baud=2400");
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
-    EXPECT_EQ(p.st().CommBaud, 2400);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+    EXPECT_EQ(p.term().link.CommBaud, 2400);
     LineSettings dcb;
-    ASSERT_TRUE(p.dev.GetCommState(p.st().CommHandle, dcb));
+    ASSERT_TRUE(p.dev.GetCommState(p.term().link.CommHandle, dcb));
     EXPECT_EQ(dcb.BaudRate, 2400u);
     EXPECT_EQ(dcb.StopBits, 2);
 }
@@ -210,10 +209,10 @@ TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
     PtyTerminal p;
     for (uint32_t rate : rates) {
         OpenPort(p.tt.t, p.pty.name, "baud=" + std::to_string(rate) + " parity=n data=8 stop=1");
-        ASSERT_EQ(p.st().CommState.load(), kOnline) << rate << " " << p.st().CommErrorText.Peek();
-        EXPECT_EQ(p.st().CommBaud, static_cast<int32_t>(rate));
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline) << rate << " " << p.term().link.CommErrorText.Peek();
+        EXPECT_EQ(p.term().link.CommBaud, static_cast<int32_t>(rate));
         LineSettings dcb;
-        ASSERT_TRUE(p.dev.GetCommState(p.st().CommHandle, dcb));
+        ASSERT_TRUE(p.dev.GetCommState(p.term().link.CommHandle, dcb));
         EXPECT_EQ(dcb.BaudRate, rate);
     }
 }
@@ -221,17 +220,17 @@ TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
 TEST(OpenPort, ReopeningClosesThePreviousHandle) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     const int open = OpenFdCount();
     // Our own earlier handle must not count as "in use elsewhere".
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(OpenFdCount(), open);
     ClosePort(p.tt.t);
     EXPECT_EQ(OpenFdCount(), open - 1);
     ClosePort(p.tt.t);  // already closed: nothing happens
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_EQ(p.term().link.CommState.load(), kOffline);
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
 }
 
 TEST(OpenPort, BadSettingsFailAtBuildCommDCBAndClose) {
@@ -247,14 +246,14 @@ TEST(OpenPort, BadSettingsFailAtBuildCommDCBAndClose) {
     }
     // Closed for real: the lock is gone, so the port opens again.
     p.Open();
-    EXPECT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
 }
 
 TEST(OpenPort, PortInUseElsewhereFailsAtCreateFile) {
     const std::string busy = "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"";
     PtyTerminal a;
     a.Open();
-    ASSERT_EQ(a.st().CommState.load(), kOnline);
+    ASSERT_EQ(a.term().link.CommState.load(), kOnline);
 
     // A second copy of the program.
     PtyTerminal b;
@@ -263,7 +262,7 @@ TEST(OpenPort, PortInUseElsewhereFailsAtCreateFile) {
 
     ClosePort(a.tt.t);
     OpenPort(b.tt.t, a.pty.name, kLineSettings);
-    EXPECT_EQ(b.st().CommState.load(), kOnline) << b.st().CommErrorText.Peek();
+    EXPECT_EQ(b.term().link.CommState.load(), kOnline) << b.term().link.CommErrorText.Peek();
     ClosePort(b.tt.t);
 
     // Another serial tool holding the port's lock, or its exclusive mode.
@@ -282,17 +281,17 @@ TEST(OpenPort, PortInUseElsewhereFailsAtCreateFile) {
     }
     close(other);
     OpenPort(b.tt.t, a.pty.name, kLineSettings);
-    EXPECT_EQ(b.st().CommState.load(), kOnline) << b.st().CommErrorText.Peek();
+    EXPECT_EQ(b.term().link.CommState.load(), kOnline) << b.term().link.CommErrorText.Peek();
 }
 
 TEST(ReadPort, ReadsWhatWaitsInChunksOf255) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     ShortString buf;
     p.tt.ticks.Set(2000);
     EXPECT_FALSE(ReadPort(p.tt.t, buf));  // nothing waiting
-    EXPECT_EQ(p.st().LastRxTick, 1000u);
+    EXPECT_EQ(p.term().link.LastRxTick, 1000u);
 
     std::string data;
     for (int i = 0; i < 1000; ++i) data += static_cast<char>(i * 7);
@@ -302,16 +301,16 @@ TEST(ReadPort, ReadsWhatWaitsInChunksOf255) {
         p.tt.ticks.Advance(15);
         ASSERT_TRUE(ReadPort(p.tt.t, buf));
         EXPECT_EQ(buf.len, expected);
-        EXPECT_EQ(p.st().LastRxTick, p.tt.ticks.Now());
+        EXPECT_EQ(p.term().link.LastRxTick, p.tt.ticks.Now());
         got.append(buf.View());
     }
-    const uint32_t last = p.st().LastRxTick;
+    const uint32_t last = p.term().link.LastRxTick;
     p.tt.ticks.Advance(15);
     EXPECT_FALSE(ReadPort(p.tt.t, buf));
-    EXPECT_EQ(p.st().LastRxTick, last);
+    EXPECT_EQ(p.term().link.LastRxTick, last);
     EXPECT_EQ(got, data);
-    EXPECT_FALSE(p.st().ReadBusy);
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_FALSE(p.term().link.ReadBusy);
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
 }
 
 TEST(ReadPort, DoesNothingWhileVerifyingOrBusy) {
@@ -319,12 +318,12 @@ TEST(ReadPort, DoesNothingWhileVerifyingOrBusy) {
     p.Open();
     ASSERT_TRUE(p.pty.Send("abc"));
     ShortString buf;
-    p.st().CommState = kVerifying;
+    p.term().link.CommState = kVerifying;
     EXPECT_FALSE(ReadPort(p.tt.t, buf));
-    p.st().CommState = kOnline;
-    p.st().ReadBusy = true;
+    p.term().link.CommState = kOnline;
+    p.term().link.ReadBusy = true;
     EXPECT_FALSE(ReadPort(p.tt.t, buf));
-    p.st().ReadBusy = false;
+    p.term().link.ReadBusy = false;
     ASSERT_TRUE(ReadPort(p.tt.t, buf));
     EXPECT_EQ(buf.View(), "abc");
 }
@@ -332,25 +331,25 @@ TEST(ReadPort, DoesNothingWhileVerifyingOrBusy) {
 TEST(WritePort, WritesOnlyWhileOnline) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     p.tt.ticks.Set(3000);
     EXPECT_TRUE(WritePort(p.tt.t, Str("")));
-    EXPECT_EQ(p.st().LastTxTick, 3000u);
+    EXPECT_EQ(p.term().link.LastTxTick, 3000u);
     std::string all(255, 'z');
     p.tt.ticks.Set(3100);
     EXPECT_TRUE(WritePort(p.tt.t, Str(all)));
-    EXPECT_EQ(p.st().LastTxTick, 3100u);
+    EXPECT_EQ(p.term().link.LastTxTick, 3100u);
     EXPECT_EQ(p.pty.Received(), all);
 
     for (int32_t state : {kVerifying, kOffline}) {
-        p.st().CommState = state;
+        p.term().link.CommState = state;
         p.tt.ticks.Advance(50);
         EXPECT_FALSE(WritePort(p.tt.t, Str("no")));
-        EXPECT_EQ(p.st().LastTxTick, 3100u);
-        EXPECT_TRUE(p.st().CommErrorText.Empty());
+        EXPECT_EQ(p.term().link.LastTxTick, 3100u);
+        EXPECT_TRUE(p.term().link.CommErrorText.Empty());
     }
     EXPECT_EQ(p.pty.Received(), "");
-    EXPECT_NE(p.st().CommHandle.load(), -1);  // only a failure closes
+    EXPECT_NE(p.term().link.CommHandle.load(), -1);  // only a failure closes
 }
 
 TEST(WritePort, EnqIsAnsweredOnTheLine) {
@@ -370,15 +369,15 @@ TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
     p.Open("baud=57600 parity=n data=8 stop=1");
     ASSERT_TRUE(p.pty.Send("hello"));
     PollPort(p.tt.t);
-    ASSERT_EQ(RingCount(p.st()), 5u);
+    ASSERT_EQ(p.term().rx.Fill(), 5u);
     const int open = OpenFdCount();
 
     p.pty.CloseMaster();
     for (int tick = 0; tick < 5; ++tick) PollPort(p.tt.t);
     ExpectFailed(p, "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
     EXPECT_EQ(OpenFdCount(), open - 2);  // the master and our handle
-    EXPECT_EQ(p.st().CommPortName, p.pty.name);
-    EXPECT_EQ(p.st().CommBaud, 57600);
+    EXPECT_EQ(p.term().link.CommPortName, p.pty.name);
+    EXPECT_EQ(p.term().link.CommBaud, 57600);
 
     EXPECT_FALSE(WritePort(p.tt.t, Str("late")));
     for (int tick = 0; tick < 4; ++tick) {
@@ -408,24 +407,24 @@ TEST(SerialPort, ExceptionsCloseThePort) {
         TestTerminal tt;
         tt.device.throwIn = step;
         OpenPort(tt.t, "ttyS0", kLineSettings);
-        EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
-        EXPECT_EQ(tt.t.st.CommHandle.load(), -1);
-        EXPECT_EQ(tt.t.st.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
+        EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
+        EXPECT_EQ(tt.t.link.CommHandle.load(), -1);
+        EXPECT_EQ(tt.t.link.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
         EXPECT_EQ(tt.device.closes, std::string(step) == "CreateFile" ? 0 : 1) << step;
     }
     for (const char* step : {"ClearCommError", "ReadFile", "WriteFile"}) {
         TestTerminal tt;
         OpenPort(tt.t, "ttyS0", kLineSettings);
-        ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
+        ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
         tt.device.inbox = "data";
         tt.device.throwIn = step;
         ShortString buf;
         EXPECT_FALSE(std::string(step) == "WriteFile" ? WritePort(tt.t, Str("x")) : ReadPort(tt.t, buf));
-        EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+        EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
         EXPECT_EQ(tt.device.closes, 1) << step;
-        EXPECT_FALSE(tt.t.st.ReadBusy);
-        EXPECT_FALSE(tt.t.st.WriteBusy);
-        EXPECT_EQ(tt.t.st.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
+        EXPECT_FALSE(tt.t.link.ReadBusy);
+        EXPECT_FALSE(tt.t.link.WriteBusy);
+        EXPECT_EQ(tt.t.link.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
     }
 }
 

@@ -175,7 +175,7 @@ struct PtyTerminal {
     ~PtyTerminal() { ClosePort(tt.t); }
 
     void Open(const std::string& settings = kLineSettings) { OpenPort(tt.t, pty.name, settings); }
-    TerminalState& st() { return tt.t.st; }
+    Terminal& term() { return tt.t; }
 
     TestTerminal tt;
     PosixSerialDevice dev;

@@ -3,15 +3,21 @@
 #include <thread>
 
 #include "serial/port_polling.h"
-#include "serial/rx_ring.h"
 #include "serial_pty.h"
 
 namespace vex::test {
 namespace {
 
-void SetRing(TerminalState& s, uint32_t tail, uint32_t count) {
-    s.RxTail = tail;
-    s.RxHead = (tail + count) & kRingMask;
+// A ring holding count bytes of fill, the oldest at position tail.
+void SetRing(ReceiveRing& ring, uint32_t tail, uint32_t count, uint8_t fill = '.') {
+    ring.EmptyAt(tail);
+    for (uint32_t i = 0; i < count; ++i) ASSERT_TRUE(ring.Put(fill));
+}
+
+std::string TakeAll(ReceiveRing& ring) {
+    std::string got;
+    while (!ring.Empty()) got += static_cast<char>(ring.Take());
+    return got;
 }
 
 TEST(RxRing, FillPercent) {
@@ -19,74 +25,74 @@ TEST(RxRing, FillPercent) {
         uint32_t count;
         int percent;
     } rows[] = {{0, 0}, {1, 0}, {655, 0}, {656, 1}, {32768, 50}, {65535, 99}};
-    TestTerminal tt;
+    ReceiveRing ring;
     for (uint32_t tail : {0u, 40000u, 65535u}) {
         for (const Row& r : rows) {
-            SetRing(tt.t.st, tail, r.count);
-            EXPECT_EQ(RingCount(tt.t.st), r.count);
-            EXPECT_EQ(RingFillPercent(tt.t), r.percent) << "tail " << tail << " count " << r.count;
+            SetRing(ring, tail, r.count);
+            EXPECT_EQ(ring.Fill(), r.count);
+            EXPECT_EQ(ring.FillPercent(), r.percent) << "tail " << tail << " count " << r.count;
+            EXPECT_EQ(ring.Empty(), r.count == 0);
         }
     }
 }
 
 TEST(RxRing, PutWrapsAndKeepsOneSlotEmpty) {
-    TestTerminal tt;
-    TerminalState& s = tt.t.st;
-    s.RxHead = 65535;
-    s.RxTail = 100;
-    EXPECT_TRUE(RingPut(s, 'a'));
-    EXPECT_EQ(s.RxRing[65535], 'a');
-    EXPECT_EQ(s.RxHead, 0u);
+    ReceiveRing ring;
+    ring.EmptyAt(65535);
+    EXPECT_TRUE(ring.Put('a'));
+    EXPECT_EQ(ring.PutPosition(), 0u);
+    EXPECT_TRUE(ring.Put('z'));
+    EXPECT_EQ(TakeAll(ring), "az");
+    EXPECT_EQ(ring.TakePosition(), 1u);
 
-    SetRing(s, 5, 65534);
-    EXPECT_TRUE(RingPut(s, 'b'));  // the 65535th byte still fits
-    EXPECT_EQ(RingCount(s), 65535u);
-    const uint32_t head = s.RxHead;
-    EXPECT_FALSE(RingPut(s, 'c'));
-    EXPECT_EQ(s.RxHead, head);
-    EXPECT_NE(s.RxRing[head], 'c');
+    SetRing(ring, 5, 65534);
+    EXPECT_TRUE(ring.Put('b'));  // the 65535th byte still fits
+    EXPECT_EQ(ring.Fill(), 65535u);
+    const uint32_t head = ring.PutPosition();
+    EXPECT_FALSE(ring.Put('c'));
+    EXPECT_EQ(ring.PutPosition(), head);
+    const std::string got = TakeAll(ring);
+    EXPECT_EQ(got.size(), 65535u);
+    EXPECT_EQ(got.back(), 'b');
 }
 
 TEST(PollPort, DrainsTheDriverInOneTick) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
-    p.st().RxHead = p.st().RxTail = 65000;  // the copy crosses the wrap
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
+    p.term().rx.EmptyAt(65000);  // the copy crosses the wrap
     std::string data;
     for (int i = 0; i < 3000; ++i) data += static_cast<char>('A' + i % 26);
     ASSERT_TRUE(p.pty.Send(data));
     PollPort(p.tt.t);
-    ASSERT_EQ(RingCount(p.st()), 3000u);
-    std::string ring;
-    for (uint32_t i = 0; i < 3000; ++i) ring += static_cast<char>(p.st().RxRing[(65000 + i) & kRingMask]);
-    EXPECT_EQ(ring, data);
+    ASSERT_EQ(p.term().rx.Fill(), 3000u);
+    EXPECT_EQ(TakeAll(p.term().rx), data);
     uint32_t waiting = 1;
-    ASSERT_TRUE(p.dev.ClearCommError(p.st().CommHandle, waiting));
+    ASSERT_TRUE(p.dev.ClearCommError(p.term().link.CommHandle, waiting));
     EXPECT_EQ(waiting, 0u);
 }
 
 TEST(PollPort, FullRingLeavesBytesWithTheDriver) {
     PtyTerminal p;
     p.Open();
-    TerminalState& s = p.st();
-    SetRing(s, 5, 65535);
-    s.RxRing[4] = 'k';
+    LinkState& s = p.term().link;
+    ReceiveRing& ring = p.term().rx;
+    SetRing(ring, 5, 65535, 'k');
     ASSERT_TRUE(p.pty.Send("0123456789"));
     const uint32_t before = s.LastRxTick;
     p.tt.ticks.Advance(15);
     PollPort(p.tt.t);
-    EXPECT_EQ(s.RxHead, 4u);
-    EXPECT_EQ(s.RxRing[4], 'k');
+    EXPECT_EQ(ring.PutPosition(), 4u);
+    EXPECT_EQ(ring.Fill(), 65535u);
     EXPECT_EQ(s.LastRxTick, before);
     uint32_t waiting = 0;
     ASSERT_TRUE(p.dev.ClearCommError(s.CommHandle, waiting));
     EXPECT_EQ(waiting, 10u);
-    // Room made by the pump takes them in order.
-    s.RxTail = (s.RxTail + 65535) & kRingMask;
+    // Room made by the pump takes them in order, behind what waited.
+    const std::string old = TakeAll(ring);
+    EXPECT_EQ(old, std::string(65535, 'k'));
     PollPort(p.tt.t);
-    std::string got;
-    for (uint32_t i = s.RxTail; i != s.RxHead; i = (i + 1) & kRingMask) got += static_cast<char>(s.RxRing[i]);
-    EXPECT_EQ(got, "0123456789");
+    EXPECT_EQ(TakeAll(ring), "0123456789");
     EXPECT_EQ(s.CommState.load(), kOnline);
     EXPECT_TRUE(s.CommErrorText.Empty());
 }
@@ -108,24 +114,21 @@ TEST(PollPort, HeldPumpLosesNothing) {
             done += static_cast<size_t>(k);
         }
     });
-    TerminalState& s = p.st();
+    ReceiveRing& ring = p.term().rx;
     // Held: polls only, until the ring is full and the peer is blocked.
-    for (int i = 0; i < 200 && RingCount(s) < 65535; ++i) {
+    for (int i = 0; i < 200 && ring.Fill() < 65535; ++i) {
         PollPort(p.tt.t);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(RingCount(s), 65535u);
+    EXPECT_EQ(ring.Fill(), 65535u);
     std::string got;
     for (int idle = 0; got.size() < data.size() && idle < 2000;) {
         PollPort(p.tt.t);
-        if (RingCount(s) == 0) {
+        if (ring.Empty()) {
             ++idle;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        while (s.RxTail != s.RxHead) {
-            got += static_cast<char>(s.RxRing[s.RxTail]);
-            s.RxTail = (s.RxTail + 1) & kRingMask;
-        }
+        got += TakeAll(ring);
     }
     peer.join();
     EXPECT_EQ(got.size(), data.size());
@@ -136,26 +139,26 @@ TEST(PollPort, ReadsNothingUnlessOnline) {
     PtyTerminal p;
     p.Open();
     ASSERT_TRUE(p.pty.Send("abc"));
-    p.st().CommState = kVerifying;
+    p.term().link.CommState = kVerifying;
     PollPort(p.tt.t);
-    EXPECT_EQ(RingCount(p.st()), 0u);
-    p.st().CommState = kOnline;
+    EXPECT_EQ(p.term().rx.Fill(), 0u);
+    p.term().link.CommState = kOnline;
     PollPort(p.tt.t);
-    EXPECT_EQ(RingCount(p.st()), 3u);
+    EXPECT_EQ(p.term().rx.Fill(), 3u);
 }
 
 TEST(RingClear, DiscardsWhatWaits) {
     TestTerminal tt;
-    TerminalState& s = tt.t.st;
-    SetRing(s, 300, 0);
+    tt.t.rx.EmptyAt(300);
     tt.Receive(std::string(1000, 'x'));
-    RingClear(tt.t);
-    EXPECT_EQ(s.RxHead, 300u);
-    EXPECT_EQ(s.RxTail, 300u);
+    tt.t.rx.Clear();
+    EXPECT_TRUE(tt.t.rx.Empty());
+    EXPECT_EQ(tt.t.rx.TakePosition(), 300u);
     Timer2Timer(tt.t);
     EXPECT_EQ(tt.Text(1), "");
-    RingPut(s, 'y');
-    EXPECT_EQ(s.RxRing[300], 'y');
+    tt.t.rx.Put('y');
+    EXPECT_EQ(tt.t.rx.TakePosition(), 300u);
+    EXPECT_EQ(tt.t.rx.Take(), 'y');
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "serial/serial_port.h"
 #include "serial_pty.h"
-#include "session/receive_pump.h"
-#include "session/timers.h"
+#include "session/receive/receive_pump.h"
+#include "session/receive/timers.h"
 
 namespace vex::test {
 namespace {
@@ -59,8 +59,8 @@ TEST(WriteStallBound, GrowsOnSlowLines) {
 TEST(PosixSerialDevice, WriteFileTakesWhatFitsWithoutWaiting) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
-    const int h = p.st().CommHandle;
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
+    const int h = p.term().link.CommHandle;
     std::string data;
     for (int i = 0; i < 200000; ++i) data += static_cast<char>(i % 251);
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
@@ -93,7 +93,7 @@ TEST(PosixSerialDevice, WriteFileTakesWhatFitsWithoutWaiting) {
 TEST(WritePort, SlowPeerGetsEveryByteInOrder) {
     PtyTerminal p;
     p.Open("baud=1200 parity=n data=8 stop=1");
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     std::string expected;
     for (int i = 0; TxWaiting(p.tt.t) == 0; ++i) {
         ASSERT_TRUE(WritePort(p.tt.t, Str(Piece(i))));
@@ -112,9 +112,9 @@ TEST(WritePort, SlowPeerGetsEveryByteInOrder) {
             ++next;
         }
         got += p.pty.Take(512);
-        WaitWritable(p.tt, p.st().CommHandle);
+        WaitWritable(p.tt, p.term().link.CommHandle);
         RunTimer1(p.tt, 4000);
-        ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
         if (TxWaiting(p.tt.t) == 0) waitingSince = p.tt.ticks.Now();
         longestWait = std::max(longestWait, p.tt.ticks.Now() - waitingSince);
     }
@@ -122,7 +122,7 @@ TEST(WritePort, SlowPeerGetsEveryByteInOrder) {
     EXPECT_EQ(next, kPieces);
     EXPECT_GT(longestWait, 4 * WriteStallBoundMs(1200));
     EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size();
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
 }
 
 // A peer that stops reading: writes are taken until the queue is full, then
@@ -131,7 +131,7 @@ TEST(WritePort, SlowPeerGetsEveryByteInOrder) {
 TEST(WritePort, FullQueueRefusesWithoutFailing) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     std::string sent;
     int writes = 0;
     for (; writes < 1000; ++writes) {
@@ -139,18 +139,18 @@ TEST(WritePort, FullQueueRefusesWithoutFailing) {
         sent += Piece(writes);
     }
     ASSERT_LT(writes, 1000);
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
 
     std::string got;
     for (int round = 0; round < 1000 && TxWaiting(p.tt.t) > 0; ++round) {
         got += p.pty.Take(4096);
-        WaitWritable(p.tt, p.st().CommHandle);
+        WaitWritable(p.tt, p.term().link.CommHandle);
         RunTimer1(p.tt, 15);
     }
     got += p.pty.Received();
     EXPECT_EQ(TxWaiting(p.tt.t), 0u);
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
 }
 
@@ -160,21 +160,21 @@ TEST(WritePort, StallFailsOnlyBeyondTheBound) {
     for (const uint32_t held : {5000u, 5015u}) {
         PtyTerminal p;
         p.Open();
-        ASSERT_EQ(tcflow(p.st().CommHandle, TCOOFF), 0);
+        ASSERT_EQ(tcflow(p.term().link.CommHandle, TCOOFF), 0);
         ASSERT_TRUE(WritePort(p.tt.t, Str("held")));
         EXPECT_EQ(TxWaiting(p.tt.t), 4u);
         RunTimer1(p.tt, held);
         if (held <= kMinWriteStallMs) {
-            EXPECT_EQ(p.st().CommState.load(), kOnline);
-            ASSERT_EQ(tcflow(p.st().CommHandle, TCOON), 0);
+            EXPECT_EQ(p.term().link.CommState.load(), kOnline);
+            ASSERT_EQ(tcflow(p.term().link.CommHandle, TCOON), 0);
             RunTimer1(p.tt, 15);
             EXPECT_EQ(p.pty.ReceivedAtLeast(4), "held");
         } else {
-            EXPECT_EQ(p.st().CommState.load(), kOffline);
-            EXPECT_EQ(p.st().CommHandle.load(), -1);
-            EXPECT_FALSE(p.st().WriteBusy);
+            EXPECT_EQ(p.term().link.CommState.load(), kOffline);
+            EXPECT_EQ(p.term().link.CommHandle.load(), -1);
+            EXPECT_FALSE(p.term().link.WriteBusy);
             EXPECT_EQ(TxWaiting(p.tt.t), 0u);
-            EXPECT_EQ(p.st().CommErrorText.Peek(), kTimedOut);
+            EXPECT_EQ(p.term().link.CommErrorText.Peek(), kTimedOut);
         }
     }
 }
@@ -184,12 +184,12 @@ TEST(WritePort, StallFailsOnlyBeyondTheBound) {
 TEST(WritePort, HeldReplyEndsInOneMessage) {
     PtyTerminal p;
     p.Open();
-    ASSERT_EQ(tcflow(p.st().CommHandle, TCOOFF), 0);
+    ASSERT_EQ(tcflow(p.term().link.CommHandle, TCOOFF), 0);
     p.tt.Feed("x\x05y");
     EXPECT_EQ(p.tt.Text(1), "xy");
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     RunTimer1(p.tt, 6000);
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
+    EXPECT_EQ(p.term().link.CommState.load(), kOffline);
     Timer2Timer(p.tt.t);
     Timer2Timer(p.tt.t);
     ASSERT_EQ(p.tt.messages.texts.size(), 1u);
@@ -202,22 +202,22 @@ TEST(WritePort, HeldReplyEndsInOneMessage) {
 TEST(WritePort, XoffHoldsThePortOpenUntilXon) {
     PtyTerminal p;
     p.Open("baud=115200 parity=n data=8 stop=1 xon=on");
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
-    EXPECT_EQ(p.st().Line.Flow, LineFlow::XonXoff);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+    EXPECT_EQ(p.term().link.Line.Flow, LineFlow::XonXoff);
     ASSERT_EQ(write(p.pty.master, "a\x13" "b", 3), 3);
     ASSERT_EQ(WaitForWaiting(p.pty.slave, 2), 2);
     RunTimer1(p.tt, 15);
     ASSERT_TRUE(WritePort(p.tt.t, Str("held")));
     EXPECT_FALSE(LineHeld(p.tt.t, p.tt.t.Now()));
     RunTimer1(p.tt, 10 * kMinWriteStallMs);
-    EXPECT_EQ(p.st().CommState.load(), kOnline);
-    EXPECT_TRUE(p.st().CommErrorText.Empty());
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline);
+    EXPECT_TRUE(p.term().link.CommErrorText.Empty());
     EXPECT_TRUE(LineHeld(p.tt.t, p.tt.t.Now()));
     EXPECT_EQ(p.pty.Received(), "");
 
     ASSERT_EQ(write(p.pty.master, "\x11", 1), 1);
     for (int i = 0; i < 100 && TxWaiting(p.tt.t) > 0; ++i) {
-        WaitWritable(p.tt, p.st().CommHandle);
+        WaitWritable(p.tt, p.term().link.CommHandle);
         RunTimer1(p.tt, 15);
     }
     EXPECT_EQ(p.pty.ReceivedAtLeast(4), "held");
@@ -249,16 +249,16 @@ TEST(WritePort, StallBoundForgivesOnlyAFlowControlHold) {
         SCOPED_TRACE(r.name);
         TestTerminal tt;
         OpenPort(tt.t, "ttyUSB0", kLineSettings);
-        ASSERT_EQ(tt.t.st.CommState.load(), kOnline);
-        tt.t.st.Line.Flow = r.flow;
+        ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
+        tt.t.link.Line.Flow = r.flow;
         tt.device.hasModemLines = r.modemLines;
         tt.device.modem.Cts = r.cts;
         tt.device.room = 0;
         ASSERT_TRUE(WritePort(tt.t, Str("held")));
         RunTimer1(tt, 6 * kMinWriteStallMs);
-        EXPECT_EQ(tt.t.st.CommState.load(), r.staysOpen ? kOnline : kOffline);
+        EXPECT_EQ(tt.t.link.CommState.load(), r.staysOpen ? kOnline : kOffline);
         if (!r.staysOpen) {
-            EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "Serial I/O error: WriteFile failed\r(110)  \"fake failure\"");
+            EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "Serial I/O error: WriteFile failed\r(110)  \"fake failure\"");
             continue;
         }
         EXPECT_TRUE(LineHeld(tt.t, tt.t.Now()));
@@ -266,9 +266,9 @@ TEST(WritePort, StallBoundForgivesOnlyAFlowControlHold) {
         // CTS rises but the driver still takes nothing: a stall from now on.
         tt.device.modem.Cts = true;
         RunTimer1(tt, kMinWriteStallMs - 15);
-        EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+        EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
         RunTimer1(tt, 45);
-        EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+        EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
     }
 }
 
@@ -280,18 +280,18 @@ TEST(WritePort, QueueOrderAndFailures) {
     tt.ticks.Set(2000);
     ASSERT_TRUE(WritePort(tt.t, Str("abcdef")));
     EXPECT_EQ(tt.device.sent, "abc");
-    EXPECT_EQ(tt.t.st.LastTxTick, 2000u);
+    EXPECT_EQ(tt.t.link.LastTxTick, 2000u);
     ASSERT_TRUE(WritePort(tt.t, Str("gh")));
     EXPECT_EQ(TxWaiting(tt.t), 5u);
     EXPECT_TRUE(TxPending(tt.t));
 
     // Nothing moves while the watcher verifies the port.
-    tt.t.st.CommState = kVerifying;
+    tt.t.link.CommState = kVerifying;
     tt.device.room = 100;
     DrainPort(tt.t);
     EXPECT_EQ(tt.device.sent, "abc");
     EXPECT_FALSE(TxPending(tt.t));
-    tt.t.st.CommState = kOnline;
+    tt.t.link.CommState = kOnline;
     DrainPort(tt.t);
     EXPECT_EQ(tt.device.sent, "abcdefgh");
     EXPECT_FALSE(TxPending(tt.t));
@@ -299,15 +299,15 @@ TEST(WritePort, QueueOrderAndFailures) {
     // Nor does the time of a check count as a stall.
     tt.device.room = 0;
     ASSERT_TRUE(WritePort(tt.t, Str("ij")));
-    tt.t.st.CommState = kVerifying;
+    tt.t.link.CommState = kVerifying;
     for (int i = 0; i < 1000; ++i) {
         tt.ticks.Advance(15);
         DrainPort(tt.t);
     }
-    tt.t.st.CommState = kOnline;
+    tt.t.link.CommState = kOnline;
     tt.ticks.Advance(15);
     DrainPort(tt.t);
-    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
     tt.device.room = UINT32_MAX;
     DrainPort(tt.t);
     EXPECT_EQ(tt.device.sent, "abcdefghij");
@@ -321,7 +321,7 @@ TEST(WritePort, QueueOrderAndFailures) {
     EXPECT_TRUE(WritePort(tt.t, Str(std::string(kTxQueueSize % 255, 'r'))));
     EXPECT_FALSE(WritePort(tt.t, Str("!")));
     EXPECT_EQ(TxWaiting(tt.t), kTxQueueSize);
-    EXPECT_EQ(tt.t.st.CommState.load(), kOnline);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
     tt.device.room = UINT32_MAX;
     DrainPort(tt.t);
     EXPECT_EQ(tt.device.sent.size(), 10 + kTxQueueSize);
@@ -333,9 +333,9 @@ TEST(WritePort, QueueOrderAndFailures) {
     ASSERT_TRUE(WritePort(tt.t, Str("lost")));
     tt.device.failWrites = true;
     DrainPort(tt.t);
-    EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
     EXPECT_EQ(TxWaiting(tt.t), 0u);
-    EXPECT_EQ(tt.t.st.CommErrorText.Peek(), "Serial I/O error: WriteFile failed\r(5)  \"fake failure\"");
+    EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "Serial I/O error: WriteFile failed\r(5)  \"fake failure\"");
     EXPECT_EQ(tt.device.sent, before);
 }
 

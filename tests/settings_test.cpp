@@ -10,11 +10,12 @@
 #include <fstream>
 #include <functional>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "doubles/recording_seams.h"
-#include "platform/file_settings_store.h"
-#include "session/settings.h"
 #include "gui_app.h"
+#include "model/screen_state.h"
+#include "platform/file_settings_store.h"
+#include "session/setup/settings.h"
 
 namespace vex::test {
 namespace {
@@ -280,7 +281,7 @@ TEST(StartupSettings, EachValueIsCheckedOnItsOwn) {
     for (const Row& r : rows) {
         MemorySettings store;
         store.values = r.values;
-        TerminalState s;
+        ScreenState s;
         const SavedFont f = ReadStartupSettings(store, s);
         EXPECT_EQ(f.manual, r.manual) << r.what;
         EXPECT_EQ(f.pointSize, r.pointSize) << r.what;

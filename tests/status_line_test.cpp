@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "serial/break_signal.h"
-#include "session/status_line.h"
-#include "session/timers.h"
+#include "session/receive/status_line.h"
+#include "session/receive/timers.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -28,16 +28,16 @@ void Idle(TestTerminal& tt, uint32_t ms) {
 }
 void Ring(TestTerminal& tt, size_t bytes) { tt.Receive(std::string(bytes, 'x')); }
 void Paste(TestTerminal& tt, int32_t len, int32_t pos) {
-    tt.t.st.Paste.PasteLen = len;
-    tt.t.st.Paste.PastePos = pos;
+    tt.t.paste.PasteLen = len;
+    tt.t.paste.PastePos = pos;
 }
 
 const LabelCase kLabels[] = {
     {"char_row_col_key",
      [](TestTerminal& tt) {
          tt.Feed("\x1b[5;11Ha\x1b");
-         tt.t.st.LastChar = 0x1B;
-         tt.t.st.LastKey = 13;
+         tt.t.screen.LastChar = 0x1B;
+         tt.t.input.LastKey = 13;
      },
      1, "1B  row=05  col=12  key=0D", true, LabelColour::Default},
     {"pending_wrap_column", [](TestTerminal& tt) { tt.Feed("\x1b[1;80Hz"); }, 1, "7A  row=01  col=81  key=00", true,
@@ -56,12 +56,12 @@ const LabelCase kLabels[] = {
     {"rx_across_the_wrap",
      [](TestTerminal& tt) {
          tt.GoOnline();
-         tt.t.st.LastRxTick = 0xFFFFFFF0u;
+         tt.t.link.LastRxTick = 0xFFFFFFF0u;
          tt.ticks.Set(0x10);
      },
      2, "032ms", true, LabelColour::Default},
     {"online_shown", [](TestTerminal& tt) { tt.GoOnline(); }, 5, "online", true, LabelColour::Lime},
-    {"verifying_counts_as_connected", [](TestTerminal& tt) { tt.t.st.CommState = kVerifying; }, 5, "online", true,
+    {"verifying_counts_as_connected", [](TestTerminal& tt) { tt.t.link.CommState = kVerifying; }, 5, "online", true,
      LabelColour::Lime},
     {"ring_6553_bytes", [](TestTerminal& tt) { Ring(tt, 6553); }, 4, "09%", true, LabelColour::Silver},
     {"ring_6554_bytes", [](TestTerminal& tt) { Ring(tt, 6554); }, 4, "10%", true, LabelColour::Aqua},
@@ -70,7 +70,7 @@ const LabelCase kLabels[] = {
     {"ring_45875_bytes", [](TestTerminal& tt) { Ring(tt, 45875); }, 4, "69%", true, LabelColour::Yellow},
     {"ring_45876_bytes", [](TestTerminal& tt) { Ring(tt, 45876); }, 4, "70%", true, LabelColour::Red},
     {"ring_full", [](TestTerminal& tt) { Ring(tt, 65535); }, 4, "99%", true, LabelColour::Red},
-    {"logging", [](TestTerminal& tt) { tt.t.st.LogActive = true; }, 6, "logging", true, LabelColour::Yellow},
+    {"logging", [](TestTerminal& tt) { tt.t.log.LogActive = true; }, 6, "logging", true, LabelColour::Yellow},
     {"not_logging", Offline, 6, "logging", false, LabelColour::Yellow},
     {"paste_just_started", [](TestTerminal& tt) { Paste(tt, 10, 1); }, 7, "[000009]", true, LabelColour::Aqua},
     {"paste_last_pending", [](TestTerminal& tt) { Paste(tt, 10, 10); }, 7, "[000000]", true, LabelColour::Aqua},
@@ -91,14 +91,14 @@ const LabelCase kLabels[] = {
      7, "[000007]", true, LabelColour::Aqua},
     {"mouse_cell",
      [](TestTerminal& tt) {
-         tt.t.st.MouseCol = 7;
-         tt.t.st.MouseRow = 23;
+         tt.t.input.MouseCol = 7;
+         tt.t.input.MouseRow = 23;
      },
      8, "(07,23)", true, LabelColour::Default},
     {"mouse_clamped",
      [](TestTerminal& tt) {
-         tt.t.st.MouseCol = 200;
-         tt.t.st.MouseRow = 0;
+         tt.t.input.MouseCol = 200;
+         tt.t.input.MouseRow = 0;
      },
      8, "(80,01)", true, LabelColour::Default},
 };
@@ -172,9 +172,9 @@ TEST(Blink, TouchedCursorStaysThroughOneHiddenHalf) {
     Blinks(tt, view, {2000});
     // Touched during the shown half: the next hidden half still shows it,
     // and the touch is spent there, so the half after that hides it.
-    tt.t.st.CursorTouched = 1;
+    tt.t.screen.CursorTouched = 1;
     EXPECT_EQ(Blinks(tt, view, {2200, 2500, 2900, 3000, 3500}), "XXXX.");
-    EXPECT_EQ(tt.t.st.CursorTouched, 0);
+    EXPECT_EQ(tt.t.screen.CursorTouched, 0);
 }
 
 TEST(Blink, NothingHappensBetweenPhaseChanges) {
@@ -184,9 +184,9 @@ TEST(Blink, NothingHappensBetweenPhaseChanges) {
     EXPECT_TRUE(view.CursorVisible);
     Blinks(tt, view, {3000, 3600});
     EXPECT_FALSE(view.CursorVisible);
-    tt.t.st.CursorTouched = 1;
+    tt.t.screen.CursorTouched = 1;
     EXPECT_EQ(Blinks(tt, view, {3700, 3999}), "..") << "a touch inside the hidden half waits for the next change";
-    EXPECT_EQ(tt.t.st.CursorTouched, 1);
+    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
     EXPECT_EQ(Blinks(tt, view, {4000, 4500}), "X.") << "spent on the change to shown";
 }
 
@@ -199,34 +199,34 @@ TEST(Caption, FollowsTheConnection) {
     EXPECT_EQ(view.Caption, "Tessarine   r1");
     EXPECT_EQ(view.Title, "offline");
 
-    tt.t.st.CommPortName = "ttyUSB0";
-    tt.t.st.CommBaud = 115200;
+    tt.t.link.CommPortName = "ttyUSB0";
+    tt.t.link.CommBaud = 115200;
     tt.GoOnline();
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Caption, "ttyUSB0:115200   Tessarine   r1");
     EXPECT_EQ(view.Title, "ttyUSB0:115200");
 
-    tt.t.st.CommState = kVerifying;
+    tt.t.link.CommState = kVerifying;
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Caption, "ttyUSB0:115200   Tessarine   r1");
-    EXPECT_EQ(tt.t.st.ShownState, kVerifying);
+    EXPECT_EQ(tt.t.display.ShownState, kVerifying);
 
-    tt.t.st.CommState = kOffline;
+    tt.t.link.CommState = kOffline;
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Caption, "Tessarine   r1");
     EXPECT_EQ(view.Title, "offline");
-    EXPECT_EQ(tt.t.st.CommPortName, "");
-    EXPECT_EQ(tt.t.st.CommBaud, 0);
+    EXPECT_EQ(tt.t.link.CommPortName, "");
+    EXPECT_EQ(tt.t.link.CommBaud, 0);
 }
 
 TEST(Caption, OnlyAChangeOfStateIsShown) {
     TestTerminal tt;
     StatusView view;
-    tt.t.st.CommPortName = "ttyS0";
-    tt.t.st.CommBaud = 9600;
+    tt.t.link.CommPortName = "ttyS0";
+    tt.t.link.CommBaud = 9600;
     tt.GoOnline();
     UpdateStatusLine(tt.t, view);
-    tt.t.st.CommBaud = 19200;  // a new baud without a new state
+    tt.t.link.CommBaud = 19200;  // a new baud without a new state
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Title, "ttyS0:9600");
 }
@@ -239,44 +239,44 @@ TEST(CursorPlacement, CellOfTheTextCursor) {
     for (const Row& r : {Row{1, 1, {0, 0, 8, 12}}, Row{12, 5, {88, 48, 8, 12}}, Row{80, 24, {632, 276, 8, 12}},
                          Row{81, 24, {632, 276, 8, 12}}}) {
         TestTerminal tt;
-        tt.t.st.CurCol = r.col;
-        tt.t.st.CurRow = r.row;
+        tt.t.screen.CurCol = r.col;
+        tt.t.screen.CurRow = r.row;
         StatusView view;
         UpdateStatusLine(tt.t, view);
-        EXPECT_EQ(view.Cursor, r.at) << r.col << "," << r.row;
+        EXPECT_EQ(view.CursorCell, r.at) << r.col << "," << r.row;
     }
     TestTerminal wide(10, 20, false);
-    wide.t.st.CurCol = 3;
-    wide.t.st.CurRow = 2;
+    wide.t.screen.CurCol = 3;
+    wide.t.screen.CurRow = 2;
     StatusView view;
     UpdateStatusLine(wide.t, view);
-    EXPECT_EQ(view.Cursor, (LayerRect{20, 20, 10, 20}));
+    EXPECT_EQ(view.CursorCell, (LayerRect{20, 20, 10, 20}));
 }
 
 // A trace that notes, when the status arrives, what the polling has done.
 class PollWitness final : public TraceSink {
 public:
-    explicit PollWitness(const TerminalState& s) : s_(s) {}
+    explicit PollWitness(const ReceiveRing& ring) : ring_(ring) {}
     bool Shown() const override { return true; }
     void AddLine(std::string_view) override {}
-    void SetStatus(std::string_view) override { ringAtStatus = RingCount(s_); }
+    void SetStatus(std::string_view) override { ringAtStatus = ring_.Fill(); }
     uint32_t ringAtStatus = 12345;
 
 private:
-    const TerminalState& s_;
+    const ReceiveRing& ring_;
 };
 
 TEST(Timer1Tick, ShowsTheStateFromBeforeItsOwnPolling) {
     TestTerminal tt;
-    PollWitness witness(tt.t.st);
+    PollWitness witness(tt.t.rx);
     tt.t.io.trace = &witness;
     tt.GoOnline();
     tt.ticks.Advance(2500);
     tt.device.inbox = "hello";
     StatusView view;
     Timer1Timer(tt.t, view);
-    EXPECT_EQ(RingCount(tt.t.st), 5u) << "the tick polled";
-    EXPECT_EQ(tt.t.st.LastRxTick, tt.ticks.Now());
+    EXPECT_EQ(tt.t.rx.Fill(), 5u) << "the tick polled";
+    EXPECT_EQ(tt.t.link.LastRxTick, tt.ticks.Now());
     EXPECT_EQ(view.Label[1].Caption, "02.5s") << "labels come before the polling";
     EXPECT_EQ(view.Label[3].Caption, "00%");
     EXPECT_EQ(witness.ringAtStatus, 0u) << "the trace status comes before the polling";
@@ -294,9 +294,9 @@ TEST(Timer1Tick, BreakStepsAfterThePolling) {
     StatusView view;
     Timer1Timer(tt.t, view);
     // The failed read closed the port first, so the break found no line.
-    EXPECT_EQ(tt.t.st.CommState.load(), kOffline);
+    EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
     EXPECT_EQ(tt.device.breaks, "");
-    EXPECT_EQ(tt.t.st.BreakTimer, 15);
+    EXPECT_EQ(tt.t.link.BreakTimer, 15);
     EXPECT_TRUE(view.Label[4].Visible) << "the labels still showed the tick's start";
 }
 

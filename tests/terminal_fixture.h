@@ -10,10 +10,9 @@
 #include "doubles/fake_serial_device.h"
 #include "doubles/recording_seams.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "serial/rx_ring.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 #include "text/text_screen.h"
 
 namespace vex::test {
@@ -37,27 +36,26 @@ struct TestTerminal {
     // A manual cell of the given width around the fixture's font; the layers
     // are rebuilt and cleared as a font change does.
     void UseCellWidth(int width) {
-        ChangeCells(t, CellChoice{.font = t.Cursor.Font, .autoSize = false, .manualWidth = width});
+        ChangeCells(t, CellChoice{.font = t.cell.Font, .autoSize = false, .manualWidth = width});
     }
 
     void GoOnline() {
-        t.st.CommHandle = 3;
-        t.st.CommState = kOnline;
+        t.link.Attach();
     }
     // Puts bytes into the ring as the port polling would; returns how many
     // found room (the ring holds 65,535).
     size_t Receive(std::string_view bytes) {
-        return RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        return t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     // Receives and pumps until every byte is taken, a ring at a time.
     void Feed(std::string_view bytes) {
         while (!bytes.empty()) {
             bytes.remove_prefix(Receive(bytes));
-            while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
+            while (!t.rx.Empty()) Timer2Timer(t);
         }
     }
     std::string Row(int row) const {
-        return std::string(reinterpret_cast<const char*>(t.st.ScreenText.Row(row)), kScreenCols);
+        return std::string(reinterpret_cast<const char*>(t.screen.ScreenText.Row(row)), kScreenCols);
     }
     // The row's text without trailing blanks.
     std::string Text(int row) const {
@@ -65,7 +63,7 @@ struct TestTerminal {
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
     }
-    uint32_t Pixel(int x, int y) { return t.text.Sync(t.st.ScreenText).pixel(x, y); }
+    uint32_t Pixel(int x, int y) { return t.text.Sync(t.screen.ScreenText).pixel(x, y); }
 
     ManualTickSource ticks{1000};
     FakeSerialDevice device;

@@ -10,7 +10,7 @@ namespace vex::test {
 namespace {
 
 void PaintAtOnce(TestTerminal& tt) {
-    auto& c = tt.t.Cursor;
+    auto& c = tt.t.cell;
     tt.t.text.SetUp(c.Font, c.Width, c.Height, c.AutoSize, true);
     ClearArea(tt.t, 1, 1, 80, 24);
 }
@@ -35,14 +35,14 @@ TEST(TextLayer, DeferredPaintingMatchesImmediatePainting) {
         PaintAtOnce(reference);
         ASSERT_TRUE(deferred.t.text.Deferred());
         ASSERT_FALSE(reference.t.text.Deferred());
-        deferred.t.st.DimOption = reference.t.st.DimOption = dimOption;
+        deferred.t.screen.DimOption = reference.t.screen.DimOption = dimOption;
         for (int round = 0; round < 40; ++round) {
             std::string s = RandomStream(rng, 50 + rng() % 3000);
             deferred.Feed(s);
             reference.Feed(s);
-            ASSERT_EQ(deferred.t.text.Sync(deferred.t.st.ScreenText), reference.t.text.Sync(reference.t.st.ScreenText))
+            ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText), reference.t.text.Sync(reference.t.screen.ScreenText))
                 << "round " << round << " dim option " << dimOption;
-            ASSERT_EQ(deferred.t.st.ScreenText.Flat(), reference.t.st.ScreenText.Flat());
+            ASSERT_EQ(deferred.t.screen.ScreenText.Flat(), reference.t.screen.ScreenText.Flat());
         }
     }
 }
@@ -58,7 +58,7 @@ TEST(TextLayer, ManualCellDeferredMatchesImmediate) {
         std::string s = RandomStream(rng, 2000);
         deferred.Feed(s);
         reference.Feed(s);
-        ASSERT_EQ(deferred.t.text.Sync(deferred.t.st.ScreenText), reference.t.text.Sync(reference.t.st.ScreenText)) << round;
+        ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText), reference.t.text.Sync(reference.t.screen.ScreenText)) << round;
     }
 }
 

@@ -12,24 +12,24 @@ uint32_t Colour(int index) { return kPalette[index].Argb(); }
 TEST(TextScreen, PendingWrapAndCarriageReturn) {
     TestTerminal tt;
     tt.Feed(std::string(80, 'a'));
-    EXPECT_EQ(tt.t.st.CurCol, 81);
-    EXPECT_EQ(tt.t.st.CurRow, 1);
+    EXPECT_EQ(tt.t.screen.CurCol, 81);
+    EXPECT_EQ(tt.t.screen.CurRow, 1);
     tt.Feed("\rb");
     EXPECT_EQ(tt.Row(1), "b" + std::string(79, 'a'));
-    EXPECT_EQ(tt.t.st.CurRow, 1);
+    EXPECT_EQ(tt.t.screen.CurRow, 1);
     tt.Feed("\r" + std::string(79, 'c') + "d");
-    EXPECT_EQ(tt.t.st.CurCol, 81);
+    EXPECT_EQ(tt.t.screen.CurCol, 81);
     tt.Feed("e");
     EXPECT_EQ(tt.Text(2), "e");
-    EXPECT_EQ(tt.t.st.CurCol, 2);
+    EXPECT_EQ(tt.t.screen.CurCol, 2);
 }
 
 TEST(TextScreen, BackspaceStopsAtColumnOneAndLeavesPendingWrap) {
     TestTerminal tt;
     tt.Feed("\b");
-    EXPECT_EQ(tt.t.st.CurCol, 1);
+    EXPECT_EQ(tt.t.screen.CurCol, 1);
     tt.Feed(std::string(80, 'a') + "\b");
-    EXPECT_EQ(tt.t.st.CurCol, 80);
+    EXPECT_EQ(tt.t.screen.CurCol, 80);
     EXPECT_EQ(tt.Row(1), std::string(80, 'a'));
 }
 
@@ -41,9 +41,9 @@ TEST(TextScreen, Tabs) {
     for (const Tab& c : tabs) {
         TestTerminal tt;
         tt.Feed(std::string(80, 'x'));
-        tt.t.st.CurCol = c.from;
+        tt.t.screen.CurCol = c.from;
         tt.Feed("\t");
-        EXPECT_EQ(tt.t.st.CurCol, c.to) << "from " << c.from;
+        EXPECT_EQ(tt.t.screen.CurCol, c.to) << "from " << c.from;
         EXPECT_EQ(tt.Row(1).substr(c.from - 1, c.spaces), std::string(c.spaces, ' '));
         if (c.from + c.spaces <= 80) {
             EXPECT_EQ(tt.Row(1)[c.from + c.spaces - 1], 'x');
@@ -58,24 +58,24 @@ TEST(TextScreen, TabAtPendingWrapOnBottomRowScrolls) {
     EXPECT_EQ(tt.Text(24), "");
     EXPECT_EQ(tt.Row(23), std::string(80, 'z'));
     EXPECT_EQ(tt.Text(1), "");
-    EXPECT_EQ(tt.t.st.CurCol, 9);
-    EXPECT_EQ(tt.t.st.CurRow, 24);
+    EXPECT_EQ(tt.t.screen.CurCol, 9);
+    EXPECT_EQ(tt.t.screen.CurRow, 24);
 }
 
 TEST(TextScreen, LineFeedScrollsOnlyOnRegionBottom) {
     TestTerminal tt;
     for (int r = 1; r <= 24; ++r) tt.Feed("\x1b[" + std::to_string(r) + "H" + "r" + std::to_string(r));
     tt.Feed("\x1b[5;10r\x1b[10;1H\n");
-    EXPECT_EQ(tt.t.st.CurRow, 10);
+    EXPECT_EQ(tt.t.screen.CurRow, 10);
     EXPECT_EQ(tt.Text(4), "r4");
     EXPECT_EQ(tt.Text(5), "r6");
     EXPECT_EQ(tt.Text(9), "r10");
     EXPECT_EQ(tt.Text(10), "");
     EXPECT_EQ(tt.Text(11), "r11");
     tt.Feed("\x1b[20;1H\n");
-    EXPECT_EQ(tt.t.st.CurRow, 21);
+    EXPECT_EQ(tt.t.screen.CurRow, 21);
     tt.Feed("\x1b[24;1H\n");
-    EXPECT_EQ(tt.t.st.CurRow, 24);
+    EXPECT_EQ(tt.t.screen.CurRow, 24);
     EXPECT_EQ(tt.Text(24), "r24");
 }
 
@@ -133,13 +133,13 @@ TEST(TextScreen, ScrollDownAndPartialBand) {
 TEST(TextScreen, GotoXYClampsAndAlwaysTouches) {
     TestTerminal tt;
     GotoXY(tt.t, 0, 99);
-    EXPECT_EQ(tt.t.st.CurCol, 1);
-    EXPECT_EQ(tt.t.st.CurRow, 24);
-    tt.t.st.CursorTouched = 0;
+    EXPECT_EQ(tt.t.screen.CurCol, 1);
+    EXPECT_EQ(tt.t.screen.CurRow, 24);
+    tt.t.screen.CursorTouched = 0;
     GotoXY(tt.t, -1, -1);
-    EXPECT_EQ(tt.t.st.CurCol, 1);
-    EXPECT_EQ(tt.t.st.CurRow, 24);
-    EXPECT_EQ(tt.t.st.CursorTouched, 1);
+    EXPECT_EQ(tt.t.screen.CurCol, 1);
+    EXPECT_EQ(tt.t.screen.CurRow, 24);
+    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
 }
 
 TEST(TextScreen, ColourSelection) {
@@ -155,7 +155,7 @@ TEST(TextScreen, ColourSelection) {
     };
     for (const Colours& c : rows) {
         TestTerminal tt;
-        tt.t.st.DimOption = c.dimOption;
+        tt.t.screen.DimOption = c.dimOption;
         tt.Feed(std::string(c.sgr) + "A\x1b[K");
         EXPECT_EQ(tt.Pixel(0, 6), Colour(c.font)) << c.sgr << " dim option " << c.dimOption;
         EXPECT_EQ(tt.Pixel(6, 6), Colour(c.brush)) << c.sgr;
@@ -174,10 +174,10 @@ TEST(TextScreen, BoldAndUnderlineReachTheGlyph) {
 
 TEST(TextScreen, ControlsOnlyChangeLastChar) {
     TestTerminal tt;
-    tt.t.st.LogActive = true;
+    tt.t.log.LogActive = true;
     tt.Feed("\x07\x01\x0b\x0c\x1f");
-    EXPECT_EQ(tt.t.st.LastChar, 0x1f);
-    EXPECT_EQ(tt.t.st.CursorTouched, 0);
+    EXPECT_EQ(tt.t.screen.LastChar, 0x1f);
+    EXPECT_EQ(tt.t.screen.CursorTouched, 0);
     EXPECT_EQ(tt.log.bytes, "");
     EXPECT_EQ(tt.Text(1), "");
     ASSERT_EQ(tt.beeper.tones.size(), 1u);
@@ -185,15 +185,15 @@ TEST(TextScreen, ControlsOnlyChangeLastChar) {
     EXPECT_EQ(tt.beeper.tones[0].durationMs, 250);
     tt.Feed("a\r\n\t\b");
     EXPECT_EQ(tt.log.bytes, "a\r\n\t\b");
-    EXPECT_EQ(tt.t.st.CursorTouched, 1);
+    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
 }
 
 TEST(TextScreen, FailedLogWriteClosesTheLog) {
     TestTerminal tt;
-    tt.t.st.LogActive = true;
+    tt.t.log.LogActive = true;
     tt.log.failNext = true;
     tt.Feed("ab");
-    EXPECT_FALSE(tt.t.st.LogActive);
+    EXPECT_FALSE(tt.t.log.LogActive);
     EXPECT_TRUE(tt.log.closed);
     EXPECT_EQ(tt.Text(1), "ab");
 }

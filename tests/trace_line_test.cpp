@@ -26,7 +26,7 @@ TEST(TraceLine, NumberIsTheCountModuloAMillion) {
     for (const Row& r : {Row{0, "000001"}, Row{999998, "999999"}, Row{999999, "000000"}, Row{1000000, "000001"},
                          Row{INT32_MAX, "483648"}}) {
         TestTerminal tt;
-        tt.t.st.TraceCount = r.countBefore;
+        tt.t.display.TraceCount = r.countBefore;
         AddTraceLine(tt.t, "PASS: <ESC>", "[H");
         ASSERT_EQ(tt.trace.lines.size(), 1u);
         EXPECT_EQ(tt.trace.lines[0], std::string(r.number) + "  PASS: <ESC>[H") << r.countBefore;
@@ -62,7 +62,7 @@ TEST(TraceLineList, SeparatorIsKeptWhileHiddenAndTrimmedLikeAnyLine) {
     AddTraceSeparator(lt.t);
     AddTraceSeparator(lt.t);
     lt.Lines(3);  // hidden: neither counted nor kept
-    EXPECT_EQ(lt.t.st.TraceCount, 1000);
+    EXPECT_EQ(lt.t.display.TraceCount, 1000);
     ASSERT_EQ(lt.list.Count(), 1004u) << "separators are not trimmed by themselves";
     EXPECT_EQ(lt.list.Line(1000), "________________________");
     EXPECT_EQ(lt.list.Line(1001), "");
@@ -157,13 +157,12 @@ TEST(TraceStatus, Text) {
                          Row{3, 4, 5, 20, true, 2, "FG=3  BG=4  TM=05  BM=20  URXVT"},
                          Row{15, 0, 1, 24, true, 9, "FG=15  BG=0  TM=01  BM=24  ???"}}) {
         TestTerminal tt;
-        TerminalState& s = tt.t.st;
-        s.CurFG = r.fg;
-        s.CurBG = r.bg;
-        s.ScrollTop = r.top;
-        s.ScrollBottom = r.bottom;
-        s.MouseReport = r.mouse;
-        s.MouseMode = r.mode;
+        tt.t.screen.CurFG = r.fg;
+        tt.t.screen.CurBG = r.bg;
+        tt.t.screen.ScrollTop = r.top;
+        tt.t.screen.ScrollBottom = r.bottom;
+        tt.t.input.MouseReport = r.mouse;
+        tt.t.input.MouseMode = r.mode;
         UpdateTraceStatus(tt.t);
         EXPECT_EQ(tt.trace.status, r.text);
     }

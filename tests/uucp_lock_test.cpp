@@ -294,13 +294,13 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
 
     Write(file, PidText(getppid()));
     p.Open();
-    EXPECT_EQ(p.st().CommState.load(), kOffline);
-    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
+    EXPECT_EQ(p.term().link.CommState.load(), kOffline);
+    EXPECT_EQ(p.term().link.CommErrorText.Take(), kBusy);
     EXPECT_EQ(Read(file), PidText(getppid()));
 
     Write(file, PidText(DeadPid()));
     p.Open();
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(Read(file), PidText(getpid()));
     ClosePort(p.tt.t);
     EXPECT_FALSE(fs::exists(file));
@@ -310,11 +310,11 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
     ASSERT_EQ(symlink(p.pty.name.c_str(), link.c_str()), 0);
     Write(linkFile, PidText(getppid()));
     OpenPort(p.tt.t, link, kLineSettings);
-    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
+    EXPECT_EQ(p.term().link.CommErrorText.Take(), kBusy);
     EXPECT_FALSE(fs::exists(file));
     Write(linkFile, PidText(DeadPid()));
     OpenPort(p.tt.t, link, kLineSettings);
-    ASSERT_EQ(p.st().CommState.load(), kOnline);
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     EXPECT_EQ(Read(file), PidText(getpid()));
     EXPECT_EQ(Read(linkFile), PidText(getpid()));
     {
@@ -322,7 +322,7 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
         TestTerminal second;
         second.t.io.device = &other;
         OpenPort(second.t, p.pty.name, kLineSettings);
-        EXPECT_EQ(second.t.st.CommErrorText.Peek(), kBusy);
+        EXPECT_EQ(second.t.link.CommErrorText.Peek(), kBusy);
     }
     ClosePort(p.tt.t);
     EXPECT_FALSE(fs::exists(file));
@@ -356,15 +356,15 @@ TEST(OpenPort, WhatAKilledCopyLeftDoesNotKeepThePort) {
     for (const std::string& f : files) Write(f, PidText(copy.Pid()));
 
     OpenPort(p.tt.t, link, kLineSettings);
-    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy) << "a live holder keeps the port";
+    EXPECT_EQ(p.term().link.CommErrorText.Take(), kBusy) << "a live holder keeps the port";
 
     copy.Kill();
     OpenPort(p.tt.t, link, kLineSettings);
     if (geteuid() != 0) {
-        EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
+        EXPECT_EQ(p.term().link.CommErrorText.Take(), kBusy);
         GTEST_SKIP() << "an ordinary user cannot open a tty whose exclusive flag is set";
     }
-    ASSERT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     for (const std::string& f : files) EXPECT_EQ(Read(f), PidText(getpid())) << f;
     ClosePort(p.tt.t);
     for (const std::string& f : files) EXPECT_FALSE(fs::exists(f)) << f;
@@ -375,7 +375,7 @@ TEST(OpenPort, WhatAKilledCopyLeftDoesNotKeepThePort) {
     close(again);
     Write(files[1], PidText(getppid()));
     OpenPort(p.tt.t, link, kLineSettings);
-    EXPECT_EQ(p.st().CommErrorText.Take(), kBusy);
+    EXPECT_EQ(p.term().link.CommErrorText.Take(), kBusy);
 }
 
 // ---- against the real tools ---------------------------------------------
@@ -471,7 +471,7 @@ TEST(SerialTools, NeitherSideOpensThePortTheOtherHolds) {
         TempDir home;
         PtyTerminal p;
         p.Open();
-        ASSERT_EQ(p.st().CommState.load(), kOnline) << tool.name << p.st().CommErrorText.Peek();
+        ASSERT_EQ(p.term().link.CommState.load(), kOnline) << tool.name << p.term().link.CommErrorText.Peek();
         {
             ToolRun run(tool.argv(p.pty.name), home.path);
             // An ordinary user's open is refused by the kernel first, for
@@ -488,11 +488,11 @@ TEST(SerialTools, NeitherSideOpensThePortTheOtherHolds) {
         ToolRun run(tool.argv(p.pty.name), home.path);
         ASSERT_TRUE(run.WaitFor(tool.ready)) << tool.name << ":\n" << run.Output();
         p.Open();
-        EXPECT_EQ(p.st().CommState.load(), kOffline) << tool.name;
-        EXPECT_EQ(p.st().CommErrorText.Take(), kBusy) << tool.name;
+        EXPECT_EQ(p.term().link.CommState.load(), kOffline) << tool.name;
+        EXPECT_EQ(p.term().link.CommErrorText.Take(), kBusy) << tool.name;
         run.Stop();
         p.Open();
-        EXPECT_EQ(p.st().CommState.load(), kOnline) << tool.name << p.st().CommErrorText.Peek();
+        EXPECT_EQ(p.term().link.CommState.load(), kOnline) << tool.name << p.term().link.CommErrorText.Peek();
     }
     if (ran == 0) GTEST_SKIP() << "none of picocom, tio, minicom is installed";
 }
@@ -506,7 +506,7 @@ TEST(SerialTools, StaleSystemLockDoesNotBlock) {
     const std::string file = lockDir + "/" + UucpLockName(p.pty.name);
     Write(file, PidText(DeadPid()));
     p.Open();
-    EXPECT_EQ(p.st().CommState.load(), kOnline) << p.st().CommErrorText.Peek();
+    EXPECT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(Read(file), PidText(getpid()));
     ClosePort(p.tt.t);
     EXPECT_FALSE(fs::exists(file));

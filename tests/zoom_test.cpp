@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doubles/recording_seams.h"
-#include "session/zoom.h"
+#include "session/setup/zoom.h"
 
 namespace vex::test {
 namespace {

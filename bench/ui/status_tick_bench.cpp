@@ -10,9 +10,9 @@
 #include "app/ui/status_labels.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "session/bring_up.h"
-#include "session/status_line.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/status_line.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 namespace {
@@ -29,8 +29,8 @@ struct StatusRig {
     StatusRig() : t(Seams{.ticks = &ticks}), labels(&window) {
         BringUp(t, CellChoice{.font = std::make_shared<test::FakeCellFont>(8, 12)});
         // Online as the status line sees it; no port is read here.
-        t.st.CommState = kOnline;
-        t.st.LastRxTick = t.st.LastTxTick = ticks.Now();
+        t.link.CommState = kOnline;
+        t.link.LastRxTick = t.link.LastTxTick = ticks.Now();
         window.resize(640, 320);
         window.show();
         Tick();
@@ -55,7 +55,7 @@ void BM_StatusTickTimeSinceChanges(benchmark::State& state) {
     for (auto _ : state) {
         r.ticks.Advance(100);
         // Within the minute in which the labels count tenths.
-        if (r.ticks.Now() - r.t.st.LastRxTick > 59000) r.t.st.LastRxTick = r.t.st.LastTxTick = r.ticks.Now() - 1000;
+        if (r.ticks.Now() - r.t.link.LastRxTick > 59000) r.t.link.LastRxTick = r.t.link.LastTxTick = r.ticks.Now() - 1000;
         r.Tick();
     }
 }
@@ -64,7 +64,7 @@ BENCHMARK(BM_StatusTickTimeSinceChanges);
 void BM_StatusTickNothingChanges(benchmark::State& state) {
     EnsureApp();
     StatusRig r;
-    r.t.st.CommState = kOffline;
+    r.t.link.CommState = kOffline;
     r.Tick();
     for (auto _ : state) r.Tick();
 }

@@ -15,10 +15,9 @@
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
-#include "platform/manual_tick_source.h"
-#include "serial/rx_ring.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 namespace {
@@ -44,8 +43,8 @@ struct WindowRig {
         QApplication::processEvents();
     }
     void Pump(const std::string& bytes) {
-        RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
+        t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        while (!t.rx.Empty()) Timer2Timer(t);
     }
     ManualTickSource ticks{1000};
     TraceLineList list;

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "session/connect.h"
-#include "session/zoom.h"
+#include "session/port/connect.h"
+#include "session/setup/zoom.h"
 
 namespace vex {
 

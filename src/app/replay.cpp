@@ -5,10 +5,9 @@
 #include "fonts/terminal_font.h"
 #include "graphics/compose.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "serial/rx_ring.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/setup/bring_up.h"
 
 namespace vex {
 
@@ -39,9 +38,8 @@ struct Replayer::Parts {
 Replayer::Replayer(const ReplayOptions& options) : parts_(std::make_unique<Parts>(options)) {
     Terminal& t = parts_->t;
     BringUp(t, CellChoice{.font = MakeTerminalFont(options.fontSize)});
-    t.st.CommHandle = 3;
-    t.st.CommState = kOnline;
-    t.st.LogActive = options.log;
+    t.link.Attach();
+    t.log.LogActive = options.log;
 }
 
 Replayer::~Replayer() = default;
@@ -51,8 +49,8 @@ void Replayer::Feed(const uint8_t* bytes, size_t n) {
     parts_->fed += n;
     size_t at = 0;
     while (at < n) {
-        at += RingPutBytes(t.st, bytes + at, n - at);
-        while (t.st.RxHead != t.st.RxTail) {
+        at += t.rx.PutBytes(bytes + at, n - at);
+        while (!t.rx.Empty()) {
             Timer2Timer(t);
             parts_->ticks.Advance(kTimer2IntervalMs);
         }
@@ -61,20 +59,19 @@ void Replayer::Feed(const uint8_t* bytes, size_t n) {
 
 ReplayResult Replayer::Result() const {
     const Terminal& t = parts_->t;
-    const TerminalState& s = t.st;
     ReplayResult r;
     r.inputBytes = parts_->fed;
     for (int row = 1; row <= kScreenRows; ++row)
-        r.screen.emplace_back(reinterpret_cast<const char*>(s.ScreenText.Row(row)), kScreenCols);
-    r.col = s.CurCol;
-    r.row = s.CurRow;
-    r.top = s.ScrollTop;
-    r.bottom = s.ScrollBottom;
-    r.fg = s.CurFG;
-    r.bg = s.CurBG;
-    r.style = s.CurStyle;
-    r.dim = s.CurDim;
-    r.reverse = s.CurReverse;
+        r.screen.emplace_back(reinterpret_cast<const char*>(t.screen.ScreenText.Row(row)), kScreenCols);
+    r.col = t.screen.CurCol;
+    r.row = t.screen.CurRow;
+    r.top = t.screen.ScrollTop;
+    r.bottom = t.screen.ScrollBottom;
+    r.fg = t.screen.CurFG;
+    r.bg = t.screen.CurBG;
+    r.style = t.screen.CurStyle;
+    r.dim = t.screen.CurDim;
+    r.reverse = t.screen.CurReverse;
 
     const GfxLayer& g = t.gfx;
     r.gfxShown = g.Visible;
@@ -100,7 +97,7 @@ ReplayResult Replayer::Result() const {
 
 QImage Replayer::Picture() {
     Terminal& t = parts_->t;
-    return ComposeLayers(t.text.Sync(t.st.ScreenText), t.gfx);
+    return ComposeLayers(t.text.Sync(t.screen.ScreenText), t.gfx);
 }
 
 ReplayResult Replay(const std::string& bytes, int fontSize) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/recording_serial_device.h"
+#include "app/recording_serial_device.h"
 #include "seams/log_sink.h"
 #include "seams/message_box.h"
 #include "seams/trace_sink.h"

@@ -16,10 +16,10 @@
 #include "app/command_line.h"
 #include "app/demo/demo_board.h"
 #include "app/ui/form1.h"
-#include "session/zoom.h"
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
 #include "app/ui/x11_key_repeat.h"
+#include "session/setup/zoom.h"
 
 namespace {
 
@@ -103,14 +103,13 @@ bool DisplayNamed() {
 // standard error too: the message box's text on one line, then the advice.
 // The box still shows it, at the pump's next tick.
 void ReportFailedStart(vex::TForm1& window) {
-    const vex::TerminalState& s = window.Term().st;
-    if (s.CommState.load() != vex::kOffline) return;
-    std::string text = s.CommErrorText.Peek();
+    if (window.Term().link.CommState.load() != vex::kOffline) return;
+    std::string text = window.Term().link.CommErrorText.Peek();
     if (text.empty()) return;
     for (char& c : text)
         if (c == '\r') c = ' ';
     std::fprintf(stderr, "vexlume: %s\n", text.c_str());
-    const std::string detail = s.CommErrorText.PeekDetail();
+    const std::string detail = window.Term().link.CommErrorText.PeekDetail();
     if (!detail.empty()) std::fprintf(stderr, "vexlume: %s\n", detail.c_str());
 }
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "base/code_pages.h"
 
 namespace vex {

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "model/cell_font.h"
+#include "render/cell_font.h"
 
 namespace vex {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "fonts/psf_font.h"
 #include "fonts/qt_cell_font.h"
 #include "base/code_pages.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "model/cell_font.h"
+#include "render/cell_font.h"
 
 namespace vex {
 

@@ -22,7 +22,7 @@ char LocaleDecimalPoint() {
 
 void GfxSetUp(Terminal& t) {
     GfxLayer& g = t.gfx;
-    g.SetUp(kScreenCols * t.Cursor.Width, kScreenRows * t.Cursor.Height);
+    g.SetUp(kScreenCols * t.cell.Width, kScreenRows * t.cell.Height);
     g.BrushColor = kGfxBlack;
     g.PenColor = kGfxRed;
     g.PenWidth = 1;
@@ -44,7 +44,7 @@ void GfxResetPen(Terminal& t) {
 }
 
 void GfxResize(Terminal& t) {
-    t.gfx.SetUp(kScreenCols * t.Cursor.Width, kScreenRows * t.Cursor.Height);
+    t.gfx.SetUp(kScreenCols * t.cell.Width, kScreenRows * t.cell.Height);
     ClearAll(t.gfx);
 }
 

@@ -51,7 +51,7 @@ void Execute(Terminal& t, const GfxCommand& c) {
 }  // namespace
 
 void GfxPass(Terminal& t) {
-    TerminalState& s = t.st;
+    GfxFilterState& s = t.gfxFilter;
     AddTraceLine(t, "PASS: <DLE>", TraceBody(s.GfxBuf));
     t.gfx.Visible = true;
     s.GfxBuf.Clear();
@@ -60,7 +60,7 @@ void GfxPass(Terminal& t) {
 }
 
 void GfxFail(Terminal& t, ShortString& out) {
-    TerminalState& s = t.st;
+    GfxFilterState& s = t.gfxFilter;
     AddTraceLine(t, "FAIL: <DLE>", TraceBody(s.GfxBuf));
     out = s.GfxBuf;
     s.GfxBuf.Clear();
@@ -68,7 +68,7 @@ void GfxFail(Terminal& t, ShortString& out) {
 }
 
 void GfxFilter(Terminal& t, uint8_t ch, ShortString& out) {
-    TerminalState& s = t.st;
+    GfxFilterState& s = t.gfxFilter;
     out.Clear();
     // The first line feed after an accepted command is swallowed, even in
     // the middle of the next one.

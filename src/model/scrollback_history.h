@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "base/terminal_state.h"
-#include "model/text_layer.h"
+#include "base/terminal_types.h"
+#include "render/text_layer.h"
 
 namespace vex {
 

@@ -1,15 +1,27 @@
-// One terminal: its state, its two layers, the cell geometry and the seams
-// through which it reaches the world. The window, the replay tool, the
+// One terminal: its state records, its two layers, the cell geometry and the
+// seams through which it reaches the world. Each record has the code that
+// writes it named in its header; no function-local statics hold terminal
+// state, so two terminals can live side by side. The window, the replay tool, the
 // benchmarks and the tests each build one through the session's bring-up;
 // every terminal operation takes it by reference.
 #pragma once
 
+#include <memory>
+
 #include "base/short_string.h"
-#include "base/terminal_state.h"
-#include "model/cursor_control.h"
+#include "base/terminal_types.h"
+#include "model/cell_metrics.h"
+#include "model/display_state.h"
+#include "model/filter_state.h"
 #include "model/gfx_layer.h"
+#include "model/input_state.h"
+#include "model/link_state.h"
+#include "model/log_state.h"
+#include "model/paste_state.h"
+#include "model/receive_ring.h"
+#include "model/screen_state.h"
 #include "model/scrollback_history.h"
-#include "model/text_layer.h"
+#include "render/text_layer.h"
 #include "seams/seams.h"
 
 namespace vex {
@@ -35,14 +47,42 @@ public:
 
     Seams io;
     ReplyPath replyPath = DropReply;
-    TerminalState st;
-    CursorControl Cursor;
+    LinkState link;              // the port, its write queue and its line
+    ReceiveRing rx;              // bytes received, not yet interpreted
+    ScreenState screen;          // the text screen, its cursor and pen
+    EscFilterState escFilter;    // the escape sequence being collected
+    GfxFilterState gfxFilter;    // the graphics command being collected
+    InputState input;            // keyboard and mouse report memory
+    PasteState paste;            // the paste in progress
+    LogState log;                // the output log's switches
+    DisplayState display;        // what the status line last showed
+
+    // Every state record back to its initial values, rebuilt in place (the
+    // link holds atomics and a lock: not assignable), so no field can be
+    // forgotten. A new record gets its line here.
+    void ResetRecords() {
+        Rebuild(link);
+        Rebuild(rx);
+        Rebuild(screen);
+        Rebuild(escFilter);
+        Rebuild(gfxFilter);
+        Rebuild(input);
+        Rebuild(paste);
+        Rebuild(log);
+        Rebuild(display);
+    }
+    CellMetrics cell;  // one cell's size and font: the Cursor control's measure
     TextLayer text;
     GfxLayer gfx;
     // The rows scrolled off the top of the whole screen.
     ScrollbackHistory history;
 
 private:
+    template <typename Record>
+    static void Rebuild(Record& r) {
+        std::destroy_at(&r);
+        std::construct_at(&r);
+    }
     // A seam left null by a builder gets its do-nothing object.
     static Seams WithDefaults(Seams s) {
         const Seams d;

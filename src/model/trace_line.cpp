@@ -11,9 +11,9 @@ namespace vex {
 void AddTraceLine(Terminal& t, std::string_view tag, std::string_view body) {
     TraceSink* sink = t.io.trace;
     if (!sink->Shown()) return;
-    t.st.TraceCount = static_cast<int32_t>(static_cast<uint32_t>(t.st.TraceCount) + 1u);
+    t.display.TraceCount = static_cast<int32_t>(static_cast<uint32_t>(t.display.TraceCount) + 1u);
     // Read unsigned, so a count past 2^31 still numbers 000000..999999.
-    uint32_t number = static_cast<uint32_t>(t.st.TraceCount) % 1000000u;
+    uint32_t number = static_cast<uint32_t>(t.display.TraceCount) % 1000000u;
     // Six digits, two blanks, the tag and at most a short string of body.
     char line[8 + 32 + 256];
     for (int i = 5; i >= 0; --i) {
@@ -40,10 +40,9 @@ void AddTraceSeparator(Terminal& t) {
 void UpdateTraceStatus(Terminal& t) {
     TraceSink* sink = t.io.trace;
     if (!sink->Shown()) return;
-    const TerminalState& s = t.st;
     const char* suffix = "";
-    if (s.MouseReport) {
-        switch (s.MouseMode) {
+    if (t.input.MouseReport) {
+        switch (t.input.MouseMode) {
             case 0: suffix = "  X10"; break;
             case 1: suffix = "  SGR"; break;
             case 2: suffix = "  URXVT"; break;
@@ -52,8 +51,8 @@ void UpdateTraceStatus(Terminal& t) {
     }
     // Four 11-character numbers at most, the labels and the suffix.
     char text[96];
-    int n = std::snprintf(text, sizeof text, "FG=%.1d  BG=%.1d  TM=%.2d  BM=%.2d%s", s.CurFG, s.CurBG, s.ScrollTop,
-                          s.ScrollBottom, suffix);
+    int n = std::snprintf(text, sizeof text, "FG=%.1d  BG=%.1d  TM=%.2d  BM=%.2d%s", t.screen.CurFG, t.screen.CurBG, t.screen.ScrollTop,
+                          t.screen.ScrollBottom, suffix);
     sink->SetStatus(std::string_view(text, static_cast<size_t>(n)));
 }
 

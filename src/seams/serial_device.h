@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 
 namespace vex {
 

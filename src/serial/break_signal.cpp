@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kBreakEndMs = 200;
 
 void SetBreak(Terminal& t, bool on) {
-    const SerialDevice::Handle h = t.st.CommHandle.load();
+    const SerialDevice::Handle h = t.link.CommHandle.load();
     if (h == SerialDevice::kInvalidHandle) return;
     try {
         if (on)
@@ -23,10 +23,10 @@ void SetBreak(Terminal& t, bool on) {
 
 }  // namespace
 
-void RequestBreak(Terminal& t) { t.st.BreakTimer = 0; }
+void RequestBreak(Terminal& t) { t.link.BreakTimer = 0; }
 
 void BreakStep(Terminal& t) {
-    int32_t& timer = t.st.BreakTimer;
+    int32_t& timer = t.link.BreakTimer;
     if (timer == -1) return;
     if (timer == 0) SetBreak(t, true);
     timer += kTimer1IntervalMs;

@@ -18,7 +18,7 @@ std::string Refusal(Terminal& t, ControlLine line, const char* what) {
     s += " could not be ";
     s += what;
     s += " on ";
-    s += t.st.CommPortName;
+    s += t.link.CommPortName;
     s += ": ";
     if (code == ENOTTY || code == EINVAL)
         s += "the port has no modem lines (a pseudo-terminal has none)";
@@ -27,11 +27,11 @@ std::string Refusal(Terminal& t, ControlLine line, const char* what) {
     return s;
 }
 
-bool Online(const Terminal& t) { return t.st.CommState.load() == kOnline; }
+bool Online(const Terminal& t) { return t.link.CommState.load() == kOnline; }
 
 bool Drive(Terminal& t, ControlLine line, bool raised) {
     try {
-        return t.io.device->SetControlLine(t.st.CommHandle.load(), line, raised);
+        return t.io.device->SetControlLine(t.link.CommHandle.load(), line, raised);
     } catch (...) {
         return false;
     }
@@ -42,26 +42,26 @@ bool Drive(Terminal& t, ControlLine line, bool raised) {
 std::string SetControlLine(Terminal& t, ControlLine line, bool raised) {
     if (!Online(t)) return {};
     if (!Drive(t, line, raised)) return Refusal(t, line, raised ? "raised" : "lowered");
-    (line == ControlLine::Dtr ? t.st.Line.Dtr : t.st.Line.Rts) = raised;
-    if (line == ControlLine::Dtr) t.st.Line.DtrPulsing = false;
+    (line == ControlLine::Dtr ? t.link.Line.Dtr : t.link.Line.Rts) = raised;
+    if (line == ControlLine::Dtr) t.link.Line.DtrPulsing = false;
     return {};
 }
 
 std::string PulseDtr(Terminal& t) {
     if (!Online(t)) return {};
     if (!Drive(t, ControlLine::Dtr, false)) return Refusal(t, ControlLine::Dtr, "pulsed");
-    t.st.Line.Dtr = false;
-    t.st.Line.DtrPulsing = true;
-    t.st.Line.DtrPulseTick = t.Now();
+    t.link.Line.Dtr = false;
+    t.link.Line.DtrPulsing = true;
+    t.link.Line.DtrPulseTick = t.Now();
     return {};
 }
 
 void DtrPulseStep(Terminal& t) {
-    LineControlState& l = t.st.Line;
+    LineControlState& l = t.link.Line;
     if (!l.DtrPulsing) return;
     if (!Online(t)) {
         // Closed (or being checked) meanwhile: the next open raises DTR anyway.
-        if (t.st.CommState.load() == kOffline) l.DtrPulsing = false;
+        if (t.link.CommState.load() == kOffline) l.DtrPulsing = false;
         return;
     }
     if (t.Elapsed(l.DtrPulseTick) < kDtrPulseMs) return;
@@ -70,14 +70,14 @@ void DtrPulseStep(Terminal& t) {
 }
 
 void ReadModemLines(Terminal& t) {
-    ModemLines& m = t.st.Line.Modem;
+    ModemLines& m = t.link.Line.Modem;
     if (!Online(t)) {
-        if (t.st.CommState.load() == kOffline) m = ModemLines{};
+        if (t.link.CommState.load() == kOffline) m = ModemLines{};
         return;
     }
     ModemLines now;
     try {
-        now.Known = t.io.device->GetModemLines(t.st.CommHandle.load(), now);
+        now.Known = t.io.device->GetModemLines(t.link.CommHandle.load(), now);
     } catch (...) {
         now.Known = false;
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
 #include "seams/serial_device.h"
 
 namespace vex {

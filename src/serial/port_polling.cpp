@@ -1,9 +1,6 @@
 #include "serial/port_polling.h"
 
-#include <algorithm>
-
 #include "model/terminal.h"
-#include "serial/rx_ring.h"
 #include "serial/serial_port.h"
 
 namespace vex {
@@ -18,13 +15,12 @@ constexpr int kMaxReadsPerPoll = 4;
 }  // namespace
 
 void PollPort(Terminal& t) {
-    TerminalState& s = t.st;
-    for (int i = 0; i < kMaxReadsPerPoll && s.CommState.load() == kOnline; ++i) {
-        const uint32_t room = kRingMask - RingCount(s);
-        const uint32_t run = std::min(room, kRingSize - s.RxHead);
+    for (int i = 0; i < kMaxReadsPerPoll && t.link.CommState.load() == kOnline; ++i) {
+        uint32_t run = 0;
+        uint8_t* free = t.rx.FreeRun(run);
         if (run == 0) return;
-        const uint32_t got = ReadPortInto(t, &s.RxRing[s.RxHead], run);
-        s.RxHead = (s.RxHead + got) & kRingMask;
+        const uint32_t got = ReadPortInto(t, free, run);
+        t.rx.Commit(got);
         if (got < run) return;
     }
 }

@@ -29,8 +29,8 @@ void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::s
                       const std::string& settings = {}) {
     CloseCommHandle(t);
     const std::string holder = (step == "CreateFile" && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
-    const std::string& port = path.empty() ? DevicePath(t.st.CommPortName) : path;
-    t.st.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)),
+    const std::string& port = path.empty() ? DevicePath(t.link.CommPortName) : path;
+    t.link.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)),
                            PortFailureHint(step, code, port, settings, holder));
 }
 
@@ -55,8 +55,8 @@ void LeaveFailure(Terminal& t, std::string_view step, const std::string& path, c
 // What was waiting to be written goes with the line, but not silently: the
 // trace says how much. A watched piece learns where it was cut.
 void DropTxQueue(Terminal& t) {
-    const uint32_t unsent = t.st.TxQueue.Size();
-    t.st.TxQueue.Clear();
+    const uint32_t unsent = t.link.TxQueue.Size();
+    t.link.TxQueue.Clear();
     if (unsent == 0) return;
     t.io.trace->AddPlainLine("NOTE: " + std::to_string(unsent) + (unsent == 1 ? " byte" : " bytes") +
                              " not sent: the port closed");
@@ -64,7 +64,7 @@ void DropTxQueue(Terminal& t) {
 
 // A read or write failure: offline first, so nothing touches the port again.
 void FailIoCode(Terminal& t, std::string_view step, int code) {
-    t.st.CommState = kOffline;
+    t.link.CommState = kOffline;
     DropTxQueue(t);
     LeaveFailureCode(t, step, code);
 }
@@ -72,10 +72,10 @@ void FailIoCode(Terminal& t, std::string_view step, int code) {
 void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.device->GetLastError()); }
 
 void FailIoException(Terminal& t, std::string_view step) {
-    t.st.CommState = kOffline;
+    t.link.CommState = kOffline;
     DropTxQueue(t);
     CloseCommHandle(t);
-    t.st.CommErrorText.Set(ExceptionText(step));
+    t.link.CommErrorText.Set(ExceptionText(step));
 }
 
 // Whether a driver that takes nothing may be held by the board rather than
@@ -85,11 +85,11 @@ void FailIoException(Terminal& t, std::string_view step) {
 // the write, a removed adapter the watcher's check). A port whose modem
 // lines cannot be read is not taken as held.
 bool HeldByFlowControl(Terminal& t) {
-    switch (t.st.Line.Flow) {
+    switch (t.link.Line.Flow) {
         case LineFlow::XonXoff: return true;
         case LineFlow::RtsCts: {
             ModemLines lines;
-            return t.io.device->GetModemLines(t.st.CommHandle.load(), lines) && !lines.Cts;
+            return t.io.device->GetModemLines(t.link.CommHandle.load(), lines) && !lines.Cts;
         }
         case LineFlow::None: break;
     }
@@ -102,13 +102,12 @@ bool HeldByFlowControl(Terminal& t) {
 // moving. False when the write failed, or when the driver has taken nothing
 // for longer than the stall bound; the port is then closed, message pending.
 bool DrainTxQueue(Terminal& t) {
-    TerminalState& s = t.st;
     SerialDevice& dev = *t.io.device;
-    const SerialDevice::Handle h = s.CommHandle.load();
+    const SerialDevice::Handle h = t.link.CommHandle.load();
     bool progress = false;
-    while (!s.TxQueue.Empty()) {
+    while (!t.link.TxQueue.Empty()) {
         uint32_t n = 0;
-        const uint8_t* front = s.TxQueue.Front(n);
+        const uint8_t* front = t.link.TxQueue.Front(n);
         n = std::min<uint32_t>(n, ShortString::kLimit);
         uint32_t written = 0;
         if (!dev.WriteFile(h, front, n, written)) {
@@ -116,17 +115,16 @@ bool DrainTxQueue(Terminal& t) {
             return false;
         }
         written = std::min(written, n);
-        s.TxQueue.Pop(written);
+        t.link.TxQueue.Pop(written);
         if (written > 0) progress = true;
         if (written < n) break;  // the driver is full for now
     }
-    if (progress || s.TxQueue.Empty()) {
-        s.TxStallTick = t.Now();
-        s.Line.TxMovedTick = s.TxStallTick;
+    if (progress || t.link.TxQueue.Empty()) {
+        t.link.TxStallTick = t.Now();
+        t.link.Line.TxMovedTick = t.link.TxStallTick;
     } else if (HeldByFlowControl(t)) {
-        s.TxStallTick = t.Now();  // the board's hold is no stall of the driver
-    } else if (t.Elapsed(s.TxStallTick) > WriteStallBoundMs(s.CommBaud)) {
-        s.TxStallClosed = true;
+        t.link.TxStallTick = t.Now();  // the board's hold is no stall of the driver
+    } else if (t.Elapsed(t.link.TxStallTick) > WriteStallBoundMs(t.link.CommBaud)) {
         FailIoCode(t, "WriteFile", ETIMEDOUT);
         return false;
     }
@@ -180,27 +178,26 @@ void CloseTaken(Terminal& t, int h) {
 }  // namespace
 
 void CloseCommHandle(Terminal& t) {
-    int h = t.st.CommHandle.exchange(SerialDevice::kInvalidHandle);
+    int h = t.link.CommHandle.exchange(SerialDevice::kInvalidHandle);
     if (h != SerialDevice::kInvalidHandle) CloseTaken(t, h);
 }
 
 bool CloseCommHandleIfStill(Terminal& t, int handle) {
     if (handle == SerialDevice::kInvalidHandle) return false;
-    if (!t.st.CommHandle.compare_exchange_strong(handle, SerialDevice::kInvalidHandle)) return false;
+    if (!t.link.CommHandle.compare_exchange_strong(handle, SerialDevice::kInvalidHandle)) return false;
     CloseTaken(t, handle);
     return true;
 }
 
 void ClosePort(Terminal& t) {
-    t.st.CommState = kOffline;
+    t.link.CommState = kOffline;
     DropTxQueue(t);
     CloseCommHandle(t);
 }
 
 void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
-    TerminalState& s = t.st;
+    LinkState& s = t.link;
     s.CommState = kOffline;
-    s.TxStallClosed = false;
     DropTxQueue(t);
     CloseCommHandle(t);
     const char* step = "CreateFile";
@@ -227,7 +224,7 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
         const uint32_t now = t.Now();
         s.LastRxTick = now;
         s.LastTxTick = now;
-        s.LastEscTick = now;
+        t.escFilter.LastEscTick = now;
         s.CommPortName = portName;
         s.CommBaud = static_cast<int32_t>(dcb.BaudRate);
         s.Line = LineControlState{};
@@ -241,7 +238,7 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
 }
 
 uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {
-    TerminalState& s = t.st;
+    LinkState& s = t.link;
     if (s.ReadBusy || s.CommState.load() < kOnline || max == 0) return 0;
     BusyGuard busy(s.ReadBusy);
     const char* step = "ClearCommError";
@@ -278,7 +275,7 @@ bool ReadPort(Terminal& t, ShortString& buf) {
 }
 
 bool WritePort(Terminal& t, ShortString str) {
-    TerminalState& s = t.st;
+    LinkState& s = t.link;
     if (s.WriteBusy || s.CommState.load() < kOnline) return false;
     // All or nothing: a piece that does not fit behind what waits is refused.
     if (!s.TxQueue.Fits(str.len)) return false;
@@ -311,20 +308,19 @@ bool WritePort(Terminal& t, ShortString str) {
 }
 
 bool WritePortWatched(Terminal& t, ShortString str) {
-    const uint64_t first = t.st.TxQueue.PushedTotal();
+    const uint64_t first = t.link.TxQueue.PushedTotal();
     if (!WritePort(t, str)) return false;
-    t.st.TxQueue.Watch(first, str.len);
+    t.link.TxQueue.Watch(first, str.len);
     return true;
 }
 
 WatchedWrite WatchedWriteFate(const Terminal& t) {
-    return {static_cast<uint32_t>(t.st.TxQueue.WatchedLeft()), t.st.TxQueue.WatchedDropped()};
+    return {static_cast<uint32_t>(t.link.TxQueue.WatchedLeft()), t.link.TxQueue.WatchedDropped()};
 }
 
 void DrainPort(Terminal& t) {
-    TerminalState& s = t.st;
-    if (s.WriteBusy || s.TxQueue.Empty()) return;
-    const int32_t state = s.CommState.load();
+    if (t.link.WriteBusy || t.link.TxQueue.Empty()) return;
+    const int32_t state = t.link.CommState.load();
     if (state == kOffline) {
         // Closed by the watcher's thread, which leaves the queue to us.
         DropTxQueue(t);
@@ -333,10 +329,10 @@ void DrainPort(Terminal& t) {
     if (state != kOnline) {
         // While the watcher checks the port nothing may move, and that is
         // no stall of the driver.
-        s.TxStallTick = t.Now();
+        t.link.TxStallTick = t.Now();
         return;
     }
-    BusyGuard busy(s.WriteBusy);
+    BusyGuard busy(t.link.WriteBusy);
     try {
         DrainTxQueue(t);
     } catch (...) {
@@ -344,15 +340,15 @@ void DrainPort(Terminal& t) {
     }
 }
 
-uint32_t TxWaiting(const Terminal& t) { return t.st.TxQueue.Size(); }
+uint32_t TxWaiting(const Terminal& t) { return t.link.TxQueue.Size(); }
 
 bool LineHeld(const Terminal& t, uint32_t now) {
-    const TerminalState& s = t.st;
+    const LinkState& s = t.link;
     return s.CommState.load() == kOnline && s.Line.Flow != LineFlow::None && !s.TxQueue.Empty() &&
            now - s.Line.TxMovedTick >= kLineHeldMs;
 }
 
-bool TxPending(const Terminal& t) { return t.st.CommState.load() == kOnline && !t.st.TxQueue.Empty(); }
+bool TxPending(const Terminal& t) { return t.link.CommState.load() == kOnline && !t.link.TxQueue.Empty(); }
 
 uint32_t WriteStallBoundMs(int32_t baud) {
     if (baud <= 0) return kMinWriteStallMs;

@@ -50,8 +50,8 @@ WatchedWrite WatchedWriteFate(const Terminal& t);
 
 // Hands the driver what waits, as far as it has room; Timer1 calls it on
 // every tick, and the window may call it whenever the port turns writable.
-// A driver that takes no byte for WriteStallBoundMs fails the write and
-// sets TxStallClosed. Whatever the queue held when the port closes, by any
+// A driver that takes no byte for WriteStallBoundMs fails the write, which
+// closes the port. Whatever the queue held when the port closes, by any
 // road, is named in the trace as a note with its count of unsent bytes.
 void DrainPort(Terminal& t);
 

@@ -6,7 +6,7 @@
 namespace vex {
 
 bool CheckPortOnce(Terminal& t) {
-    TerminalState& s = t.st;
+    LinkState& s = t.link;
     if (s.CommState.load() != kVerifying) return false;
     const SerialDevice::Handle h = s.CommHandle.load();
     bool alive = false;

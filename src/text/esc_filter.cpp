@@ -37,28 +37,24 @@ int Clamp(int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 1,
 std::string_view Body(const ShortString& buf) { return std::string_view(reinterpret_cast<const char*>(buf.data) + 1, buf.len - 1); }
 
 void EscPass(Terminal& t) {
-    AddTraceLine(t, "PASS: <ESC>", Body(t.st.EscBuf));
-    t.st.EscBuf.Clear();
-    t.st.EscActive = false;
-    t.st.LastEscTick = t.Now();
+    EscFilterState& s = t.escFilter;
+    AddTraceLine(t, "PASS: <ESC>", Body(s.EscBuf));
+    s.EscBuf.Clear();
+    s.EscActive = false;
+    s.LastEscTick = t.Now();
 }
 
 void EscFail(Terminal& t, ShortString& out) {
-    AddTraceLine(t, "FAIL: <ESC>", Body(t.st.EscBuf));
-    out = t.st.EscBuf;
-    t.st.EscBuf.Clear();
-    t.st.EscActive = false;
+    EscFilterState& s = t.escFilter;
+    AddTraceLine(t, "FAIL: <ESC>", Body(s.EscBuf));
+    out = s.EscBuf;
+    s.EscBuf.Clear();
+    s.EscActive = false;
 }
 
-void ApplySgr(TerminalState& s, int32_t code) {
+void ApplySgr(ScreenState& s, int32_t code) {
     switch (code) {
-        case 0:
-            s.CurDim = false;
-            s.CurReverse = false;
-            s.CurStyle = 0;
-            s.CurFG = s.DefaultFG;
-            s.CurBG = s.DefaultBG;
-            break;
+        case 0: s.ResetPen(); break;
         case 1: s.CurStyle |= kStyleBold; break;
         case 2: s.CurDim = true; break;
         case 4: s.CurStyle |= kStyleUnderline; break;
@@ -86,9 +82,9 @@ void SendCursorReport(Terminal& t) {
     };
     buf[n++] = '\x1b';
     buf[n++] = '[';
-    put(t.st.CurRow);
+    put(t.screen.CurRow);
     buf[n++] = ';';
-    put(t.st.CurCol);
+    put(t.screen.CurCol);
     buf[n++] = 'R';
     ShortString reply;
     reply.Assign(std::string_view(buf, static_cast<size_t>(n)));
@@ -97,22 +93,21 @@ void SendCursorReport(Terminal& t) {
 
 // Returns false when the command rejects p.
 bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
-    TerminalState& s = t.st;
     int32_t n = 0;
     switch (final) {
         case 'A': {
             if (!ParseNumber(p, n)) return false;
             int64_t count = n == 0 ? 1 : n;
-            int64_t row = s.CurRow - count;
-            if (s.CurRow >= s.ScrollTop) row = std::max<int64_t>(row, s.ScrollTop);
+            int64_t row = t.screen.CurRow - count;
+            if (t.screen.CurRow >= t.screen.ScrollTop) row = std::max<int64_t>(row, t.screen.ScrollTop);
             GotoXY(t, -1, Clamp(row, kScreenRows));
             return true;
         }
         case 'B': {
             if (!ParseNumber(p, n)) return false;
             int64_t count = n == 0 ? 1 : n;
-            int64_t row = s.CurRow + count;
-            if (s.CurRow <= s.ScrollBottom) row = std::min<int64_t>(row, s.ScrollBottom);
+            int64_t row = t.screen.CurRow + count;
+            if (t.screen.CurRow <= t.screen.ScrollBottom) row = std::min<int64_t>(row, t.screen.ScrollBottom);
             GotoXY(t, -1, Clamp(row, kScreenRows));
             return true;
         }
@@ -120,7 +115,7 @@ bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
         case 'D': {
             if (!ParseNumber(p, n)) return false;
             int64_t count = n == 0 ? 1 : n;
-            GotoXY(t, Clamp(final == 'C' ? s.CurCol + count : s.CurCol - count, kScreenCols), -1);
+            GotoXY(t, Clamp(final == 'C' ? t.screen.CurCol + count : t.screen.CurCol - count, kScreenCols), -1);
             return true;
         }
         case 'H':
@@ -137,12 +132,12 @@ bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
             if (!ParseNumber(p, n)) return false;
             switch (n) {
                 case 0:
-                    ClearArea(t, s.CurCol, s.CurRow, kScreenCols, s.CurRow);
-                    if (s.CurRow != kScreenRows) ClearArea(t, 1, s.CurRow + 1, kScreenCols, kScreenRows);
+                    ClearArea(t, t.screen.CurCol, t.screen.CurRow, kScreenCols, t.screen.CurRow);
+                    if (t.screen.CurRow != kScreenRows) ClearArea(t, 1, t.screen.CurRow + 1, kScreenCols, kScreenRows);
                     return true;
                 case 1:
-                    if (s.CurRow > 1) ClearArea(t, 1, 1, kScreenCols, s.CurRow - 1);
-                    ClearArea(t, 1, s.CurRow, s.CurCol, s.CurRow);
+                    if (t.screen.CurRow > 1) ClearArea(t, 1, 1, kScreenCols, t.screen.CurRow - 1);
+                    ClearArea(t, 1, t.screen.CurRow, t.screen.CurCol, t.screen.CurRow);
                     return true;
                 case 2: ClearArea(t, 1, 1, kScreenCols, kScreenRows); return true;
                 default: return false;
@@ -150,17 +145,17 @@ bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
         case 'K':
             if (!ParseNumber(p, n)) return false;
             switch (n) {
-                case 0: ClearArea(t, s.CurCol, s.CurRow, kScreenCols, s.CurRow); return true;
-                case 1: ClearArea(t, 1, s.CurRow, s.CurCol, s.CurRow); return true;
-                case 2: ClearArea(t, 1, s.CurRow, kScreenCols, s.CurRow); return true;
+                case 0: ClearArea(t, t.screen.CurCol, t.screen.CurRow, kScreenCols, t.screen.CurRow); return true;
+                case 1: ClearArea(t, 1, t.screen.CurRow, t.screen.CurCol, t.screen.CurRow); return true;
+                case 2: ClearArea(t, 1, t.screen.CurRow, kScreenCols, t.screen.CurRow); return true;
                 default: return false;
             }
         case 'h':
         case 'l': {
             bool on = final == 'h';
-            if (p == "?9") s.MouseReport = on;
-            else if (p == "?1006") s.MouseMode = on ? 1 : 0;
-            else if (p == "?1015") s.MouseMode = on ? 2 : 0;
+            if (p == "?9") t.input.MouseReport = on;
+            else if (p == "?1006") t.input.MouseMode = on ? 1 : 0;
+            else if (p == "?1015") t.input.MouseMode = on ? 2 : 0;
             else return false;
             return true;
         }
@@ -168,7 +163,7 @@ bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
             if (p.empty()) p = "0";
             int32_t fields = CountParams(p);
             if (fields < 0) return false;
-            for (int i = 1; i <= fields; ++i) ApplySgr(s, GetParam(p, i));
+            for (int i = 1; i <= fields; ++i) ApplySgr(t.screen, GetParam(p, i));
             return true;
         }
         case 'n':
@@ -178,15 +173,15 @@ bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
         case 'r':
             switch (CountParams(p)) {
                 case 0:
-                    s.ScrollTop = 1;
-                    s.ScrollBottom = kScreenRows;
+                    t.screen.ScrollTop = 1;
+                    t.screen.ScrollBottom = kScreenRows;
                     break;
                 case 2: {
                     int32_t top = std::max<int32_t>(GetParam(p, 1), 1);
                     int32_t bottom = std::min<int32_t>(GetParam(p, 2), kScreenRows);
                     if (bottom > top) {
-                        s.ScrollTop = top;
-                        s.ScrollBottom = bottom;
+                        t.screen.ScrollTop = top;
+                        t.screen.ScrollBottom = bottom;
                     }
                     break;
                 }
@@ -200,7 +195,7 @@ bool RunCsi(Terminal& t, uint8_t final, std::string_view p) {
 }
 
 bool RunEsc(Terminal& t, uint8_t b) {
-    TerminalState& s = t.st;
+    ScreenState& s = t.screen;
     switch (b) {
         case '7':
             s.SavedCol = s.CurCol;
@@ -280,14 +275,13 @@ bool ParseNumber(std::string_view p, int32_t& value) {
 }
 
 void EscFilter(Terminal& t, uint8_t ch, ShortString& out) {
-    TerminalState& s = t.st;
-    if (ch == kEsc) s.EscActive = true;
-    if (!s.EscActive) {
+    if (ch == kEsc) t.escFilter.EscActive = true;
+    if (!t.escFilter.EscActive) {
         out.Set(ch);
         return;
     }
     out.Clear();
-    ShortString& buf = s.EscBuf;
+    ShortString& buf = t.escFilter.EscBuf;
     buf.Push(ch);
     if (buf.len == 1) return;
     if (buf.len > kMaxSequence) {

@@ -21,7 +21,7 @@ bool StartLog(Terminal& t, const std::string& path) {
     bool opened = false;
     try {
         // The file a running paste was read from is never emptied.
-        const FileId keep = t.st.Paste.PastePos != 0 || t.st.PasteLoading ? t.st.PasteSource : FileId{};
+        const FileId keep = t.paste.PastePos != 0 || t.paste.PasteLoading ? t.paste.PasteSource : FileId{};
         opened = t.io.log->Open(path, keep);
     } catch (...) {
     }
@@ -29,28 +29,28 @@ bool StartLog(Terminal& t, const std::string& path) {
         CloseQuietly(t);
         return false;
     }
-    t.st.LogActive = true;
+    t.log.LogActive = true;
     return true;
 }
 
 void StopLog(Terminal& t) {
-    if (!t.st.LogActive) return;
-    t.st.LogActive = false;
+    if (!t.log.LogActive) return;
+    t.log.LogActive = false;
     CloseQuietly(t);
 }
 
 void LogChar(Terminal& t, uint8_t ch) {
-    if (!t.st.LogActive) return;
+    if (!t.log.LogActive) return;
     bool written = false;
     try {
-        written = t.st.LogBatch ? t.io.log->Write(ch) : t.io.log->WriteAndFlush(ch);
+        written = t.log.LogBatch ? t.io.log->Write(ch) : t.io.log->WriteAndFlush(ch);
     } catch (...) {
     }
     if (!written) StopLog(t);
 }
 
 void FlushLog(Terminal& t) {
-    if (!t.st.LogActive) return;
+    if (!t.log.LogActive) return;
     bool flushed = false;
     try {
         flushed = t.io.log->Flush();
@@ -59,10 +59,10 @@ void FlushLog(Terminal& t) {
     if (!flushed) StopLog(t);
 }
 
-LogTickBatch::LogTickBatch(Terminal& t) : t_(t) { t_.st.LogBatch = true; }
+LogTickBatch::LogTickBatch(Terminal& t) : t_(t) { t_.log.LogBatch = true; }
 
 LogTickBatch::~LogTickBatch() {
-    t_.st.LogBatch = false;
+    t_.log.LogBatch = false;
     FlushLog(t_);
 }
 

@@ -9,7 +9,7 @@
 namespace vex {
 
 void SetUpTextLayer(Terminal& t) {
-    t.text.SetUp(t.Cursor.Font, t.Cursor.Width, t.Cursor.Height, t.Cursor.AutoSize);
+    t.text.SetUp(t.cell.Font, t.cell.Width, t.cell.Height, t.cell.AutoSize);
 }
 
 namespace {
@@ -18,35 +18,35 @@ namespace {
 [[gnu::noinline]] void PutGlyphNow(Terminal& t, int col, int row, uint8_t ch, CellAttr attr) {
     t.text.PaintGlyph(col, row, ch, attr);
     if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
-    int slot = t.st.ScreenText.Slot(row);
-    t.st.ScreenText.SlotRow(slot)[col - 1] = ch;
+    int slot = t.screen.ScreenText.Slot(row);
+    t.screen.ScreenText.SlotRow(slot)[col - 1] = ch;
     t.text.SetGlyph(slot, col, attr);
-    t.text.MarkClean(t.st.ScreenText);
+    t.text.MarkClean(t.screen.ScreenText);
 }
 
 }  // namespace
 
 // Inlined into OutputChar: this is the per-byte path of plain text.
 [[gnu::always_inline]] inline void PutGlyphInline(Terminal& t, int col, int row, uint8_t ch) {
-    GlyphColours c = CurrentGlyphColours(t.st);
-    CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.st.CurStyle);
+    GlyphColours c = CurrentGlyphColours(t.screen);
+    CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.screen.CurStyle);
     if (!t.text.Deferred()) {
         PutGlyphNow(t, col, row, ch, attr);
         return;
     }
     // Cells outside the grid are clipped away by the bitmap and never stored.
     if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} || static_cast<unsigned>(row - 1) >= unsigned{kScreenRows}) return;
-    int slot = t.st.ScreenText.Slot(row);
-    t.st.ScreenText.SlotRow(slot)[col - 1] = ch;
+    int slot = t.screen.ScreenText.Slot(row);
+    t.screen.ScreenText.SlotRow(slot)[col - 1] = ch;
     t.text.SetGlyph(slot, col, attr);
 }
 
 void PutGlyph(Terminal& t, int col, int row, uint8_t ch) { PutGlyphInline(t, col, row, ch); }
 
 void GotoXY(Terminal& t, int col, int row) {
-    if (col != -1) t.st.CurCol = std::clamp(col, 1, kScreenCols);
-    if (row != -1) t.st.CurRow = std::clamp(row, 1, kScreenRows);
-    t.st.CursorTouched = 1;
+    if (col != -1) t.screen.CurCol = std::clamp(col, 1, kScreenCols);
+    if (row != -1) t.screen.CurRow = std::clamp(row, 1, kScreenRows);
+    t.screen.CursorTouched = 1;
 }
 
 namespace {
@@ -66,15 +66,16 @@ bool OrderAndClip(int& x1, int& y1, int& x2, int& y2) {
 }  // namespace
 
 void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
+    ScreenState& s = t.screen;
     if (!OrderAndClip(x1, y1, x2, y2)) return;
-    int bg = t.st.CurBG & 7;
+    int bg = s.CurBG & 7;
     for (int r = y1; r <= y2; ++r) {
-        std::fill(t.st.ScreenText.Row(r) + (x1 - 1), t.st.ScreenText.Row(r) + x2, uint8_t{' '});
-        t.text.SetFill(t.st.ScreenText.Slot(r), x1, x2, bg);
+        std::fill(s.ScreenText.Row(r) + (x1 - 1), s.ScreenText.Row(r) + x2, uint8_t{' '});
+        t.text.SetFill(s.ScreenText.Slot(r), x1, x2, bg);
     }
     if (!t.text.Deferred()) {
         t.text.PaintFill(x1, y1, x2, y2, bg);
-        t.text.MarkClean(t.st.ScreenText);
+        t.text.MarkClean(s.ScreenText);
     }
 }
 
@@ -85,8 +86,8 @@ void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
     }
     // Every caller passes the scroll region; the clip guards the cell arrays.
     if (!OrderAndClip(x1, y1, x2, y2)) return;
-    int bg = t.st.CurBG & 7;
-    ScreenTextGrid& grid = t.st.ScreenText;
+    int bg = t.screen.CurBG & 7;
+    ScreenTextGrid& grid = t.screen.ScreenText;
     if (!t.text.Deferred()) t.text.PaintScroll(x1, y1, x2, y2, dir, bg);
     if (x1 == 1 && x2 == kScreenCols) {
         // Only the whole screen's scroll feeds the history: a region's lost
@@ -114,7 +115,7 @@ void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
 namespace {
 
 void LineFeed(Terminal& t) {
-    TerminalState& s = t.st;
+    ScreenState& s = t.screen;
     ++s.CurRow;
     if (s.CurRow == s.ScrollBottom + 1) {
         ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
@@ -124,8 +125,8 @@ void LineFeed(Terminal& t) {
 }
 
 void WrapIfPending(Terminal& t) {
-    if (t.st.CurCol > kScreenCols) {
-        t.st.CurCol = 1;
+    if (t.screen.CurCol > kScreenCols) {
+        t.screen.CurCol = 1;
         LineFeed(t);
     }
 }
@@ -133,7 +134,7 @@ void WrapIfPending(Terminal& t) {
 }  // namespace
 
 void OutputChar(Terminal& t, uint8_t ch) {
-    TerminalState& s = t.st;
+    ScreenState& s = t.screen;
     s.LastChar = ch;
     if (ch >= 32) {
         WrapIfPending(t);
@@ -165,7 +166,7 @@ void OutputChar(Terminal& t, uint8_t ch) {
         }
     }
     s.CursorTouched = 1;
-    if (s.LogActive) LogChar(t, ch);
+    if (t.log.LogActive) LogChar(t, ch);
 }
 
 }  // namespace vex

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "base/terminal_state.h"
+#include "base/terminal_types.h"
+#include "model/screen_state.h"
 
 namespace vex {
 
@@ -26,7 +27,7 @@ struct GlyphColours {
     int font;
     int brush;
 };
-inline GlyphColours CurrentGlyphColours(const TerminalState& s) {
+inline GlyphColours CurrentGlyphColours(const ScreenState& s) {
     int fg = 8 + s.CurFG;
     int bg = s.CurBG;
     switch (s.DimOption) {

@@ -11,10 +11,10 @@ bool PasteFileLoad::Start(const std::string& path, std::string* why, size_t slic
     std::string reason;
     reader_ = std::make_unique<TextFileReader>();
     // The file being logged to is not read back into the port.
-    if (reader_->Open(path, t_.st.LogActive ? t_.io.log->Id() : FileId{}, true)) {
+    if (reader_->Open(path, t_.log.LogActive ? t_.io.log->Id() : FileId{}, true)) {
         // From here the log keeps its hands off the file.
-        t_.st.PasteSource = reader_->Id();
-        t_.st.PasteLoading = true;
+        t_.paste.PasteSource = reader_->Id();
+        t_.paste.PasteLoading = true;
         if (!Step(&reason, sliceBytes)) return true;
     } else {
         Finish(&reason);
@@ -26,7 +26,7 @@ bool PasteFileLoad::Start(const std::string& path, std::string* why, size_t slic
 bool PasteFileLoad::Step(std::string* why, size_t sliceBytes) {
     if (!reader_) return true;
     // Cancelled, or replaced by another paste, while it was read.
-    if (!t_.st.PasteLoading) {
+    if (!t_.paste.PasteLoading) {
         reader_.reset();
         return true;
     }
@@ -38,11 +38,11 @@ bool PasteFileLoad::Step(std::string* why, size_t sliceBytes) {
 bool PasteFileLoad::Finish(std::string* why) {
     TextFileLoad load = reader_->Take();
     reader_.reset();
-    t_.st.PasteLoading = false;
+    t_.paste.PasteLoading = false;
     // Normalised slice by slice as it was read.
     const bool started = load.text && StartNormalisedPaste(t_, std::move(*load.text));
     if (started) {
-        t_.st.PasteSource = load.id;
+        t_.paste.PasteSource = load.id;
     } else if (why) {
         *why = load.text ? "has nothing to paste (only blanks and control characters)" : TextFileFaultText(load);
     }
@@ -52,7 +52,7 @@ bool PasteFileLoad::Finish(std::string* why) {
 void PasteFileLoad::Cancel() {
     if (!reader_) return;
     reader_.reset();
-    t_.st.PasteLoading = false;
+    t_.paste.PasteLoading = false;
 }
 
 }  // namespace vex

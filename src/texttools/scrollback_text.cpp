@@ -14,7 +14,7 @@ ViewRow ScrollbackText::Row(int64_t row) const {
     const int64_t screen = ScreenRow();
     if (row >= screen) {
         const int r = static_cast<int>(row - screen) + 1;
-        const ScreenTextGrid& grid = t_.st.ScreenText;
+        const ScreenTextGrid& grid = t_.screen.ScreenText;
         return {{reinterpret_cast<const char*>(grid.Row(r)), kScreenCols}, t_.text.SlotAttrs(grid.Slot(r))};
     }
     const ScrollbackHistory::Row& h = t_.history.At(static_cast<uint64_t>(row));

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/terminal_state.h"
-#include "model/text_layer.h"
+#include "base/terminal_types.h"
+#include "render/text_layer.h"
 
 namespace vex {
 

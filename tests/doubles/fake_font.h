@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "base/terminal_state.h"
-#include "model/cell_font.h"
+#include "base/terminal_types.h"
+#include "render/cell_font.h"
 
 namespace vex::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/connect.h"
+#include "session/port/connect.h"
 
 namespace vex::test {
 

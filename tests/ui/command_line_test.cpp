@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
-#include "session/zoom.h"
+#include "session/setup/zoom.h"
 
 namespace vex {
 namespace {

@@ -14,8 +14,8 @@
 #include "app/ui/qt_message_box.h"
 #include "modal_script.h"
 #include "serial_pty.h"
-#include "session/connect.h"
-#include "session/receive_pump.h"
+#include "session/port/connect.h"
+#include "session/receive/receive_pump.h"
 #include "widget_app.h"
 
 namespace vex::test {
@@ -31,7 +31,7 @@ struct ConnectWindows {
         pump.start();
     }
     std::optional<std::string> Saved() { return p.tt.settings.ReadString("CommPort"); }
-    int32_t State() { return p.st().CommState.load(); }
+    int32_t State() { return p.term().link.CommState.load(); }
 
     // First: the windows below need the application.
     struct App {
@@ -99,8 +99,8 @@ TEST(ConnectDialog, ChoiceOpensThePortAndIsOfferedAgain) {
         f->Button1->click();
     });
     w.command.Item1Click();
-    ASSERT_EQ(w.State(), kOnline) << w.p.st().CommErrorText.Peek();
-    EXPECT_EQ(w.p.st().CommBaud, 115200);
+    ASSERT_EQ(w.State(), kOnline) << w.p.term().link.CommErrorText.Peek();
+    EXPECT_EQ(w.p.term().link.CommBaud, 115200);
     EXPECT_EQ(w.Saved(), w.p.pty.name + ":115200");
 
     w.command.Item1Click();  // DISCONNECT: nothing is shown
@@ -130,7 +130,7 @@ TEST(ConnectDialog, FramingAndFlowChoicesReachTheLineAndAreOfferedAgain) {
         f->Button1->click();
     });
     w.command.Item1Click();
-    ASSERT_EQ(w.State(), kOnline) << w.p.st().CommErrorText.Peek();
+    ASSERT_EQ(w.State(), kOnline) << w.p.term().link.CommErrorText.Peek();
     EXPECT_EQ(w.Saved(), w.p.pty.name + ":38400,8N2,xonxoff");
     termios tio;
     ASSERT_EQ(tcgetattr(w.p.pty.slave, &tio), 0);
@@ -211,7 +211,7 @@ TEST(ConnectQuery, AsksAgainUntilATextOpens) {
     w.command.Item1Click();
     EXPECT_EQ(shown, QStringLiteral("Serial I/O error: BuildCommDCB failed\n(22)  \"Invalid argument\""));
     ASSERT_EQ(w.State(), kOnline);
-    EXPECT_EQ(w.p.st().CommBaud, 19200);
+    EXPECT_EQ(w.p.term().link.CommBaud, 19200);
     EXPECT_EQ(w.Saved(), w.p.pty.name + ":19200");
     EXPECT_TRUE(w.script.Done());
     EXPECT_EQ(w.script.unexpected, 0);

@@ -30,7 +30,7 @@ void Type(QWidget& w, const QString& text) {
 }
 
 std::string RowText(TForm1& f, int row) {
-    std::string s(reinterpret_cast<const char*>(f.Term().st.ScreenText.Row(row)), kScreenCols);
+    std::string s(reinterpret_cast<const char*>(f.Term().screen.ScreenText.Row(row)), kScreenCols);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
@@ -55,7 +55,7 @@ TEST(DemoWindow, DrawShowsWhatTheReplayDraws) {
     TForm1 form;
     form.show();
     form.ConnectTo(path + ":115200", false);
-    ASSERT_EQ(form.Term().st.CommState.load(), kOnline);
+    ASSERT_EQ(form.Term().link.CommState.load(), kOnline);
     // The timers run as in the program; wait for the prompt, type, wait again.
     auto waitFor = [&](auto done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -67,9 +67,9 @@ TEST(DemoWindow, DrawShowsWhatTheReplayDraws) {
         for (int r = 1; r <= kScreenRows; ++r) n += RowText(form, r) == ">";
         return n;
     };
-    ASSERT_TRUE(waitFor([&] { return prompts() == 1 && form.Term().st.RxHead == form.Term().st.RxTail; }));
+    ASSERT_TRUE(waitFor([&] { return prompts() == 1 && form.Term().rx.Empty(); }));
     Type(form, QStringLiteral("DRAW\r"));
-    ASSERT_TRUE(waitFor([&] { return RowText(form, form.Term().st.CurRow) == ">" && form.Term().gfx.Visible; }));
+    ASSERT_TRUE(waitFor([&] { return RowText(form, form.Term().screen.CurRow) == ">" && form.Term().gfx.Visible; }));
     // The window catches up within a few ticks; a real difference never goes away.
     QWidget* image1 = form.findChild<QWidget*>(QStringLiteral("Image1"));
     ASSERT_TRUE(image1);
@@ -77,7 +77,7 @@ TEST(DemoWindow, DrawShowsWhatTheReplayDraws) {
         const QImage shown = form.grab(image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
         if (shown.size() != expected.size()) return -1;
         // The cursor block covers its cell when it shows; leave that cell out.
-        const int cx = (std::min(form.Term().st.CurCol, kScreenCols) - 1) * 8, cy = (form.Term().st.CurRow - 1) * 12;
+        const int cx = (std::min(form.Term().screen.CurCol, kScreenCols) - 1) * 8, cy = (form.Term().screen.CurRow - 1) * 12;
         int n = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {

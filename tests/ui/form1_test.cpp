@@ -50,8 +50,8 @@ TEST(MainWindow, StartsOfflineWithTheLayersInPlace) {
     EXPECT_EQ(image1->geometry(), QRect(0, 16, 640, 288));
     EXPECT_EQ(image2->geometry(), QRect(0, 16, 640, 288));
     EXPECT_FALSE(image2->isVisibleTo(&w.form));
-    EXPECT_EQ(w.form.Term().st.CurCol, 1);
-    EXPECT_EQ(w.form.Term().st.CurRow, 1);
+    EXPECT_EQ(w.form.Term().screen.CurCol, 1);
+    EXPECT_EQ(w.form.Term().screen.CurRow, 1);
     w.form.Timer1Timer();
     EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Tessarine   r1"));
     EXPECT_EQ(w.form.windowIconText(), QStringLiteral("offline"));
@@ -68,16 +68,16 @@ TEST(MainWindow, TypingOfflineShowsLocally) {
     w.Tap(Qt::Key_H, QStringLiteral("h"));
     w.Tap(Qt::Key_I, QStringLiteral("i"));
     w.Tap(Qt::Key_Up);  // a cursor key sends nothing offline and shows nothing
-    const uint8_t* row = w.form.Term().st.ScreenText.Row(1);
+    const uint8_t* row = w.form.Term().screen.ScreenText.Row(1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 3), "hi ");
-    EXPECT_EQ(w.form.Term().st.LastKey, 'i');
+    EXPECT_EQ(w.form.Term().input.LastKey, 'i');
 }
 
 TEST(MainWindow, KeysReachThePeerAsTheirBytes) {
     Window w;
     Pty pty;
     w.form.ConnectTo(pty.name + ":115200");
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_EQ(w.form.Term().link.CommState.load(), kOnline);
     w.form.Timer1Timer();
     EXPECT_EQ(w.form.windowTitle(), QString::fromStdString(pty.name + ":115200   Tessarine   r1"));
     w.Tap(Qt::Key_A, QStringLiteral("a"));
@@ -97,26 +97,26 @@ TEST(MainWindow, KeysReachThePeerAsTheirBytes) {
     EXPECT_NE(got.find("\t\b\x7f"), std::string::npos);
     EXPECT_NE(got.find("\x1b[B"), std::string::npos);
     // Nothing echoes locally while online.
-    EXPECT_EQ(w.form.Term().st.ScreenText.Row(1)[0], ' ');
+    EXPECT_EQ(w.form.Term().screen.ScreenText.Row(1)[0], ' ');
     // In state 1 nothing is sent.
-    w.form.Term().st.CommState = kVerifying;
+    w.form.Term().link.CommState = kVerifying;
     w.Tap(Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(pty.Received(), "");
-    w.form.Term().st.CommState = kOnline;
+    w.form.Term().link.CommState = kOnline;
     // Closing the window closes the port.
     w.form.close();
-    EXPECT_EQ(w.form.Term().st.CommState.load(), kOffline);
-    EXPECT_EQ(w.form.Term().st.CommHandle.load(), -1);
+    EXPECT_EQ(w.form.Term().link.CommState.load(), kOffline);
+    EXPECT_EQ(w.form.Term().link.CommHandle.load(), -1);
 }
 
 TEST(MainWindow, ReceivedBytesAreDrawnAndAnswered) {
     Window w;
     Pty pty;
     w.form.ConnectTo(pty.name);
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline) << w.form.Term().st.CommErrorText.Peek();
+    ASSERT_EQ(w.form.Term().link.CommState.load(), kOnline) << w.form.Term().link.CommErrorText.Peek();
     ASSERT_TRUE(pty.Send("Hi\x1b[6n\x05"));
     w.form.Timer2Timer();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 2), "Hi");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().screen.ScreenText.Row(1)), 2), "Hi");
     EXPECT_EQ(pty.Received(), "\x1b[1;3R\x06");
 }
 
@@ -133,7 +133,7 @@ TEST(MainWindow, AnErrorBoxNeitherStacksNorHoldsTheTerminal) {
     Window w;
     Pty pty;
     w.form.ConnectTo(pty.name);
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline) << w.form.Term().st.CommErrorText.Peek();
+    ASSERT_EQ(w.form.Term().link.CommState.load(), kOnline) << w.form.Term().link.CommErrorText.Peek();
     // A box that held the pump in a loop of its own is closed from here,
     // so the test fails instead of hanging.
     bool held = false;
@@ -145,7 +145,7 @@ TEST(MainWindow, AnErrorBoxNeitherStacksNorHoldsTheTerminal) {
     });
     guard.start(3000);
     for (const char* text : {"Serial I/O error: USB port unplugged", "Serial I/O error: ReadFile failed"}) {
-        w.form.Term().st.CommErrorText.Set(text);
+        w.form.Term().link.CommErrorText.Set(text);
         w.form.Timer2Timer();
         ASSERT_EQ(BoxesUp().size(), 1u);
         EXPECT_EQ(BoxesUp()[0]->text(), QString::fromLatin1(text));
@@ -187,11 +187,11 @@ TEST(MainWindow, FirstWindowHintShowsUntilTheFirstByte) {
     const std::string log = w.settings.dir + "/log.txt";
     ASSERT_TRUE(w.form.StartLogTo(log));
     w.form.ConnectTo(pty.name, false);
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_EQ(w.form.Term().link.CommState.load(), kOnline);
     ASSERT_TRUE(pty.Send("Hi\x1b[6n"));
     w.form.Timer2Timer();
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().st.ScreenText.Row(1)), 3), "Hi ");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.form.Term().screen.ScreenText.Row(1)), 3), "Hi ");
     EXPECT_EQ(pty.Received(), "\x1b[1;3R");
     w.form.close();
     std::ifstream in(log, std::ios::binary);
@@ -206,7 +206,7 @@ TEST(MainWindow, FirstWindowHintGoesAtTheFirstKey) {
     w.Tap(Qt::Key_H, QStringLiteral("h"));
     EXPECT_FALSE(hint->isVisibleTo(&w.form));
     // Offline the key echoes into the text layer as it always does.
-    EXPECT_EQ(w.form.Term().st.ScreenText.Row(1)[0], 'h');
+    EXPECT_EQ(w.form.Term().screen.ScreenText.Row(1)[0], 'h');
 }
 
 }  // namespace

@@ -14,12 +14,11 @@
 #include "doubles/recording_seams.h"
 #include "model/terminal.h"
 #include "model/trace_line.h"
-#include "platform/manual_tick_source.h"
-#include "serial/rx_ring.h"
-#include "session/bring_up.h"
-#include "session/receive_pump.h"
-#include "session/status_line.h"
-#include "session/timers.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/receive_pump.h"
+#include "session/receive/status_line.h"
+#include "session/receive/timers.h"
+#include "session/setup/bring_up.h"
 #include "widget_app.h"
 
 namespace vex::test {
@@ -32,8 +31,8 @@ struct TraceRig {
     }
     void Feed(std::string_view bytes) {
         while (!bytes.empty()) {
-            bytes.remove_prefix(RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-            while (t.st.RxHead != t.st.RxTail) Timer2Timer(t);
+            bytes.remove_prefix(t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            while (!t.rx.Empty()) Timer2Timer(t);
         }
     }
     static std::string Repeat(std::string_view s, int n) {
@@ -58,7 +57,7 @@ TEST(TForm2, StartsHiddenAndRecordsNothingUntilShown) {
     EXPECT_EQ(r.Form2.windowTitle(), QStringLiteral("VT and GFX  Commands"));
     r.Feed("\x1b[2J\x1b[2J");
     QCoreApplication::processEvents();
-    EXPECT_EQ(r.t.st.TraceCount, 0);
+    EXPECT_EQ(r.t.display.TraceCount, 0);
     EXPECT_EQ(r.Form2.RichEdit1.toPlainText(), QString());
 
     r.Form2.show();

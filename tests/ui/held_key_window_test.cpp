@@ -53,7 +53,7 @@ TEST(HeldKeyWindow, AHeldFunctionKeyReachesThePeerOnce) {
         SCOPED_TRACE(flagged ? "flagged" : "unflagged");
         HeldKeyWindow w;
         w.form.ConnectTo(w.pty.name + ":115200", false);
-        ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+        ASSERT_EQ(w.form.Term().link.CommState.load(), kOnline);
         ulong time = 5000;
         w.Key(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, false, time);
         for (int i = 0; i < 20; ++i) {

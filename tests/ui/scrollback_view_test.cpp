@@ -18,7 +18,6 @@
 #include "app/ui/form1.h"
 #include "app/ui/scrollback_view.h"
 #include "app/ui/select_view.h"
-#include "serial/rx_ring.h"
 #include "serial_pty.h"
 #include "isolated_settings.h"
 #include "widget_app.h"
@@ -51,8 +50,8 @@ struct Window {
     void Receive(const std::string& bytes) {
         Terminal& t = form.Term();
         for (size_t at = 0; at < bytes.size();) {
-            at += RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()) + at, bytes.size() - at);
-            while (t.st.RxHead != t.st.RxTail) form.Timer2Timer();
+            at += t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + at, bytes.size() - at);
+            while (!t.rx.Empty()) form.Timer2Timer();
         }
     }
     void Key(QWidget* to, int key, const QString& text, bool release, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -99,7 +98,7 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
 
 TEST(ScrollbackView, HoldsEveryLineInOrderAndCopiesWhatASearchFinds) {
     Window w;
-    ASSERT_EQ(w.form.Term().st.CommState.load(), kOnline);
+    ASSERT_EQ(w.form.Term().link.CommState.load(), kOnline);
     w.Receive(Numbered(1, 100));
     w.OpenWithAltH();
     ScrollbackView* view = w.View();
@@ -156,7 +155,7 @@ TEST(ScrollbackView, NothingReachesThePortWhileItIsOpen) {
         QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(to, &click);
     }
-    w.form.Term().st.MouseReport = true;
+    w.form.Term().input.MouseReport = true;
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w.form, &click);
     EXPECT_TRUE(view->isVisible());

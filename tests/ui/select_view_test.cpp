@@ -62,7 +62,7 @@ TEST(SelectView, ScrollbackAtTheEndIsTheTextLayerPixelForPixel) {
     v.view.ShowText(&text);
     v.view.SetTopRow(text.ScreenRow());
     auto shown = [&v] { return v.view.grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    EXPECT_EQ(shown(), v.tt.t.text.Sync(v.tt.t.st.ScreenText).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown(), v.tt.t.text.Sync(v.tt.t.screen.ScreenText).convertToFormat(QImage::Format_RGB32));
 
     v.view.Open();  // the select-and-copy snapshot: black on silver
     EXPECT_EQ(shown().size(), QSize(640, 288));

@@ -9,11 +9,10 @@
 #include "app/ui/status_labels.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
-#include "platform/manual_tick_source.h"
-#include "serial/rx_ring.h"
-#include "session/bring_up.h"
-#include "session/status_line.h"
-#include "session/timers.h"
+#include "seams/manual_tick_source.h"
+#include "session/receive/status_line.h"
+#include "session/receive/timers.h"
+#include "session/setup/bring_up.h"
 #include "widget_app.h"
 
 namespace vex::test {
@@ -25,7 +24,7 @@ struct StatusRig {
         window.resize(640, 300);
     }
     void Receive(const std::string& bytes) {
-        RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     QLabel* Named(const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name)); }
     void Tick() {
@@ -82,8 +81,8 @@ TEST(StatusLabels, StartAsTheWindowOpens) {
 
 TEST(StatusLabels, OfflineTickShowsAndHides) {
     StatusRig r;
-    r.t.st.MouseCol = 3;
-    r.t.st.MouseRow = 4;
+    r.t.input.MouseCol = 3;
+    r.t.input.MouseRow = 4;
     r.Tick();
     EXPECT_TRUE(r.Named("Label2")->isHidden());
     EXPECT_TRUE(r.Named("Label3")->isHidden());
@@ -100,10 +99,9 @@ TEST(StatusLabels, OfflineTickShowsAndHides) {
 
 TEST(StatusLabels, OnlineTickShowsTheTimings) {
     StatusRig r;
-    r.t.st.CommPortName = "ttyUSB0";
-    r.t.st.CommBaud = 57600;
-    r.t.st.CommHandle = 3;
-    r.t.st.CommState = kOnline;
+    r.t.link.CommPortName = "ttyUSB0";
+    r.t.link.CommBaud = 57600;
+    r.t.link.Attach();
     r.ticks.Advance(2500);
     r.Tick();
     EXPECT_FALSE(r.Named("Label2")->isHidden());
@@ -127,7 +125,7 @@ TEST(StatusLabels, AnUnchangedTickRepaintsNothing) {
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
 
-    r.t.st.LastKey = 0x41;
+    r.t.input.LastKey = 0x41;
     Timer1Timer(r.t, r.view);
     EXPECT_EQ(r.labels.Apply(r.view), 1);
     QCoreApplication::processEvents();
@@ -156,8 +154,8 @@ TEST(StatusLabels, ANewTextAsksForNoLayoutPass) {
     const int width8 = r.Named("Label8")->width();
     // Auto-size labels whose width stays (Label1, Label8) and a label of
     // fixed width (Label4) all change their text.
-    r.t.st.LastKey = 0x41;
-    r.t.st.MouseCol = 12;
+    r.t.input.LastKey = 0x41;
+    r.t.input.MouseCol = 12;
     r.Receive(std::string(6554, 'x'));
     r.Tick();
     QCoreApplication::processEvents();

@@ -8,10 +8,9 @@
 #include <cstdlib>
 
 #include "app/ui/form1.h"
-#include "serial/rx_ring.h"
-#include "serial_pty.h"
-#include "session/zoom.h"
 #include "isolated_settings.h"
+#include "serial_pty.h"
+#include "session/setup/zoom.h"
 #include "widget_app.h"
 
 namespace vex::test {
@@ -27,8 +26,8 @@ struct Window {
     QWidget* Child(const char* name) { return form.findChild<QWidget*>(QString::fromLatin1(name)); }
     void Receive(const std::string& bytes) {
         Terminal& t = form.Term();
-        RingPutBytes(t.st, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        while (t.st.RxHead != t.st.RxTail) form.Timer2Timer();
+        t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        while (!t.rx.Empty()) form.Timer2Timer();
     }
     void Click(QPointF at) {
         QMouseEvent e(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -49,8 +48,8 @@ TEST(ZoomWindow, ShowsTheSameScreenLargerAndMapsTheMouseToTheSameCell) {
         // Whole pixels: the zoomed picture is the 1x one, each pixel a block.
         const QImage shown = w.Child("Image1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown, oneX.scaled(oneX.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation)) << zoom;
-        EXPECT_EQ(w.form.Term().st.ScreenText.At(10, 5), 'X');
-        EXPECT_EQ(w.form.Term().Cursor.Width, 8);
+        EXPECT_EQ(w.form.Term().screen.ScreenText.At(10, 5), 'X');
+        EXPECT_EQ(w.form.Term().cell.Width, 8);
         // The middle of cell (10,5) at this zoom, and its last pixel.
         w.Click(QPointF((9 * 8 + 4) * zoom, 16 + (4 * 12 + 6) * zoom));
         w.Click(QPointF(10 * 8 * zoom - 1, 16 + 5 * 12 * zoom - 1));

@@ -19,8 +19,7 @@ FirstWindowHint::FirstWindowHint(QWidget* parent) : QWidget(parent) {
 
 void FirstWindowHint::Follow(const Terminal& t) {
     if (dismissed_) return;
-    const TerminalState& s = t.st;
-    if (s.CommState.load() != kOffline || s.RxHead != s.RxTail) Dismiss();
+    if (t.link.CommState.load() != kOffline || !t.rx.Empty()) Dismiss();
 }
 
 void FirstWindowHint::Dismiss() {

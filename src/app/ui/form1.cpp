@@ -1,6 +1,5 @@
 #include "app/ui/form1.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,7 +8,6 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -19,9 +17,10 @@
 #include <cstdio>
 
 #include "app/ui/first_window_hint.h"
+#include "app/ui/form2.h"
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
-#include "app/ui/form2.h"
+#include "app/ui/popup_menu.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
 #include "app/ui/scrollback_view.h"
@@ -33,22 +32,22 @@
 #include "platform/audio_beeper.h"
 #include "platform/file_log_sink.h"
 #include "platform/file_settings_store.h"
-#include "platform/qt_clipboard.h"
-#include "platform/udev_device_notifier.h"
 #include "platform/posix_serial_device.h"
+#include "platform/qt_clipboard.h"
 #include "platform/system_tick_source.h"
+#include "platform/udev_device_notifier.h"
 #include "serial/serial_port.h"
-#include "session/bring_up.h"
-#include "session/connect.h"
-#include "session/keyboard.h"
-#include "session/menu_commands.h"
-#include "session/mouse.h"
-#include "session/port_watch.h"
-#include "session/receive_pump.h"
-#include "session/settings.h"
-#include "session/timer1_pace.h"
-#include "session/timers.h"
-#include "session/zoom.h"
+#include "session/commands/keyboard.h"
+#include "session/commands/menu_commands.h"
+#include "session/commands/mouse.h"
+#include "session/port/connect.h"
+#include "session/port/port_watch.h"
+#include "session/receive/receive_pump.h"
+#include "session/receive/timer1_pace.h"
+#include "session/receive/timers.h"
+#include "session/setup/bring_up.h"
+#include "session/setup/settings.h"
+#include "session/setup/zoom.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/paste_engine.h"
@@ -109,7 +108,7 @@ void TForm1::FormCreate() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
     std::string refused;
-    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.st), room.width(), room.height(), &refused));
+    BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.screen), room.width(), room.height(), &refused));
     if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
     t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
     zoomChoice_ = ZoomFromSettings(*t.io.settings);
@@ -118,7 +117,21 @@ void TForm1::FormCreate() {
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     status_ = std::make_unique<StatusLabels>(this);
-    BuildPopupMenu();
+    PopupMenu1 = std::make_unique<PopupMenu>(MenuHandlers{
+        .Item1Click = [this] { Item1Click(); },
+        .Item2Click = [this] { Item2Click(); },
+        .Item3Click = [this](PasteChoice c) { Item3Click(c); },
+        .Item4Click = [this](int entry) { Item4Click(entry); },
+        .Item5Click = [this](int colour) { Item5Click(colour); },
+        .Item6Click = [this](int mode) { Item6Click(mode); },
+        .Item7Click = [this](ClearCommand what) { Item7Click(what); },
+        .Item8Click = [this] { Item8Click(); },
+        .Item9Click = [this] { Item9Click(); },
+        .Item11Click = [this] { OpenScrollback(); },
+        .Item12Click = [this](int choice) { ChooseZoom(choice); },
+        .Item13Click = [this](LineEntry entry) { Item13Click(entry); },
+        .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
+    });
     Image1 = new TextLayerView(t, this);
     Image2 = new GfxLayerView(t, this);
     Cursor = new CursorBlock(this);
@@ -214,7 +227,7 @@ void TForm1::PlaceLayers() {
                        static_cast<QWidget*>(Scrollback)})
         w->move(left, kScreenTop);
     hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
-    Cursor->resize(term_->Cursor.Width * zoom_, term_->Cursor.Height * zoom_);
+    Cursor->resize(term_->cell.Width * zoom_, term_->cell.Height * zoom_);
 }
 
 void TForm1::SetZoom(int choice) {
@@ -260,7 +273,7 @@ void TForm1::PaintReceived() {
 // Bytes arriving between two pump ticks are taken at once, within the
 // frame's budget; the notifier follows the port handle as it opens and closes.
 void TForm1::WatchPort() {
-    const int handle = term_->st.CommHandle.load();
+    const int handle = term_->link.CommHandle.load();
     if (handle == watchedHandle_) return;
     portNotifier_.reset();
     watchedHandle_ = handle;
@@ -298,9 +311,9 @@ void TForm1::TakeBytes() {
 // blink and the regular placement come from the status line's tick.
 void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
-    const int col = std::clamp(t.st.CurCol, 1, kScreenCols);
-    const int row = std::clamp(t.st.CurRow, 1, kScreenRows);
-    const int w = t.Cursor.Width * zoom_, h = t.Cursor.Height * zoom_;
+    const int col = std::clamp(t.screen.CurCol, 1, kScreenCols);
+    const int row = std::clamp(t.screen.CurRow, 1, kScreenRows);
+    const int w = t.cell.Width * zoom_, h = t.cell.Height * zoom_;
     Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
 
@@ -319,13 +332,13 @@ void TForm1::Timer1Timer() {
         shown.Caption = watchText + "   " + shown.Caption;
         status_->Apply(shown);
     }
-    const LayerRect& c = statusView_.Cursor;
+    const LayerRect& c = statusView_.CursorCell;
     const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
     WatchPort();
     // Bytes this tick's polling took are shown now, not at the pump's tick.
-    if (term_->st.RxHead != term_->st.RxTail) TakeBytes();
+    if (!term_->rx.Empty()) TakeBytes();
     WakePump();
     // An idle window wakes only when its status line has something new.
     Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
@@ -345,26 +358,24 @@ void TForm1::Item9Click() {
 // The pump ticks while there is work for it (bytes in the ring, a message to
 // show) and sleeps otherwise; arriving bytes and new messages wake it.
 void TForm1::WakePump() {
-    const TerminalState& s = term_->st;
-    if (!Timer2.isActive() && (s.RxHead != s.RxTail || !s.CommErrorText.Empty())) Timer2.start();
+    if (!Timer2.isActive() && (!term_->rx.Empty() || !term_->link.CommErrorText.Empty())) Timer2.start();
 }
 
 void TForm1::Timer2Timer() {
     hint_->Follow(*term_);
     TakeBytes();
-    const TerminalState& s = term_->st;
-    if (s.RxHead == s.RxTail && s.CommErrorText.Empty()) Timer2.stop();
+    if (term_->rx.Empty() && term_->link.CommErrorText.Empty()) Timer2.stop();
 }
 
 void TForm1::Timer3Timer() {
     const int next = static_cast<int>(vex::Timer3Timer(*term_, Timer3.interval()));
     if (next != Timer3.interval()) Timer3.setInterval(next);
     // Idle, the pacing timer sleeps until the next paste.
-    if (term_->st.Paste.PastePos == 0) Timer3.stop();
+    if (term_->paste.PastePos == 0) Timer3.stop();
 }
 
 void TForm1::WakeTimer3() {
-    if (term_->st.Paste.PastePos != 0 && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
+    if (term_->paste.PastePos != 0 && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
     WakeTimer1();
 }
 
@@ -427,132 +438,20 @@ void TForm1::Item1Click() {
     WakePump();
 }
 
-void TForm1::BuildPopupMenu() {
-    QMenu& m = PopupMenu1;
-    auto command = [&m](QMenu* into, const char* caption, auto handler, QObject* owner) {
-        QAction* a = (into ? into : &m)->addAction(QString::fromLatin1(caption));
-        QObject::connect(a, &QAction::triggered, owner, handler);
-        return a;
-    };
-    Item1A = command(nullptr, "CONNECT", [this] { Item1Click(); }, this);
-    Item1A->setToolTip(QStringLiteral("connect to remote system"));
-    item1B = command(nullptr, "DISCONNECT", [this] { Item1Click(); }, this);
-    // The line's handshakes, while online.
-    Item13A = m.addAction(QStringLiteral("DTR"));
-    Item13B = m.addAction(QStringLiteral("RTS"));
-    Item13A->setCheckable(true);
-    Item13B->setCheckable(true);
-    Item13C = m.addAction(QStringLiteral("reset board (DTR pulse)"));
-    Item13D = m.addAction(QString());
-    Item13D->setEnabled(false);
-    for (QAction* a : {Item13A, Item13B, Item13C})
-        connect(a, &QAction::triggered, this, [this, a] { Item13Click(a); });
-    Item2A = command(nullptr, "LOG to file", [this] { Item2Click(); }, this);
-    Item2B = command(nullptr, "STOP logging", [this] { Item2Click(); }, this);
-    Item3A = m.addMenu(QStringLiteral("paste"));
-    Item3A1 = Item3A->addAction(QStringLiteral("from clipboard"));
-    Item3A2 = Item3A->addAction(QStringLiteral("from text file"));
-    connect(Item3A, &QMenu::triggered, this, &TForm1::Item3Click);
-    Item3B = command(nullptr, "CANCEL paste", [this] { Item3Click(Item3B); }, this);
-    m.addSeparator();
-
-    // One radio group per submenu; "manual" never carries a check.
-    QMenu* item4 = m.addMenu(QStringLiteral("font size"));
-    auto* sizes = new QActionGroup(item4);
-    Item4A = item4->addAction(QStringLiteral("  9pt  (640 x 288)"));
-    Item4B = item4->addAction(QStringLiteral("12pt  (960 x 384)"));
-    Item4C = item4->addAction(QStringLiteral("14pt  (800 x 432)"));
-    for (QAction* a : {Item4A, Item4B, Item4C}) {
-        a->setCheckable(true);
-        sizes->addAction(a);
-    }
-    Item4D = item4->addAction(QStringLiteral("manual"));
-    connect(item4, &QMenu::triggered, this, &TForm1::Item4Click);
-
-    // Only how large the window shows the screen: the content stays.
-    QMenu* item12 = m.addMenu(QStringLiteral("zoom"));
-    auto* zooms = new QActionGroup(item12);
-    const char* zoomNames[4] = {"1x", "2x", "3x", "fit"};
-    const int zoomChoices[4] = {1, 2, 3, kZoomFit};
-    for (int i = 0; i < 4; ++i) {
-        Item12[i] = item12->addAction(QString::fromLatin1(zoomNames[i]));
-        Item12[i]->setCheckable(true);
-        zooms->addAction(Item12[i]);
-        const int choice = zoomChoices[i];
-        connect(Item12[i], &QAction::triggered, this, [this, choice] { ChooseZoom(choice); });
-    }
-
-    QMenu* item5 = m.addMenu(QStringLiteral("font colour"));
-    auto* colours = new QActionGroup(item5);
-    const char* colourNames[7] = {"Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "WHITE"};
-    for (int i = 0; i < 7; ++i) {
-        Item5[i] = item5->addAction(QString::fromLatin1(colourNames[i]));
-        Item5[i]->setCheckable(true);
-        colours->addAction(Item5[i]);
-    }
-    connect(item5, &QMenu::triggered, this, &TForm1::Item5Click);
-
-    QMenu* item6 = m.addMenu(QStringLiteral("dimmable text"));
-    auto* dims = new QActionGroup(item6);
-    const char* dimNames[3] = {"enabled", "bright #1", "bright #2"};
-    for (int i = 0; i < 3; ++i) {
-        Item6[i] = item6->addAction(QString::fromLatin1(dimNames[i]));
-        Item6[i]->setCheckable(true);
-        dims->addAction(Item6[i]);
-    }
-    connect(item6, &QMenu::triggered, this, &TForm1::Item6Click);
-
-    QMenu* item7 = m.addMenu(QStringLiteral("clear"));
-    Item7A = item7->addAction(QStringLiteral("GFX layer"));
-    Item7B = item7->addAction(QStringLiteral("text layer"));
-    Item7C = item7->addAction(QStringLiteral("ring buffer"));
-    connect(item7, &QMenu::triggered, this, &TForm1::Item7Click);
-    m.addSeparator();
-
-    Item8 = command(nullptr, "select and copy", [this] { Item8Click(); }, this);
-    Item11 = command(nullptr, "scrollback", [this] { OpenScrollback(); }, this);
-    Item9 = command(nullptr, "command window", [this] { Item9Click(); }, this);
-    m.addSeparator();
-    Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
-    connect(&m, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
-}
-
 void TForm1::PopupMenu1Popup() {
     WakeTimer1();
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    const MenuEntries e = vex::PopupMenu1Popup(*term_, shift);
-    Item1A->setVisible(e.connect);
-    item1B->setVisible(e.disconnect);
-    item1B->setEnabled(e.disconnectEnabled);
-    Item2A->setVisible(e.logStart);
-    Item2B->setVisible(e.logStop);
-    Item3A->menuAction()->setVisible(e.paste);
-    Item3B->setVisible(e.cancelPaste);
-    QAction* sizes[3] = {Item4A, Item4B, Item4C};
-    if (e.fontCheck && *e.fontCheck >= 0) sizes[*e.fontCheck]->setChecked(true);
-    if (e.fontCheck && *e.fontCheck < 0) {
-        // Unchecking every member of an exclusive group needs it non-exclusive.
-        QActionGroup* g = Item4A->actionGroup();
-        g->setExclusive(false);
-        for (QAction* a : sizes) a->setChecked(false);
-        g->setExclusive(true);
-    }
-    Item4D->setVisible(e.manualFont);
-    if (e.colourCheck) Item5[*e.colourCheck]->setChecked(true);
-    if (e.dimCheck) Item6[*e.dimCheck]->setChecked(true);
-    Item12[zoomChoice_ == kZoomFit ? 3 : zoomChoice_ - 1]->setChecked(true);
-    for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
-    Item13A->setChecked(e.dtrCheck);
-    Item13B->setChecked(e.rtsCheck);
-    Item13D->setText(QString::fromStdString(e.modemLines));
+    PopupMenu1->Apply(vex::PopupMenu1Popup(*term_, shift), zoomChoice_);
 }
 
-void TForm1::Item13Click(QAction* sender) {
+void TForm1::Item13Click(LineEntry entry) {
     Terminal& t = *term_;
     std::string why;
-    if (sender == Item13A) why = SetControlLine(t, ControlLine::Dtr, !t.st.Line.Dtr);
-    else if (sender == Item13B) why = SetControlLine(t, ControlLine::Rts, !t.st.Line.Rts);
-    else if (sender == Item13C) why = PulseDtr(t);
+    switch (entry) {
+        case LineEntry::Dtr: why = SetControlLine(t, ControlLine::Dtr, !t.link.Line.Dtr); break;
+        case LineEntry::Rts: why = SetControlLine(t, ControlLine::Rts, !t.link.Line.Rts); break;
+        case LineEntry::ResetPulse: why = PulseDtr(t); break;
+    }
     WakeTimer1();
     if (!why.empty()) t.io.messages->Show(why);
 }
@@ -565,7 +464,7 @@ std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
     // The text views have no context menu while they are open.
     if (ViewOpen()) return;
-    PopupMenu1.exec(e->globalPos());
+    PopupMenu1->Exec(e->globalPos());
 }
 
 void TForm1::Item8Click() {
@@ -662,7 +561,7 @@ void TForm1::StepPasteLoad() {
 
 void TForm1::Item2Click() {
     Terminal& t = *term_;
-    if (t.st.LogActive) {
+    if (t.log.LogActive) {
         StopLog(t);
         WakeTimer1();
         return;
@@ -680,38 +579,38 @@ void TForm1::Item2Click() {
     StartLogTo(path.toStdString());
 }
 
-void TForm1::Item3Click(QAction* sender) {
+void TForm1::Item3Click(PasteChoice choice) {
     Terminal& t = *term_;
-    if (sender == Item3A1) {
+    if (choice == PasteChoice::Clipboard) {
         PasteFromClipboard(t);
-    } else if (sender == Item3A2) {
+    } else if (choice == PasteChoice::File) {
         const QString path = QFileDialog::getOpenFileName(
             this, QString(), pasteFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : pasteFolder_, kFileFilters);
         if (path.isEmpty()) return;
         pasteFolder_ = QFileInfo(path).absolutePath();
         std::string why;
         if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
-    } else if (sender == Item3B) {
+    } else {
         CancelPaste(t);
     }
     WakeTimer3();
 }
 
-void TForm1::Item4Click(QAction* sender) {
+void TForm1::Item4Click(int entry) {
     Terminal& t = *term_;
-    if (sender == Item4A || sender == Item4B || sender == Item4C) {
-        ChooseFixedFont(t, sender == Item4A ? 9 : sender == Item4B ? 12 : 14);
+    if (entry >= 0 && entry < 3) {
+        constexpr int kSizes[3] = {9, 12, 14};
+        ChooseFixedFont(t, kSizes[entry]);
         CellsChanged();
         return;
     }
-    if (sender != Item4D) return;
     bool ok = false;
-    QFont initial(t.Cursor.Font ? QString::fromStdString(t.Cursor.Font->Name()) : QString(),
-                  t.Cursor.Font ? t.Cursor.Font->PointSize() : 9);
+    QFont initial(t.cell.Font ? QString::fromStdString(t.cell.Font->Name()) : QString(),
+                  t.cell.Font ? t.cell.Font->PointSize() : 9);
     const QFont chosen = QFontDialog::getFont(&ok, initial, this);
     if (!ok) return;
     const QString answer = QInputDialog::getText(this, QStringLiteral("CELL WIDTH"), QStringLiteral("enter cell width (0, 8..32)"),
-                                                 QLineEdit::Normal, QString::number(t.Cursor.Width), &ok);
+                                                 QLineEdit::Normal, QString::number(t.cell.Width), &ok);
     if (!ok) return;
     const bool taken = ChooseManualFont(t, kCharsetAnsi, answer.toStdString(), [&chosen](uint8_t charset) {
         return std::static_pointer_cast<CellFont>(std::make_shared<QtCellFont>(chosen, charset));
@@ -719,29 +618,18 @@ void TForm1::Item4Click(QAction* sender) {
     if (taken) CellsChanged();
 }
 
-void TForm1::Item5Click(QAction* sender) {
-    for (int i = 0; i < 7; ++i)
-        if (sender == Item5[i]) ChooseDefaultColour(*term_, i + 1);
-}
+void TForm1::Item5Click(int colour) { ChooseDefaultColour(*term_, colour + 1); }
 
-void TForm1::Item6Click(QAction* sender) {
-    int mode = -1;
-    for (int i = 0; i < 3; ++i)
-        if (sender == Item6[i]) mode = i;
-    ChooseDimOption(*term_, mode);
-}
+void TForm1::Item6Click(int mode) { ChooseDimOption(*term_, mode); }
 
-void TForm1::Item7Click(QAction* sender) {
-    if (sender == Item7A) vex::Item7Click(*term_, ClearCommand::GfxLayer);
-    else if (sender == Item7B) vex::Item7Click(*term_, ClearCommand::TextLayer);
-    else if (sender == Item7C) vex::Item7Click(*term_, ClearCommand::RingBuffer);
-    else return;
+void TForm1::Item7Click(ClearCommand what) {
+    vex::Item7Click(*term_, what);
     RefreshLayers();
 }
 
 void TForm1::FormClose() {
     Terminal& t = *term_;
-    if (t.st.CommState.load() > kOffline) {
+    if (t.link.CommState.load() > kOffline) {
         try {
             watch_->Disconnect();
         } catch (...) {

@@ -3,8 +3,6 @@
 // every handler translates the event and calls the terminal core. GUI thread.
 #pragma once
 
-#include <QAction>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -12,12 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/popup_menu.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "serial/line_control.h"
-#include "session/keyboard.h"
-#include "session/status_line.h"
-#include "session/receive_schedule.h"
+#include "session/commands/keyboard.h"
+#include "session/receive/receive_schedule.h"
+#include "session/receive/status_line.h"
 
 namespace vex {
 
@@ -108,22 +107,22 @@ private:
     void SettleKeys();
     // What the window does after the keyboard acted.
     void AfterKeys(const KeyOutcome& outcome);
-    void Item1Click();
-    void Item2Click();
-    void Item3Click(QAction* sender);
+    void Item1Click();                    // "CONNECT" / "DISCONNECT"
+    void Item2Click();                    // "LOG to file" (SaveDialog1) / "STOP logging"
+    void Item3Click(PasteChoice choice);  // paste from the clipboard or a file, or cancel
     void WMDeviceChange();
     // Timer3 runs while a paste does.
     void WakeTimer3();
     // One more slice of a large paste file.
     void StepPasteLoad();
-    void Item4Click(QAction* sender);
-    void Item5Click(QAction* sender);
-    void Item6Click(QAction* sender);
-    void Item7Click(QAction* sender);
-    void Item8Click();
+    void Item4Click(int entry);          // "font size": 9, 12, 14 pt, or "manual" (3)
+    void Item5Click(int colour);         // "font colour": the default foreground, 0..6
+    void Item6Click(int mode);           // "dimmable text": DimOption 0..2
+    void Item7Click(ClearCommand what);  // "clear": graphics, text or the ring
+    void Item8Click();                   // "select and copy"
     // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
     // message box and the port stays open.
-    void Item13Click(QAction* sender);
+    void Item13Click(LineEntry entry);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -134,7 +133,6 @@ private:
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
     bool OnCursor(const QPointF& windowPos) const;
-    void BuildPopupMenu();
     void PopupMenu1Popup();
     // After a font change: the window, the layers and the cursor follow.
     void CellsChanged();
@@ -180,18 +178,7 @@ private:
     int zoom_ = 1;
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
-    QMenu PopupMenu1;
-    QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
-    QMenu* Item3A = nullptr;
-    QAction *Item3A1 = nullptr, *Item3A2 = nullptr, *Item3B = nullptr;
-    QAction *Item4A = nullptr, *Item4B = nullptr, *Item4C = nullptr, *Item4D = nullptr;
-    QAction* Item5[7] = {};
-    QAction* Item6[3] = {};
-    QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
-    QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
-    QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
-    QAction* Item11 = nullptr;      // "scrollback"
-    QAction* Item12[4] = {};        // "zoom": 1x, 2x, 3x, fit
+    std::unique_ptr<PopupMenu> PopupMenu1;  // the context menu and its entries
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;

@@ -10,7 +10,7 @@
 #include <QTextCursor>
 
 #include "model/trace_line.h"
-#include "session/settings.h"
+#include "session/setup/settings.h"
 
 namespace vex {
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "session/connect.h"
+#include "session/port/connect.h"
 
 namespace vex {
 

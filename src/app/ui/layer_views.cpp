@@ -44,7 +44,7 @@ void TextLayerView::SetZoom(int zoom) {
 }
 
 void TextLayerView::Refresh() {
-    const QImage& image = t_.text.Sync(t_.st.ScreenText);
+    const QImage& image = t_.text.Sync(t_.screen.ScreenText);
     if (size() != image.size() * zoom_) {
         resize(image.size() * zoom_);
         update();

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "session/connect.h"
+#include "session/port/connect.h"
 
 namespace vex {
 

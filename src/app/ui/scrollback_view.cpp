@@ -135,7 +135,7 @@ void ScrollbackView::OpenFind() {
 }
 
 bool ScrollbackView::Find(const QString& text, bool forward) {
-    const uint8_t charset = t_.Cursor.Font ? t_.Cursor.Font->Charset() : kCharsetOem;
+    const uint8_t charset = t_.cell.Font ? t_.cell.Font->Charset() : kCharsetOem;
     const std::string needle = TextInCharset(text.toStdU16String(), charset);
     const ViewCell from = found_ ? *found_ : ViewCell{0, top_};
     found_ = FindText(text_, needle, from, forward);

@@ -44,7 +44,7 @@ void SelectView::SetZoom(int zoom) {
 
 void SelectView::Open() {
     FitSize();
-    lines_ = SelectViewLines(t_.st.ScreenText);
+    lines_ = SelectViewLines(t_.screen.ScreenText);
     text_ = &snapshot_;
     top_ = 1;
     anchor_ = end_ = {0, 0};
@@ -86,14 +86,14 @@ void SelectView::Close() {
 }
 
 ViewCell SelectView::CellAtPoint(const QPoint& p) const {
-    const int w = std::max(1, t_.Cursor.Width) * zoom_, h = std::max(1, t_.Cursor.Height) * zoom_;
+    const int w = std::max(1, t_.cell.Width) * zoom_, h = std::max(1, t_.cell.Height) * zoom_;
     const int row = std::clamp(p.y() / h + 1, 1, kScreenRows);
     return {std::clamp(p.x() / w + 1, 1, kScreenCols), top_ + row - 1};
 }
 
 std::string SelectView::Selection() const {
     if (anchor_.col == 0) return {};
-    const uint8_t charset = t_.Cursor.Font ? t_.Cursor.Font->Charset() : kCharsetOem;
+    const uint8_t charset = t_.cell.Font ? t_.cell.Font->Charset() : kCharsetOem;
     return SelectedText(*text_, anchor_, end_, charset);
 }
 
@@ -125,13 +125,13 @@ bool SelectView::Selected(int col, int64_t row) const {
 }
 
 void SelectView::paintEvent(QPaintEvent*) {
-    const int w = std::max(1, t_.Cursor.Width), h = std::max(1, t_.Cursor.Height);
+    const int w = std::max(1, t_.cell.Width), h = std::max(1, t_.cell.Height);
     // Drawn at the layer's own size, then scaled like the layer: whole
     // pixels, no smoothing.
     QImage image(w * kScreenCols, h * kScreenRows, QImage::Format_RGB32);
     const qsizetype stride = image.bytesPerLine() / 4;
     auto* bits = reinterpret_cast<uint32_t*>(image.bits());
-    CellFont* font = t_.Cursor.Font.get();
+    CellFont* font = t_.cell.Font.get();
     const bool autoSize = t_.text.AutoSize();
     const int64_t first = text_->FirstRow(), end = text_->EndRow();
     std::array<uint8_t, kScreenCols + 1> mark{};  // 1: a match, 2: the current one

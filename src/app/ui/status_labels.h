@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "session/status_line.h"
+#include "session/receive/status_line.h"
 
 namespace vex {
 

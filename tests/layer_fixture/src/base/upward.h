@@ -1,4 +1,4 @@
 // A ground-floor header that reaches up to the session: the layer check must reject it.
 #pragma once
 
-#include "session/receive_pump.h"
+#include "session/receive/receive_pump.h"

@@ -1,0 +1,119 @@
+#include "app/ui/popup_menu.h"
+
+#include <QActionGroup>
+
+#include "session/setup/zoom.h"
+
+namespace vex {
+
+PopupMenu::PopupMenu(MenuHandlers handlers) : handlers_(std::move(handlers)) {
+    menu_.setObjectName(QStringLiteral("PopupMenu1"));
+    Build();
+}
+
+void PopupMenu::Build() {
+    QMenu& m = menu_;
+    MenuHandlers& h = handlers_;
+    auto entry = [](QMenu& into, const char* caption, std::function<void()> run) {
+        QAction* a = into.addAction(QString::fromLatin1(caption));
+        QObject::connect(a, &QAction::triggered, a, [run = std::move(run)] { run(); });
+        return a;
+    };
+    // A radio group of checkable entries, the i-th running run(i).
+    auto radio = [](QMenu& into, QAction** out, const char* const* captions, int n, std::function<void(int)> run) {
+        auto* group = new QActionGroup(&into);
+        for (int i = 0; i < n; ++i) {
+            out[i] = into.addAction(QString::fromLatin1(captions[i]));
+            out[i]->setCheckable(true);
+            group->addAction(out[i]);
+            QObject::connect(out[i], &QAction::triggered, out[i], [run, i] { run(i); });
+        }
+    };
+
+    Item1A = entry(m, "CONNECT", [&h] { h.Item1Click(); });
+    Item1A->setToolTip(QStringLiteral("connect to remote system"));
+    item1B = entry(m, "DISCONNECT", [&h] { h.Item1Click(); });
+    // The line's handshakes, while online.
+    Item13A = entry(m, "DTR", [&h] { h.Item13Click(LineEntry::Dtr); });
+    Item13B = entry(m, "RTS", [&h] { h.Item13Click(LineEntry::Rts); });
+    Item13A->setCheckable(true);
+    Item13B->setCheckable(true);
+    Item13C = entry(m, "reset board (DTR pulse)", [&h] { h.Item13Click(LineEntry::ResetPulse); });
+    Item13D = m.addAction(QString());
+    Item13D->setEnabled(false);
+    Item2A = entry(m, "LOG to file", [&h] { h.Item2Click(); });
+    Item2B = entry(m, "STOP logging", [&h] { h.Item2Click(); });
+    Item3A = m.addMenu(QStringLiteral("paste"));
+    Item3A1 = entry(*Item3A, "from clipboard", [&h] { h.Item3Click(PasteChoice::Clipboard); });
+    Item3A2 = entry(*Item3A, "from text file", [&h] { h.Item3Click(PasteChoice::File); });
+    Item3B = entry(m, "CANCEL paste", [&h] { h.Item3Click(PasteChoice::Cancel); });
+    m.addSeparator();
+
+    // One radio group per submenu; "manual" never carries a check.
+    QMenu* item4 = m.addMenu(QStringLiteral("font size"));
+    QAction* sizes[3] = {};
+    const char* sizeNames[3] = {"  9pt  (640 x 288)", "12pt  (960 x 384)", "14pt  (800 x 432)"};
+    radio(*item4, sizes, sizeNames, 3, [&h](int i) { h.Item4Click(i); });
+    Item4A = sizes[0];
+    Item4B = sizes[1];
+    Item4C = sizes[2];
+    Item4D = entry(*item4, "manual", [&h] { h.Item4Click(3); });
+
+    // Only how large the window shows the screen: the content stays.
+    QMenu* item12 = m.addMenu(QStringLiteral("zoom"));
+    const char* zoomNames[4] = {"1x", "2x", "3x", "fit"};
+    radio(*item12, Item12, zoomNames, 4, [&h](int i) { h.Item12Click(i < 3 ? i + 1 : kZoomFit); });
+
+    QMenu* item5 = m.addMenu(QStringLiteral("font colour"));
+    const char* colourNames[7] = {"Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "WHITE"};
+    radio(*item5, Item5, colourNames, 7, [&h](int i) { h.Item5Click(i); });
+
+    QMenu* item6 = m.addMenu(QStringLiteral("dimmable text"));
+    const char* dimNames[3] = {"enabled", "bright #1", "bright #2"};
+    radio(*item6, Item6, dimNames, 3, [&h](int i) { h.Item6Click(i); });
+
+    QMenu* item7 = m.addMenu(QStringLiteral("clear"));
+    Item7A = entry(*item7, "GFX layer", [&h] { h.Item7Click(ClearCommand::GfxLayer); });
+    Item7B = entry(*item7, "text layer", [&h] { h.Item7Click(ClearCommand::TextLayer); });
+    Item7C = entry(*item7, "ring buffer", [&h] { h.Item7Click(ClearCommand::RingBuffer); });
+    m.addSeparator();
+
+    Item8 = entry(m, "select and copy", [&h] { h.Item8Click(); });
+    Item11 = entry(m, "scrollback", [&h] { h.Item11Click(); });
+    Item9 = entry(m, "command window", [&h] { h.Item9Click(); });
+    m.addSeparator();
+    Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
+    QObject::connect(&m, &QMenu::aboutToShow, &m, [&h] { h.PopupMenu1Popup(); });
+}
+
+void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
+    Item1A->setVisible(e.connect);
+    item1B->setVisible(e.disconnect);
+    item1B->setEnabled(e.disconnectEnabled);
+    Item2A->setVisible(e.logStart);
+    Item2B->setVisible(e.logStop);
+    Item3A->menuAction()->setVisible(e.paste);
+    Item3B->setVisible(e.cancelPaste);
+    QAction* sizes[3] = {Item4A, Item4B, Item4C};
+    if (e.fontCheck && *e.fontCheck >= 0 && *e.fontCheck < 3) sizes[*e.fontCheck]->setChecked(true);
+    if (e.fontCheck && *e.fontCheck < 0) {
+        // Unchecking every member of an exclusive group needs it non-exclusive.
+        QActionGroup* g = Item4A->actionGroup();
+        g->setExclusive(false);
+        for (QAction* a : sizes) a->setChecked(false);
+        g->setExclusive(true);
+    }
+    Item4D->setVisible(e.manualFont);
+    if (e.colourCheck && *e.colourCheck >= 0 && *e.colourCheck < 7) Item5[*e.colourCheck]->setChecked(true);
+    if (e.dimCheck && *e.dimCheck >= 0 && *e.dimCheck < 3) Item6[*e.dimCheck]->setChecked(true);
+    if (zoomChoice == kZoomFit) Item12[3]->setChecked(true);
+    else if (zoomChoice >= 1 && zoomChoice <= 3) Item12[zoomChoice - 1]->setChecked(true);
+    for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
+    Item13A->setChecked(e.dtrCheck);
+    Item13B->setChecked(e.rtsCheck);
+    Item13D->setText(QString::fromStdString(e.modemLines));
+}
+
+void PopupMenu::Exec(const QPoint& globalPos) { menu_.exec(globalPos); }
+
+}  // namespace vex

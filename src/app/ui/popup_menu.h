@@ -1,0 +1,68 @@
+// PopupMenu1, the main window's context menu: its entries (Item1A..Item13D)
+// with their captions, and the handler each one runs. Which entries show and
+// which carry a check is decided without Qt (PopupMenu1Popup in the session's
+// commands); Apply only shows that decision. GUI thread.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QPoint>
+#include <functional>
+
+#include "session/commands/menu_commands.h"
+
+namespace vex {
+
+// Item3's entries: "from clipboard", "from text file", "CANCEL paste".
+enum class PasteChoice { Clipboard, File, Cancel };
+// Item13's entries: "DTR", "RTS", "reset board (DTR pulse)".
+enum class LineEntry { Dtr, Rts, ResetPulse };
+
+// What each entry runs; the window fills every one.
+struct MenuHandlers {
+    std::function<void()> Item1Click;             // "CONNECT" / "DISCONNECT"
+    std::function<void()> Item2Click;             // "LOG to file" / "STOP logging"
+    std::function<void(PasteChoice)> Item3Click;  // the paste submenu and its cancel
+    std::function<void(int)> Item4Click;          // "font size": 0..2 the fixed sizes, 3 "manual"
+    std::function<void(int)> Item5Click;          // "font colour": 0..6, Red to WHITE
+    std::function<void(int)> Item6Click;          // "dimmable text": 0..2
+    std::function<void(ClearCommand)> Item7Click; // "clear"
+    std::function<void()> Item8Click;             // "select and copy"
+    std::function<void()> Item9Click;             // "command window"
+    std::function<void()> Item11Click;            // "scrollback"
+    std::function<void(int)> Item12Click;         // "zoom": 1..3, or kZoomFit
+    std::function<void(LineEntry)> Item13Click;   // the line's handshakes
+    std::function<void()> PopupMenu1Popup;        // just before the menu opens
+};
+
+class PopupMenu {
+public:
+    explicit PopupMenu(MenuHandlers handlers);
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    // Shows the entries as decided, and checks the zoom in use.
+    void Apply(const MenuEntries& e, int zoomChoice);
+    // Opens the menu at a screen position and runs what the user picks.
+    void Exec(const QPoint& globalPos);
+    QMenu& Menu() { return menu_; }
+
+    QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
+    QMenu* Item3A = nullptr;  // "paste"
+    QAction *Item3A1 = nullptr, *Item3A2 = nullptr, *Item3B = nullptr;
+    QAction *Item4A = nullptr, *Item4B = nullptr, *Item4C = nullptr, *Item4D = nullptr;
+    QAction* Item5[7] = {};
+    QAction* Item6[3] = {};
+    QAction *Item7A = nullptr, *Item7B = nullptr, *Item7C = nullptr;
+    QAction *Item8 = nullptr, *Item9 = nullptr, *Item10 = nullptr;
+    QAction* Item11 = nullptr;  // "scrollback"
+    QAction* Item12[4] = {};    // "zoom": 1x, 2x, 3x, fit
+    QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
+
+private:
+    void Build();
+    QMenu menu_;
+    MenuHandlers handlers_;
+};
+
+}  // namespace vex

@@ -1,0 +1,94 @@
+// The link to the board: whether and how it is connected, the open port,
+// its write queue and its line. Written by the serial link and the port
+// watcher; CommState, CommHandle and CommErrorText are also touched by the
+// port-loss watcher thread, every other member belongs to the GUI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "base/byte_queue.h"
+#include "base/terminal_types.h"
+
+namespace vex {
+
+// The pending error text: written by the serial link on the GUI thread and
+// by the watcher thread; taken whole by the receive pump. The lock makes the
+// copy-and-clear one step, so a text is neither torn nor lost in between.
+class PendingText {
+public:
+    // detail: what the user can do about it, shown under the text; a new
+    // text replaces both.
+    void Set(std::string text, std::string detail = {}) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_ = std::move(text);
+        detail_ = std::move(detail);
+    }
+    std::string Take(std::string* detail = nullptr) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string out;
+        out.swap(text_);
+        if (detail) *detail = std::move(detail_);
+        detail_.clear();
+        return out;
+    }
+    std::string Peek() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+    std::string PeekDetail() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return detail_;
+    }
+    bool Empty() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_.empty();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+    std::string detail_;
+};
+
+// How the link reaches the board: through a port that OpenPort opened, or
+// straight through the device seam with no port to open (the replay tool's
+// recorder, a test's fake device), which takes any handle.
+enum class LinkMode : uint8_t { Port, Attached };
+
+struct LinkState {
+    // The handle an attached link hands the device seam.
+    static constexpr int kAttachedHandle = 0;
+
+    std::atomic<int32_t> CommState{kOffline};  // kOffline, kVerifying or kOnline
+    std::atomic<int> CommHandle{-1};           // -1: no port open
+    LinkMode Mode = LinkMode::Port;
+    std::string CommPortName;  // the port as the user named it
+    int32_t CommBaud = 0;
+    PendingText CommErrorText;  // the failure the receive pump shows next
+    bool ReadBusy = false;      // a read is under way (no re-entry)
+    bool WriteBusy = false;     // a write is under way (no re-entry)
+    uint32_t LastRxTick = 0;    // when bytes last arrived
+    uint32_t LastTxTick = 0;    // when bytes last went to the driver
+    // Reads that returned data, wrapping: whether the board answered since
+    // a moment is a change of this count, finer than any tick.
+    uint32_t RxReads = 0;
+    int32_t BreakTimer = -1;  // ticks of break left; -1 when none is sent
+    // Written but not yet taken by the driver, in order; and since when the
+    // driver has taken none of it (a stall beyond its bound fails the write).
+    ByteQueue<kTxQueueSize> TxQueue;
+    uint32_t TxStallTick = 0;
+    LineControlState Line;
+
+    // Online without opening a port: every read and write goes to the
+    // device seam as it is.
+    void Attach() {
+        Mode = LinkMode::Attached;
+        CommHandle = kAttachedHandle;
+        CommState = kOnline;
+    }
+};
+
+}  // namespace vex

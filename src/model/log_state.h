@@ -1,0 +1,12 @@
+// The output log's state; the file itself is behind the log seam.
+#pragma once
+
+namespace vex {
+
+struct LogState {
+    bool LogActive = false;  // shown bytes go to the log file
+    // Inside a receive-pump tick: logged bytes are flushed at its end.
+    bool LogBatch = false;
+};
+
+}  // namespace vex

@@ -1,0 +1,103 @@
+#include "session/commands/keyboard.h"
+
+#include "model/terminal.h"
+#include "serial/serial_port.h"
+#include "session/commands/keyboard_commands.h"
+#include "text/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kKeyRefusedHz = 880;
+constexpr int kKeyRefusedMs = 40;
+
+// The paste engine writes alone: keys would interleave with its lines.
+bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnline && t.paste.PastePos == 0; }
+
+// A key the write queue has no room for (a board has held the line while
+// thousands of keys were typed) is refused with a short tone, so it is not
+// lost without a sign.
+void SendKey(Terminal& t, const ShortString& s) {
+    if (!WritePort(t, s) && t.link.CommState.load() == kOnline && !t.link.TxQueue.Fits(s.len))
+        t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
+}
+
+void SendKeySequence(Terminal& t, const ShortString& sequence) {
+    if (PortTakesKeys(t) && !sequence.Empty()) SendKey(t, sequence);
+}
+
+}  // namespace
+
+void FormKeyPress(Terminal& t, uint8_t key) {
+    t.input.LastKey = key;
+    if (t.paste.PastePos != 0) return;
+    switch (t.link.CommState.load()) {
+        case kOffline:
+            OutputChar(t, key);
+            break;
+        case kOnline: {
+            ShortString s;
+            s.Set(key);
+            SendKey(t, s);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WMKeyDown(Terminal& t, const KeyEvent& e) {
+    const KeyAction a = MapKey(e);
+    if (a.route == KeyRoute::Sequence) SendKeySequence(t, a.bytes);
+    if (a.route == KeyRoute::Typed)
+        for (int i = 0; i < a.bytes.len; ++i) FormKeyPress(t, a.bytes[i]);
+}
+
+void FormKeyUp(Terminal& t, const KeyEvent& e) {
+    const KeyAction a = MapKey(e);
+    if (a.route == KeyRoute::Command) RunKeyCommand(t, a.command);
+    if (a.route == KeyRoute::Sequence) SendKeySequence(t, a.bytes);
+}
+
+KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
+    if (selectViewOpen) return {.closeSelectView = ClosesSelectView(e)};
+    if (e.release)
+        FormKeyUp(t, e);
+    else
+        WMKeyDown(t, e);
+    return {.openScrollback = e.release && MapKey(e).command == KeyCommand::Scrollback};
+}
+
+KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectViewOpen, bool scrollbackOpen) {
+    KeyOutcome outcome;
+    for (const KeyEvent& e : events) {
+        if (scrollbackOpen) {
+            if (ClosesScrollback(e)) {
+                outcome.closeScrollback = true;
+                scrollbackOpen = false;
+            }
+            continue;
+        }
+        const KeyOutcome one = HandleKeyEvent(t, e, selectViewOpen);
+        if (one.openScrollback) outcome.openScrollback = true;
+        if (one.closeSelectView) {
+            outcome.closeSelectView = true;
+            // The view is gone: what follows is the terminal's again.
+            selectViewOpen = false;
+        }
+    }
+    return outcome;
+}
+
+KeyOutcome KeyboardInput::Event(Terminal& t, const KeyEvent& e, bool selectViewOpen, bool scrollbackOpen) {
+    return Act(t, holds_.Take(e, t.Now()), selectViewOpen, scrollbackOpen);
+}
+
+KeyOutcome KeyboardInput::Settle(Terminal& t, bool selectViewOpen, bool scrollbackOpen) {
+    return Act(t, holds_.Settle(t.Now()), selectViewOpen, scrollbackOpen);
+}
+
+int32_t KeyboardInput::MsToSettle(Terminal& t) const { return holds_.MsToSettle(t.Now()); }
+
+}  // namespace vex

@@ -1,0 +1,67 @@
+#include "session/commands/keyboard_commands.h"
+
+#include "graphics/gfx_actions.h"
+#include "model/terminal.h"
+#include "model/trace_line.h"
+#include "serial/break_signal.h"
+#include "text/output_log.h"
+#include "text/text_screen.h"
+#include "texttools/paste_engine.h"
+
+namespace vex {
+
+namespace {
+
+void ClearTextLayer(Terminal& t) { ClearArea(t, 1, 1, kScreenCols, kScreenRows); }
+
+}  // namespace
+
+void RunKeyCommand(Terminal& t, KeyCommand command) {
+    switch (command) {
+        case KeyCommand::None:
+            break;
+        case KeyCommand::TraceSeparator:
+            AddTraceSeparator(t);
+            break;
+        case KeyCommand::ClearRing:
+            t.rx.Clear();
+            break;
+        case KeyCommand::Break:
+            RequestBreak(t);
+            break;
+        case KeyCommand::ClearGfx:
+            GfxClearLayer(t);
+            break;
+        case KeyCommand::ClearText:
+            ClearTextLayer(t);
+            break;
+        case KeyCommand::PasteClipboard:
+            PasteFromClipboard(t);
+            break;
+        case KeyCommand::Reset:
+            FullReset(t);
+            break;
+        case KeyCommand::CancelPaste:
+            CancelPaste(t);
+            break;
+        case KeyCommand::Scrollback:
+            break;  // a view of the window's own; the terminal has nothing to do
+    }
+}
+
+void FullReset(Terminal& t) {
+    StopLog(t);
+    t.rx.Clear();
+    CancelPaste(t);
+    // Before the clear: the screen is erased in the default background.
+    t.screen.ResetPen();
+    GfxResetPen(t);
+    t.screen.ResetScrollRegion();
+    t.input.MouseReport = false;
+    t.input.MouseMode = 0;
+    ClearTextLayer(t);
+    GfxClearLayer(t);
+    GotoXY(t, 1, 1);
+}
+
+}  // namespace vex

@@ -1,0 +1,125 @@
+#include "session/commands/menu_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "fonts/terminal_font.h"
+#include "graphics/gfx_actions.h"
+#include "model/terminal.h"
+#include "serial/line_control.h"
+#include "session/setup/bring_up.h"
+#include "session/setup/settings.h"
+#include "text/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kFixedSizes[] = {9, 12, 14};
+
+std::string Trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+    return s.substr(a, b - a);
+}
+
+// The widest glyph of the printable ASCII codes but "@", at least 8.
+int WidestGlyph(CellFont& font) {
+    int w = 0;
+    for (int ch = 32; ch <= 126; ++ch)
+        if (ch != '@') w = std::max(w, font.TextWidth(static_cast<uint8_t>(ch), 0));
+    return w;
+}
+
+void SaveCells(Terminal& t) { SaveFont(*t.io.settings, t.cell); }
+
+}  // namespace
+
+MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
+    const ScreenState& s = t.screen;
+    MenuEntries m;
+    const int32_t state = t.link.CommState.load();
+    m.connect = state == kOffline;
+    m.disconnect = state > kOffline;
+    m.disconnectEnabled = state != kVerifying;
+    m.logStart = !t.log.LogActive;
+    m.logStop = t.log.LogActive;
+    m.paste = t.paste.PastePos == 0;
+    m.cancelPaste = t.paste.PastePos != 0;
+    if (t.cell.AutoSize) {
+        const int size = t.cell.Font ? t.cell.Font->PointSize() : 0;
+        for (int i = 0; i < 3; ++i)
+            if (size == kFixedSizes[i]) m.fontCheck = i;
+    } else {
+        m.fontCheck = -1;
+    }
+    m.manualFont = shiftHeld || !t.cell.AutoSize;
+    if (s.DefaultFG >= 1 && s.DefaultFG <= 7) m.colourCheck = s.DefaultFG - 1;
+    if (s.DimOption >= 0 && s.DimOption <= 2) m.dimCheck = s.DimOption;
+    m.lineEntries = state == kOnline;
+    m.dtrCheck = t.link.Line.Dtr;
+    m.rtsCheck = t.link.Line.Rts;
+    m.modemLines = ModemLinesText(t.link.Line.Modem);
+    return m;
+}
+
+void ChooseFixedFont(Terminal& t, int pointSize) {
+    ChangeCells(t, CellChoice{.font = MakeTerminalFont(pointSize, t.display.DefaultFontCharset)});
+    SaveCells(t);
+}
+
+bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& answer, const FontMaker& makeFont) {
+    const std::string text = Trim(answer);
+    int n = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (text.empty() || ec != std::errc() || end != last) return false;
+    int w = std::abs(n);
+    const bool oem = text[0] == '-';
+    CellChoice cells{.font = t.cell.Font, .autoSize = t.cell.AutoSize, .manualWidth = t.cell.Width};
+    if (w == 0 || (w >= 8 && w <= 32)) {
+        std::shared_ptr<CellFont> font = makeFont(oem ? kCharsetOem : dialogCharset);
+        if (font) {
+            if (w == 0) w = WidestGlyph(*font);
+            cells = CellChoice{.font = std::move(font), .autoSize = false, .manualWidth = std::max(w, 8)};
+        }
+    }
+    // Outside 0 and 8..32 the font stays, but the screen is still rebuilt
+    // and the cells saved as a manual font.
+    cells.autoSize = false;
+    ChangeCells(t, std::move(cells));
+    SaveCells(t);
+    return true;
+}
+
+void ChooseDefaultColour(Terminal& t, int index) {
+    if (index < 1 || index > 7) return;
+    t.screen.DefaultFG = index;
+    t.screen.CurFG = index;
+    SaveDefaultFG(*t.io.settings, index);
+}
+
+void ChooseDimOption(Terminal& t, int mode) {
+    if (mode >= 0 && mode <= 2) t.screen.DimOption = mode;
+    SaveDimOption(*t.io.settings, t.screen.DimOption);
+}
+
+void Item7Click(Terminal& t, ClearCommand what) {
+    switch (what) {
+        case ClearCommand::GfxLayer:
+            GfxClearLayer(t);
+            break;
+        case ClearCommand::TextLayer:
+            ClearArea(t, 1, 1, kScreenCols, kScreenRows);
+            break;
+        case ClearCommand::RingBuffer:
+            t.rx.Clear();
+            break;
+    }
+}
+
+}  // namespace vex

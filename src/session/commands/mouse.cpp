@@ -1,0 +1,48 @@
+#include "session/commands/mouse.h"
+
+#include <algorithm>
+
+#include "input/mouse_report.h"
+#include "model/terminal.h"
+#include "serial/serial_port.h"
+
+namespace vex {
+
+namespace {
+
+MouseCell EventCell(const Terminal& t, double x, double y, bool onCursor) {
+    if (onCursor) return {std::min(t.screen.CurCol, kScreenCols), t.screen.CurRow};
+    return CellAt(x, y, t.cell.Width, t.cell.Height);
+}
+
+void Send(Terminal& t, const std::string& bytes) {
+    ShortString s;
+    s.Assign(bytes);
+    WritePort(t, s);
+}
+
+}  // namespace
+
+void FormMouseMove(Terminal& t, double x, double y, bool onCursor) {
+    const MouseCell c = EventCell(t, x, y, onCursor);
+    t.input.MouseCol = c.col;
+    t.input.MouseRow = c.row;
+}
+
+void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor) {
+    InputState& s = t.input;
+    if (t.link.CommState.load() != kOnline || !s.MouseReport || !leftButton || t.paste.PastePos != 0) return;
+    const MouseCell c = EventCell(t, x, y, onCursor);
+    s.MouseCol = c.col;
+    s.MouseRow = c.row;
+    if (c.col < 1 || c.col > kScreenCols || c.row < 1 || c.row > kScreenRows) return;
+    const std::string report = MouseReportBytes(s.MouseMode, c.col, c.row);
+    if (!report.empty()) Send(t, report);
+}
+
+void FormMouseWheel(Terminal& t, int delta) {
+    if (t.link.CommState.load() != kOnline || delta == 0) return;
+    Send(t, delta > 0 ? "\x1b[A" : "\x1b[B");
+}
+
+}  // namespace vex

@@ -1,0 +1,167 @@
+// The connect command. The window's context-menu entry CONNECT/DISCONNECT
+// calls Item1Click; the program's command line calls ConnectFromText. GUI
+// thread only. What the command asks of the user goes through ConnectAsker,
+// so the ask-again loop runs without widgets in the tests.
+//
+// The connection text is "port:baud", e.g. "ttyUSB0:38400". It is split at
+// its last colon, since a Linux device path may hold colons of its own
+// (/dev/serial/by-path/pci-0000:00:14.0-...) and a baud rate never does.
+// The baud rate may carry a line suffix after a comma, as other serial
+// tools' users type it: a framing ("7E1": data bits 5-8, parity N/E/O/M/S,
+// stop bits 1 or 2) and a flow control ("rtscts", "xonxoff", "none"), each
+// at most once, in either order: "ttyUSB0:9600,7E1,xonxoff".
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/terminal_types.h"
+#include "serial/port_list.h"
+
+namespace vex {
+
+class Terminal;
+
+// The baud rates the dialog offers, in list order.
+inline constexpr std::array<std::string_view, 15> kBaudRates = {
+    "110",   "300",   "600",   "1200",   "2400",   "4800",   "9600",   "14400",
+    "19200", "38400", "57600", "115200", "230400", "460800", "921600",
+};
+inline constexpr int kDefaultBaudIndex = 9;
+inline constexpr std::string_view kDefaultBaud = kBaudRates[kDefaultBaudIndex];
+
+// The settings value that remembers the last successful connection text.
+inline constexpr char kCommPortValue[] = "CommPort";
+inline constexpr char kNoPortsText[] = "No Serial Ports Found";
+// Under it: the way to a port the system does not list.
+inline constexpr char kNoPortsHint[] =
+    "Hold Shift while you choose CONNECT to type a port's path and baud rate, for example /dev/ttyUSB0:115200.";
+
+struct ConnectionText {
+    std::string port;
+    std::string baud;    // 38400 where the text leaves it empty ("ttyUSB0:")
+    std::string suffix;  // after the baud rate's first comma, as typed; empty without
+};
+
+// Port, baud rate and suffix, split at the last colon and then at the first
+// comma after it; nothing is trimmed. Empty without a colon.
+std::optional<ConnectionText> SplitConnectionText(std::string_view text);
+
+// What is wrong with a connection text before any port is tried, in words
+// for the user ("the port name is empty"); empty when nothing is.
+std::string ConnectionTextProblem(const ConnectionText& c);
+
+// The line a suffix asks for; 8N1 without flow control when it is empty.
+struct LineChoice {
+    int dataBits = 8;
+    char parity = 'n';  // n, e, o, m, s
+    int stopBits = 1;
+    LineFlow flow = LineFlow::None;
+    friend bool operator==(const LineChoice&, const LineChoice&) = default;
+};
+// Nothing when the suffix cannot be parsed.
+std::optional<LineChoice> ParseLineSuffix(std::string_view suffix);
+
+// The framings and flow controls the dialog offers, in list order, as the
+// suffix names them; 8N1 and no flow control first.
+inline constexpr std::array<std::string_view, 9> kFramings = {
+    "8N1", "8E1", "8O1", "8N2", "7E1", "7O1", "7N1", "7E2", "7O2",
+};
+inline constexpr std::array<std::string_view, 3> kFlowWords = {"none", "rtscts", "xonxoff"};
+// The suffix word of a flow control.
+std::string_view FlowWord(LineFlow flow);
+
+// "baud=<baud> parity=n data=8 stop=1": the line the command asks for when
+// the text has no suffix. The baud rate is not checked here; one that is
+// not a number fails inside OpenPort at "BuildCommDCB".
+std::string LineSettingsFor(std::string_view baud);
+// The same for a whole connection text: its framing in the same syntax
+// ("baud=9600 parity=e data=7 stop=1"), then " octs=on rts=hs" for RTS/CTS
+// or " xon=on" for XON/XOFF. A suffix that cannot be parsed stays part of
+// the baud rate, so it fails at "BuildCommDCB" as a bad baud rate does.
+std::string LineSettingsFor(const ConnectionText& c);
+
+// What the dialog opens with: the ports, and the entries preselected for a
+// connection text (its port, else the first; its baud rate if listed, else
+// 38400). On OK the dialog leaves the user's choice in port and baud.
+struct PortOffer {
+    std::vector<SerialPortEntry> ports;
+    int port = 0;
+    int baud = kDefaultBaudIndex;
+    int framing = 0;  // into kFramings; 8N1 for a suffix that names none of them
+    int flow = 0;     // into kFlowWords
+};
+PortOffer OfferPorts(std::string_view text, std::vector<SerialPortEntry> ports);
+
+// The user's side of the command; the window implements it over Qt widgets.
+class ConnectAsker {
+public:
+    virtual ~ConnectAsker() = default;
+    // Whether Shift is held at this moment: the typed query instead of the dialog.
+    virtual bool ShiftDown() = 0;
+    // The one-line query, prefilled with text; true on OK with text replaced.
+    virtual bool QueryText(std::string& text) = 0;
+    // The port dialog, modal, preselected as offered; true on OK.
+    virtual bool ShowPortDialog(PortOffer& offer) = 0;
+};
+
+using PortLister = std::function<std::vector<SerialPortEntry>()>;
+
+class ConnectCommand {
+public:
+    // The lister is asked each time the dialog is about to open.
+    ConnectCommand(Terminal& t, ConnectAsker& asker, PortLister lister = DefaultLister());
+
+    // Where the opening and closing go: OpenPort and ClosePort unless told
+    // otherwise (the window sends them through the reconnect watch, so it
+    // knows which port to bring back).
+    using Opener = std::function<void(const std::string& port, const std::string& settings)>;
+    using Closer = std::function<void()>;
+    void SetPortActions(Opener open, Closer close) {
+        open_ = std::move(open);
+        close_ = std::move(close);
+    }
+
+    // Online: disconnects at once, nothing shown or saved. Offline: asks for
+    // a connection text and opens it, asking again after every failed try
+    // (the receive pump shows the failure over the next question) and after
+    // a confirmed text without a colon, until the port is open or the user
+    // cancels. The text that opened the port is saved as CommPort.
+    void Item1Click();
+
+    // The dialog for a connection text; false on Cancel or when there are no
+    // ports ("No Serial Ports Found" is shown). On OK text becomes the chosen
+    // "port:baud", exactly as the two lists show the entries, followed by
+    // ",<framing>" and ",<flow>" only where they are not 8N1 and none.
+    bool ChoosePort(std::string& text);
+
+    // "PORT[:BAUD[,SUFFIX]]" from the command line, the baud rate 38400 when
+    // none is given; PORT a name under /dev or a path ("ttyUSB0:115200,7E1",
+    // "/dev/ttyUSB0:115200"). True when online. A failure leaves its text
+    // pending for the receive pump and the terminal offline; nothing is asked.
+    // remember: saved as CommPort on success, as given (with ":38400" added
+    // when it named no baud rate); not for the demo board's line.
+    bool ConnectFromText(std::string_view text, bool remember = true);
+
+    static PortLister DefaultLister();
+
+private:
+    // CommPort from the settings; when the store has none (it may refuse
+    // writes), the last text that opened a port in this run.
+    std::string SavedText() const;
+    bool TryOpen(const ConnectionText& c);
+    void Remember(const std::string& text);
+
+    Terminal& t_;
+    ConnectAsker& asker_;
+    PortLister lister_;
+    Opener open_;
+    Closer close_;
+    std::string lastOpened_;
+};
+
+}  // namespace vex

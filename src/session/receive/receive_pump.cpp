@@ -1,0 +1,80 @@
+#include "session/receive/receive_pump.h"
+
+#include "base/timings.h"
+#include "graphics/gfx_filter.h"
+#include "model/terminal.h"
+#include "serial/port_polling.h"
+#include "text/esc_filter.h"
+#include "text/output_log.h"
+#include "text/text_screen.h"
+
+namespace vex {
+
+namespace {
+
+constexpr int kBytesPerClockRead = 64;
+
+constexpr uint8_t kEnq = 0x05;
+constexpr uint8_t kAck = 0x06;
+
+void PassOn(Terminal& t, const ShortString& e) {
+    ShortString g;
+    for (int i = 0; i < e.len; ++i) {
+        GfxFilter(t, e.data[i], g);
+        for (int j = 0; j < g.len; ++j) {
+            uint8_t b = g.data[j];
+            if (b == kEnq) {
+                ShortString ack;
+                ack.Set(kAck);
+                t.Reply(ack);
+            } else {
+                OutputChar(t, b);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
+
+void Timer2Timer(Terminal& t, uint32_t budgetMs) {
+    if (!t.link.CommErrorText.Empty()) {
+        std::string detail;
+        std::string text = t.link.CommErrorText.Take(&detail);
+        if (!text.empty()) {
+            t.io.messages->ShowPortError(text, detail);
+            return;
+        }
+    }
+    // What this tick logs is in the file when it returns.
+    LogTickBatch logBatch(t);
+    const uint32_t start = t.Now();
+    ShortString e;
+    for (;;) {
+        // The clock is read once per run of bytes, not per byte: at the
+        // pump's speed a run takes about a microsecond.
+        if (t.Elapsed(start) >= budgetMs) return;
+        // An empty ring is refilled from the port while the budget lasts, so
+        // a fast line is not held to one ring per tick.
+        if (t.rx.Empty()) {
+            if (t.link.CommState.load() != kOnline) return;
+            PollPort(t);
+            if (t.rx.Empty()) return;
+        }
+        for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) {
+            const uint8_t b = t.rx.Take();
+            // With neither interpreter collecting, both would hand this byte
+            // on unchanged (it is no introducer, no ENQ, no swallowed line
+            // feed): skip the calls for the bulk of plain text.
+            if (!t.escFilter.EscActive && !t.gfxFilter.GfxActive && (b >= 0x20 || b == '\r' || (b == '\n' && !t.gfxFilter.GfxSkipLF))) {
+                OutputChar(t, b);
+                continue;
+            }
+            EscFilter(t, b, e);
+            PassOn(t, e);
+        }
+    }
+}
+
+}  // namespace vex

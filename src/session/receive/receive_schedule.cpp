@@ -1,0 +1,67 @@
+#include "session/receive/receive_schedule.h"
+
+#include <algorithm>
+
+#include "base/timings.h"
+#include "model/terminal.h"
+#include "session/receive/receive_pump.h"
+
+namespace vex {
+
+SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
+    const uint32_t tailBefore = t.rx.TakePosition();
+    const bool message = !t.link.CommErrorText.Empty();
+    Timer2Timer(t, kPumpSliceMs);
+    SliceOutcome out;
+    // The pump refills an empty ring from the port while online, so an
+    // empty ring after the slice means the port had nothing more either.
+    out.dry = t.rx.Empty();
+    // Counted modulo the ring: a slice that took a whole ring and a few
+    // bytes more reads as a few bytes, which costs at most one short wait.
+    const uint32_t taken = (t.rx.TakePosition() - tailBefore) & kRingMask;
+    out.taken = taken;
+    out.tookBytes = message || t.rx.TakePosition() != tailBefore;
+    if (taken > 0) {
+        const bool few = taken < kTrickleBytes;
+        out.trickle = out.dry && few && fewBefore_;
+        fewBefore_ = few;
+    }
+    return out;
+}
+
+uint32_t ReceiveSchedule::BusyFrameLeft(Terminal& t) const {
+    const uint32_t since = t.Elapsed(paintedAt_);
+    const uint32_t frame = static_cast<uint32_t>(kBusyFrameMs);
+    return !painted_ || since >= frame ? 0 : frame - since;
+}
+
+uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
+    if (!out.tookBytes) return kNoPaint;
+    const uint32_t now = t.Now();
+    // A slice that emptied the port after only part of a driver buffer, or
+    // the first bytes after a frame's silence, is output after a pause.
+    const bool resumed = !tookAny_ || now - bytesAt_ >= kFrameMs;
+    bytesAt_ = now;
+    tookAny_ = true;
+    pause_ = resumed || (out.dry && out.taken < kFloodBytes);
+    if (pause_) {
+        const uint32_t since = t.Elapsed(paintedAt_);
+        return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;
+    }
+    const uint32_t left = BusyFrameLeft(t);
+    return out.dry ? std::min(left, kQuietMs) : left;
+}
+
+uint32_t ReceiveSchedule::PaintTimerDelay(Terminal& t) const {
+    const uint32_t quiet = t.Elapsed(bytesAt_);
+    const uint32_t left = BusyFrameLeft(t);
+    if (pause_ || left == 0 || quiet >= kQuietMs) return 0;
+    return std::min(left, kQuietMs - quiet);
+}
+
+void ReceiveSchedule::Painted(Terminal& t) {
+    paintedAt_ = t.Now();
+    painted_ = true;
+}
+
+}  // namespace vex

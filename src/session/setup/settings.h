@@ -1,0 +1,79 @@
+// The five saved settings as the terminal uses them: read once at start-up
+// (before the layers are built, since the font decides the cell size), each
+// written when the user changes it. Every failure of the store is skipped
+// where it happens; the user only sees that a setting did not stick. GUI
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/setup/bring_up.h"
+
+namespace vex {
+
+class SettingsStore;
+class Terminal;
+struct CellMetrics;
+struct ScreenState;
+
+// The font a start-up asks for.
+struct SavedFont {
+    bool manual = false;
+    int pointSize = 9;  // 9, 12 or 14 for the built-in terminal font
+    // A manual font: name, character set, size and the cell width.
+    std::string name;
+    uint8_t charset = 0;
+    int width = 0;
+};
+
+// Reads FontSize/FontInfo, DefaultFG and DimOption: the font comes back,
+// the colour and dim mode go straight into the state. Missing, mistyped
+// and out-of-range values leave the defaults.
+SavedFont ReadStartupSettings(SettingsStore& store, ScreenState& s);
+
+// The cells the saved font gives: the built-in terminal font at its size
+// with an automatic cell, or the manual font with its stored width.
+CellChoice CellChoiceFor(const SavedFont& font);
+
+// The cells for the start-up: as CellChoiceFor, but a manual font whose
+// screen (80 x 24 cells) would not fit in the room the display gives
+// (width x height in pixels; 0 when not known) is taken as a corrupt
+// setting: the built-in font at its default size is used, and why says so
+// in one line. A window larger than the display could not be used and costs
+// hundreds of megabytes of pixels.
+CellChoice StartupCells(const SavedFont& font, int roomWidth, int roomHeight, std::string* why = nullptr);
+
+// Items of a comma text: separated by commas or blanks; an item in double
+// quotes keeps its blanks and commas (a doubled quote stands for one).
+std::vector<std::string> SplitCommaText(const std::string& text);
+// "\"<name>\", <charset>, <size>, <width>"
+std::string FormatFontInfo(const std::string& name, int charset, int pointSize, int width);
+
+// Manual fonts beyond these are not fonts a screen can be built from (a
+// huge size or width would ask for gigabytes of glyphs and pixels).
+constexpr int kMaxManualPointSize = 96;
+constexpr int kMaxManualCellWidth = 128;
+
+void SaveFont(SettingsStore& store, const CellMetrics& cell);
+void SaveDefaultFG(SettingsStore& store, int32_t defaultFG);
+void SaveDimOption(SettingsStore& store, int32_t dimOption);
+void SaveCommPort(SettingsStore& store, const std::string& portAndBaud);
+
+// ScrollbackLines: how many scrolled-off rows the history keeps, 0..1000000
+// (0: none). A negative, non-numeric or larger value gives the default.
+constexpr int kMaxScrollbackLines = 1000000;
+int ScrollbackLinesFromSettings(SettingsStore& store);
+
+// The trace window's size as the user left it; empty when never saved or
+// not a size a window can have.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+std::optional<WindowSize> TraceWindowSizeFromSettings(SettingsStore& store);
+void SaveTraceWindowSize(SettingsStore& store, WindowSize size);
+
+}  // namespace vex

@@ -1,5 +1,7 @@
 #include "app/ui/status_labels.h"
 
+#include "app/ui/cached_label.h"
+
 #include <QFont>
 #include <QFontMetrics>
 
@@ -68,7 +70,7 @@ StatusLabels::StatusLabels(QWidget* window) : window_(window) {
     for (size_t i = 0; i < labels_.size(); ++i) {
         const Placement& place = kPlacements[i];
         const StatusLabel& start = shown_.Label[i];
-        QLabel* label = new QLabel(window);
+        CachedLabel* label = new CachedLabel(window);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
@@ -88,12 +90,14 @@ StatusLabels::StatusLabels(QWidget* window) : window_(window) {
     window_->setWindowIconText(QString::fromLatin1(shown_.Title.c_str()));
 }
 
+QLabel* StatusLabels::Label(int n) const { return labels_[static_cast<size_t>(n - 1)]; }
+
 int StatusLabels::Apply(const StatusView& view) {
     int changes = 0;
     for (size_t i = 0; i < labels_.size(); ++i) {
         const StatusLabel& want = view.Label[i];
         StatusLabel& have = shown_.Label[i];
-        QLabel* label = labels_[i];
+        CachedLabel* label = labels_[i];
         if (want.Caption != have.Caption) {
             SetCaption(label, want.Caption, kPlacements[i]);
             have.Caption = want.Caption;

@@ -1,0 +1,37 @@
+// A status label that paints its text from glyphs laid out once: each
+// character's glyph run is prepared the first time it is shown and kept, so a
+// new text (a counter's next value) is painted without shaping or laying out
+// anything: a fill of the label's rectangle and one prepared run per
+// character, centred. Meant for the fixed-pitch Latin-1 texts of the status
+// row. Opaque, so the window beneath is not painted along with it. Still a
+// QLabel for everything else (text, palette, tool tip, visibility). GUI thread.
+#pragma once
+
+#include <QLabel>
+#include <QStaticText>
+#include <array>
+
+namespace vex {
+
+class CachedLabel : public QLabel {
+public:
+    explicit CachedLabel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    // A new font lays the glyphs out afresh.
+    void changeEvent(QEvent* e) override;
+
+private:
+    struct Glyph {
+        QStaticText run;
+        qreal advance = 0;
+        bool ready = false;
+    };
+    const Glyph& GlyphOf(QChar c);
+
+    std::array<Glyph, 256> glyphs_;  // by Latin-1 code, prepared on first use
+    Glyph other_;                    // a character beyond Latin-1, laid out each time
+};
+
+}  // namespace vex

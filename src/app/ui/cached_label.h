@@ -17,6 +17,11 @@ class CachedLabel : public QLabel {
 public:
     explicit CachedLabel(QWidget* parent);
 
+    // The width of the text in the label's font, as QFontMetrics gives it.
+    // In a fixed-pitch font it is measured again only when the text's length
+    // changes, which a counter's next value never does.
+    int TextWidth();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     // A new font lays the glyphs out afresh.
@@ -28,10 +33,12 @@ private:
         qreal advance = 0;
         bool ready = false;
     };
-    const Glyph& GlyphOf(QChar c);
+    const Glyph& GlyphOf(QChar c, const QFont& font);
 
     std::array<Glyph, 256> glyphs_;  // by Latin-1 code, prepared on first use
     Glyph other_;                    // a character beyond Latin-1, laid out each time
+    qsizetype measuredLength_ = -1;  // the length TextWidth last measured, -1 for none
+    int measuredWidth_ = 0;
 };
 
 }  // namespace vex

@@ -54,10 +54,10 @@ void SetColour(QLabel* label, LabelColour c) {
 // changes, so a new text costs only the repaint of its own rectangle. The
 // auto-size labels change their size only when the text's width changes,
 // which in the fixed-pitch font their formats never do.
-void SetCaption(QLabel* label, const std::string& text, const Placement& place) {
+void SetCaption(CachedLabel* label, const std::string& text, const Placement& place) {
     label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     if (!place.autoSize) return;
-    const int width = label->fontMetrics().horizontalAdvance(label->text());
+    const int width = label->TextWidth();
     if (width != label->width()) label->setFixedSize(width, StatusLabels::kHeight);
 }
 

@@ -51,6 +51,7 @@ public:
     }
     bool WriteFile(Handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override {
         Throw("WriteFile");
+        ++writes;
         if (failWrites) {
             written = 0;
             return false;
@@ -92,6 +93,7 @@ public:
     }
 
     std::string sent;
+    int writes = 0;  // calls of WriteFile
     // What the driver has room for; each write takes from it.
     uint32_t room = UINT32_MAX;
     bool failWrites = false;

@@ -60,12 +60,12 @@ void BM_OpenAndCloseWithLockFiles(benchmark::State& state) {
     close(slave);
     PosixSerialDevice device(dir.path);
     for (auto _ : state) {
-        const SerialDevice::Handle h = device.CreateFile(name);
+        const SerialDevice::Handle h = device.Open(name);
         if (h == SerialDevice::kInvalidHandle) {
             state.SkipWithError("the port did not open");
             break;
         }
-        device.CloseHandle(h);
+        device.Close(h);
     }
     close(master);
 }
@@ -87,12 +87,12 @@ void BM_OpenWithAStaleExclusiveFlag(benchmark::State& state) {
         state.PauseTiming();
         ioctl(slave, TIOCEXCL);
         state.ResumeTiming();
-        const SerialDevice::Handle h = device.CreateFile(name);
+        const SerialDevice::Handle h = device.Open(name);
         if (h == SerialDevice::kInvalidHandle) {
             state.SkipWithError("the port did not open (an ordinary user cannot)");
             break;
         }
-        device.CloseHandle(h);
+        device.Close(h);
     }
     close(slave);
     close(master);

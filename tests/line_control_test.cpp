@@ -18,7 +18,7 @@ namespace {
 TEST(LineFlags, FramingAndHandshakeBits) {
     struct Row {
         const char* name;
-        LineSettings dcb;
+        LineSettings settings;
         unsigned cflag;
         unsigned iflag;
     } rows[] = {
@@ -31,7 +31,7 @@ TEST(LineFlags, FramingAndHandshakeBits) {
         {"XonXoff", {9600, 8, 'n', 1, false, true}, CS8, IXON | IXOFF},
     };
     for (const Row& r : rows) {
-        const TermiosLineFlags f = LineFlags(r.dcb);
+        const TermiosLineFlags f = LineFlags(r.settings);
         EXPECT_EQ(f.cflag, r.cflag) << r.name;
         EXPECT_EQ(f.iflag, r.iflag) << r.name;
     }
@@ -91,16 +91,16 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
         }
         // The port-loss watcher's check reads the settings and writes them
         // back: the handshake survives it.
-        LineSettings dcb;
-        ASSERT_TRUE(p.dev.GetCommState(p.term().link.CommHandle, dcb));
-        ASSERT_TRUE(p.dev.SetCommState(p.term().link.CommHandle, dcb));
+        LineSettings settings;
+        ASSERT_TRUE(p.dev.GetLineSettings(p.term().link.CommHandle, settings));
+        ASSERT_TRUE(p.dev.Configure(p.term().link.CommHandle, settings));
         ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
         EXPECT_EQ(tio.c_cflag & kAsked, r.cflag);
         EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), r.iflag);
     }
 }
 
-TEST(BuildCommDCB, FlowKeys) {
+TEST(ParseLineSettings, FlowKeys) {
     struct Row {
         const char* text;
         bool ok;
@@ -117,11 +117,11 @@ TEST(BuildCommDCB, FlowKeys) {
     };
     PosixSerialDevice dev;
     for (const Row& r : rows) {
-        LineSettings dcb{1200, 8, 'n', 1, true, true};  // as a port may have been left
-        EXPECT_EQ(dev.BuildCommDCB(r.text, dcb), r.ok) << r.text;
+        LineSettings settings{1200, 8, 'n', 1, true, true};  // as a port may have been left
+        EXPECT_EQ(dev.ParseLineSettings(r.text, settings), r.ok) << r.text;
         if (!r.ok) continue;
-        EXPECT_EQ(dcb.CtsFlow, r.cts) << r.text;
-        EXPECT_EQ(dcb.XonXoff, r.xon) << r.text;
+        EXPECT_EQ(settings.CtsFlow, r.cts) << r.text;
+        EXPECT_EQ(settings.XonXoff, r.xon) << r.text;
     }
 }
 

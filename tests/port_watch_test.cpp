@@ -78,7 +78,7 @@ TEST(PortWatch, BurstOfNoticesGivesOneCheckASecondAfterTheLast) {
     };
     for (const Row& r : rows) {
         WatchRig rig;
-        rig.tt.device.commStateReads = 0;
+        rig.tt.device.settingsReads = 0;
         uint32_t last = 0;
         for (int i = 0; i < r.notices; ++i) {
             rig.tt.devices.Change();
@@ -90,7 +90,7 @@ TEST(PortWatch, BurstOfNoticesGivesOneCheckASecondAfterTheLast) {
         EXPECT_GE(rig.checks[0] - last, kTimer4IntervalMs) << r.notices;
         EXPECT_LE(rig.checks[0] - last, kTimer4IntervalMs + kCheckPeriodMs) << r.notices;
         EXPECT_EQ(rig.timer4.fired, 1) << r.notices;
-        EXPECT_EQ(rig.tt.device.commStateReads, 1) << r.notices;
+        EXPECT_EQ(rig.tt.device.settingsReads, 1) << r.notices;
         EXPECT_EQ(rig.State(), kOnline);
         EXPECT_TRUE(rig.tt.t.link.CommErrorText.Empty());
     }
@@ -132,12 +132,12 @@ TEST(PortWatch, UnrelatedNoticeHoldsThePortAtMostOneRound) {
 TEST(PortWatch, NoticeWhileOfflineOrVerifyingChangesNothing) {
     WatchRig offline;
     ClosePort(offline.tt.t);
-    offline.tt.device.commStateReads = 0;
+    offline.tt.device.settingsReads = 0;
     offline.tt.devices.Change();
     offline.Run(3000);
     EXPECT_EQ(offline.timer4.fired, 1);
     EXPECT_TRUE(offline.checks.empty());
-    EXPECT_EQ(offline.tt.device.commStateReads, 0);
+    EXPECT_EQ(offline.tt.device.settingsReads, 0);
     EXPECT_EQ(offline.State(), kOffline);
     Timer2Timer(offline.tt.t);
     EXPECT_TRUE(offline.tt.messages.texts.empty());
@@ -158,12 +158,12 @@ TEST(PortWatch, FailedCheckClosesThePortWithTheUnpluggedText) {
     struct Row {
         bool failRead;
         const char* throwIn;
-    } rows[] = {{true, ""}, {false, "GetCommState"}, {false, "SetCommState"}};
+    } rows[] = {{true, ""}, {false, "GetLineSettings"}, {false, "Configure"}};
     for (const Row& r : rows) {
         TestTerminal tt;
         tt.GoOnline();
         tt.t.link.CommState = kVerifying;
-        tt.device.failCommState = r.failRead;
+        tt.device.failSettingsRead = r.failRead;
         tt.device.throwIn = r.throwIn;
         EXPECT_TRUE(CheckPortOnce(tt.t));
         EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << r.throwIn;
@@ -185,7 +185,7 @@ TEST(PortWatch, CloseDuringTheCheckIsNotUndone) {
         TestTerminal tt;
         tt.GoOnline();
         tt.t.link.CommState = kVerifying;
-        tt.device.failCommState = portGone;
+        tt.device.failSettingsRead = portGone;
         tt.device.duringCheck = [&tt] { ClosePort(tt.t); };
         EXPECT_TRUE(CheckPortOnce(tt.t));
         EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << portGone;

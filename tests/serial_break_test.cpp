@@ -56,7 +56,7 @@ TEST(Break, ASecondRequestStartsTheCountAgain) {
 TEST(Break, FailuresAreIgnored) {
     TestTerminal tt;
     tt.GoOnline();
-    tt.device.throwIn = "SetCommBreak";
+    tt.device.throwIn = "SetBreak";
     RequestBreak(tt.t);
     EXPECT_EQ(Ticks(tt, 14), "S------------C");
     EXPECT_EQ(tt.t.link.CommState.load(), kOnline);

@@ -168,7 +168,7 @@ TEST(OpenPort, OpensRawAndSetsTheConnection) {
 
 // The settings text as the platform's parser takes it: keys in any order,
 // any case, each optional (a key left out keeps the port's value).
-TEST(BuildCommDCB, ParsesKeysInAnyOrder) {
+TEST(ParseLineSettings, ParsesKeysInAnyOrder) {
     struct Row {
         const char* text;
         LineSettings expected;
@@ -181,12 +181,12 @@ TEST(BuildCommDCB, ParsesKeysInAnyOrder) {
     };
     PosixSerialDevice dev;
     for (const Row& r : rows) {
-        LineSettings dcb{1200, 5, 'n', 1};
-        ASSERT_TRUE(dev.BuildCommDCB(r.text, dcb)) << r.text;
-        EXPECT_EQ(dcb.BaudRate, r.expected.BaudRate) << r.text;
-        EXPECT_EQ(dcb.ByteSize, r.expected.ByteSize) << r.text;
-        EXPECT_EQ(dcb.Parity, r.expected.Parity) << r.text;
-        EXPECT_EQ(dcb.StopBits, r.expected.StopBits) << r.text;
+        LineSettings settings{1200, 5, 'n', 1};
+        ASSERT_TRUE(dev.ParseLineSettings(r.text, settings)) << r.text;
+        EXPECT_EQ(settings.BaudRate, r.expected.BaudRate) << r.text;
+        EXPECT_EQ(settings.ByteSize, r.expected.ByteSize) << r.text;
+        EXPECT_EQ(settings.Parity, r.expected.Parity) << r.text;
+        EXPECT_EQ(settings.StopBits, r.expected.StopBits) << r.text;
     }
 }
 
@@ -195,10 +195,10 @@ TEST(OpenPort, KeysInAnyOrderReachTheLine) {
     p.Open("stop=2 data=8 parity=n baud=2400");
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(p.term().link.CommBaud, 2400);
-    LineSettings dcb;
-    ASSERT_TRUE(p.dev.GetCommState(p.term().link.CommHandle, dcb));
-    EXPECT_EQ(dcb.BaudRate, 2400u);
-    EXPECT_EQ(dcb.StopBits, 2);
+    LineSettings settings;
+    ASSERT_TRUE(p.dev.GetLineSettings(p.term().link.CommHandle, settings));
+    EXPECT_EQ(settings.BaudRate, 2400u);
+    EXPECT_EQ(settings.StopBits, 2);
 }
 
 TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
@@ -211,9 +211,9 @@ TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
         OpenPort(p.tt.t, p.pty.name, "baud=" + std::to_string(rate) + " parity=n data=8 stop=1");
         ASSERT_EQ(p.term().link.CommState.load(), kOnline) << rate << " " << p.term().link.CommErrorText.Peek();
         EXPECT_EQ(p.term().link.CommBaud, static_cast<int32_t>(rate));
-        LineSettings dcb;
-        ASSERT_TRUE(p.dev.GetCommState(p.term().link.CommHandle, dcb));
-        EXPECT_EQ(dcb.BaudRate, rate);
+        LineSettings settings;
+        ASSERT_TRUE(p.dev.GetLineSettings(p.term().link.CommHandle, settings));
+        EXPECT_EQ(settings.BaudRate, rate);
     }
 }
 
@@ -389,6 +389,34 @@ TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
     EXPECT_EQ(p.tt.Text(1), "hello");
 }
 
+// A query of what waits or a read that fails, short of a hang-up, closes
+// the port the same way, the text naming the step; nothing counts as read.
+TEST(ReadPort, FailedQueryOrReadClosesThePort) {
+    struct Row {
+        const char* name;
+        bool failQueued;
+        bool failReads;
+        const char* text;
+    } rows[] = {
+        {"Query", true, false, "Serial I/O error: ClearCommError failed\r(5)  \"fake failure\""},
+        {"Read", false, true, "Serial I/O error: ReadFile failed\r(5)  \"fake failure\""},
+    };
+    for (const Row& r : rows) {
+        TestTerminal tt;
+        OpenPort(tt.t, "ttyS0", kLineSettings);
+        ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
+        tt.device.inbox = "data";
+        tt.device.failQueued = r.failQueued;
+        tt.device.failReads = r.failReads;
+        ShortString buf;
+        EXPECT_FALSE(ReadPort(tt.t, buf)) << r.name;
+        EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << r.name;
+        EXPECT_EQ(tt.device.closes, 1) << r.name;
+        EXPECT_EQ(tt.t.link.RxReads, 0u) << r.name;
+        EXPECT_EQ(tt.t.link.CommErrorText.Peek(), r.text) << r.name;
+    }
+}
+
 TEST(OpenPort, OnlyTheNewestFailureIsShown) {
     PtyTerminal p;
     OpenPort(p.tt.t, "vexlume-no-such-port", kLineSettings);
@@ -402,22 +430,28 @@ TEST(OpenPort, OnlyTheNewestFailureIsShown) {
 // A platform call that throws ends like a failure, with the exception text
 // naming the step reached.
 TEST(SerialPort, ExceptionsCloseThePort) {
-    for (const char* step : {"CreateFile", "SetupComm", "GetCommState", "BuildCommDCB", "SetCommState",
-                             "SetCommTimeouts"}) {
+    struct Step {
+        const char* call;
+        const char* step;
+    };
+    for (const auto [call, step] : {Step{"Open", "CreateFile"}, Step{"CheckOpen", "SetupComm"},
+                                    Step{"GetLineSettings", "GetCommState"}, Step{"ParseLineSettings", "BuildCommDCB"},
+                                    Step{"Configure", "SetCommState"}, Step{"SetNonBlocking", "SetCommTimeouts"}}) {
         TestTerminal tt;
-        tt.device.throwIn = step;
+        tt.device.throwIn = call;
         OpenPort(tt.t, "ttyS0", kLineSettings);
         EXPECT_EQ(tt.t.link.CommState.load(), kOffline);
         EXPECT_EQ(tt.t.link.CommHandle.load(), -1);
         EXPECT_EQ(tt.t.link.CommErrorText.Peek(), std::string("Serial I/O error: ") + step + " exception");
         EXPECT_EQ(tt.device.closes, std::string(step) == "CreateFile" ? 0 : 1) << step;
     }
-    for (const char* step : {"ClearCommError", "ReadFile", "WriteFile"}) {
+    for (const auto [call, step] :
+         {Step{"QueuedBytes", "ClearCommError"}, Step{"Read", "ReadFile"}, Step{"Write", "WriteFile"}}) {
         TestTerminal tt;
         OpenPort(tt.t, "ttyS0", kLineSettings);
         ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
         tt.device.inbox = "data";
-        tt.device.throwIn = step;
+        tt.device.throwIn = call;
         ShortString buf;
         EXPECT_FALSE(std::string(step) == "WriteFile" ? WritePort(tt.t, Str("x")) : ReadPort(tt.t, buf));
         EXPECT_EQ(tt.t.link.CommState.load(), kOffline);

@@ -67,9 +67,7 @@ TEST(PollPort, DrainsTheDriverInOneTick) {
     PollPort(p.tt.t);
     ASSERT_EQ(p.term().rx.Fill(), 3000u);
     EXPECT_EQ(TakeAll(p.term().rx), data);
-    uint32_t waiting = 1;
-    ASSERT_TRUE(p.dev.ClearCommError(p.term().link.CommHandle, waiting));
-    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(p.dev.QueuedBytes(p.term().link.CommHandle), 0);
 }
 
 TEST(PollPort, FullRingLeavesBytesWithTheDriver) {
@@ -85,9 +83,7 @@ TEST(PollPort, FullRingLeavesBytesWithTheDriver) {
     EXPECT_EQ(ring.PutPosition(), 4u);
     EXPECT_EQ(ring.Fill(), 65535u);
     EXPECT_EQ(s.LastRxTick, before);
-    uint32_t waiting = 0;
-    ASSERT_TRUE(p.dev.ClearCommError(s.CommHandle, waiting));
-    EXPECT_EQ(waiting, 10u);
+    EXPECT_EQ(p.dev.QueuedBytes(s.CommHandle), 10);
     // Room made by the pump takes them in order, behind what waited.
     const std::string old = TakeAll(ring);
     EXPECT_EQ(old, std::string(65535, 'k'));

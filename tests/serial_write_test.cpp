@@ -56,7 +56,7 @@ TEST(WriteStallBound, GrowsOnSlowLines) {
 }
 
 // The device never waits: it takes what fits and says how much.
-TEST(PosixSerialDevice, WriteFileTakesWhatFitsWithoutWaiting) {
+TEST(PosixSerialDevice, WriteTakesWhatFitsWithoutWaiting) {
     PtyTerminal p;
     p.Open();
     ASSERT_EQ(p.term().link.CommState.load(), kOnline);
@@ -69,9 +69,9 @@ TEST(PosixSerialDevice, WriteFileTakesWhatFitsWithoutWaiting) {
     uint32_t written = 0;
     bool full = false;
     for (int call = 0; call < 1000 && !full && written < data.size(); ++call) {
-        uint32_t took = 0;
-        ASSERT_TRUE(p.dev.WriteFile(h, bytes + written, static_cast<uint32_t>(data.size()) - written, took));
-        written += took;
+        const int64_t took = p.dev.Write(h, bytes + written, static_cast<uint32_t>(data.size()) - written);
+        ASSERT_GE(took, 0);
+        written += static_cast<uint32_t>(took);
         full = took == 0;
     }
     EXPECT_TRUE(full);
@@ -81,9 +81,8 @@ TEST(PosixSerialDevice, WriteFileTakesWhatFitsWithoutWaiting) {
     EXPECT_TRUE(got == data.substr(0, written));
 
     p.pty.CloseMaster();
-    uint32_t more = 0;
-    EXPECT_FALSE(p.dev.WriteFile(h, bytes, 10, more));
-    EXPECT_EQ(p.dev.GetLastError(), EIO);
+    EXPECT_EQ(p.dev.Write(h, bytes, 10), -1);
+    EXPECT_EQ(p.dev.LastError(), EIO);
 }
 
 // A 1200-baud line whose peer takes 128 bytes a second, with the driver

@@ -289,7 +289,7 @@ TEST(Timer1Tick, BreakStepsAfterThePolling) {
     TestTerminal tt;
     tt.GoOnline();
     tt.device.inbox = "x";
-    tt.device.throwIn = "ReadFile";
+    tt.device.throwIn = "Read";
     RequestBreak(tt.t);
     StatusView view;
     Timer1Timer(tt.t, view);

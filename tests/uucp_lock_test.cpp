@@ -330,7 +330,7 @@ TEST(OpenPort, HonoursAndWritesTheLockFile) {
 
     {
         PosixSerialDevice dev(dir.path);
-        EXPECT_GE(dev.CreateFile(p.pty.name), 0);
+        EXPECT_GE(dev.Open(p.pty.name), 0);
         EXPECT_TRUE(fs::exists(file));
     }
     EXPECT_FALSE(fs::exists(file));

@@ -22,130 +22,169 @@ bool PickWord(const std::string& word, const std::pair<const char*, Choice> (&wo
     return false;
 }
 
+// What the line options decide only once the whole line is read.
+struct LineOptions {
+    std::string flow;  // the word given to --flow
+    bool flowGiven = false;  // --flow, to be folded into the port's text
+    LineFlow flowChoice = LineFlow::None;
+    std::string last;  // the last of --flow, --dtr, --rts given
+};
+
+// The arguments one at a time; an option's value is the next argument or
+// follows its '=' ("--log FILE" or "--log=FILE").
+class Args {
+public:
+    explicit Args(const std::vector<std::string>& args) : args_(args) {}
+    bool More() const { return i_ < args_.size(); }
+    const std::string& Current() const { return args_[i_]; }
+    void Advance() { ++i_; }
+    // 0: the current argument is not this option; 1: its value is in out;
+    // -1: the option without a value.
+    int Value(const char* name, std::string& out) {
+        const std::string& a = Current();
+        const std::string flag = name;
+        if (a == flag) {
+            if (i_ + 1 >= args_.size()) return -1;
+            out = args_[++i_];
+            return out.empty() ? -1 : 1;
+        }
+        if (a.rfind(flag + "=", 0) == 0) {
+            out = a.substr(flag.size() + 1);
+            return out.empty() ? -1 : 1;
+        }
+        return 0;
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    size_t i_ = 0;
+};
+
+// How reading one argument went: not this reader's, read, or the line is
+// decided (an error).
+enum class Read { NotMine, Taken, Failed };
+
+Read Fail(CommandLine& cl, std::string why, bool withUsage = true) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = std::move(why);
+    cl.errorWithUsage = withUsage;
+    return Read::Failed;
+}
+
+// The options that take a value, and --reconnect and --demo.
+Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
+    const std::string& a = args.Current();
+    std::string word;
+    if (int r = args.Value("--log", cl.log)) return r < 0 ? Fail(cl, "--log needs a file name") : Read::Taken;
+    if (int r = args.Value("--paste", cl.paste)) return r < 0 ? Fail(cl, "--paste needs a file name") : Read::Taken;
+    if (int r = args.Value("--zoom", word)) {
+        const std::optional<int> z = r > 0 ? ParseZoom(word) : std::nullopt;
+        if (!z) return Fail(cl, "--zoom takes 1, 2, 3 or fit" + (r > 0 ? " (not '" + word + "')" : std::string()), false);
+        cl.zoom = z;
+        return Read::Taken;
+    }
+    if (a == "--reconnect") {
+        cl.reconnectSeconds = 120;
+        return Read::Taken;
+    }
+    if (a.rfind("--reconnect=", 0) == 0) {
+        const std::string n = a.substr(12);
+        if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+            return Fail(cl, "--reconnect takes a number of seconds");
+        cl.reconnectSeconds = std::stoi(n);
+        return Read::Taken;
+    }
+    if (a == "--demo") {
+        cl.demo = true;
+        return Read::Taken;
+    }
+    if (int r = args.Value("--flow", line.flow)) {
+        static constexpr std::pair<const char*, LineFlow> kWords[] = {
+            {"none", LineFlow::None}, {"rtscts", LineFlow::RtsCts}, {"xonxoff", LineFlow::XonXoff}};
+        if (r < 0 || !PickWord(line.flow, kWords, line.flowChoice))
+            return Fail(cl, "--flow takes none, rtscts or xonxoff, not '" + line.flow + "'", false);
+        line.flowGiven = true;
+        line.last = "--flow";
+        return Read::Taken;
+    }
+    if (int r = args.Value("--dtr", word)) {
+        static constexpr std::pair<const char*, DtrChoice> kWords[] = {
+            {"on", DtrChoice::On}, {"off", DtrChoice::Off}, {"pulse", DtrChoice::Pulse}};
+        if (r < 0 || !PickWord(word, kWords, cl.dtr)) return Fail(cl, "--dtr takes on, off or pulse, not '" + word + "'", false);
+        line.last = "--dtr";
+        return Read::Taken;
+    }
+    if (int r = args.Value("--rts", word)) {
+        static constexpr std::pair<const char*, RtsChoice> kWords[] = {{"on", RtsChoice::On}, {"off", RtsChoice::Off}};
+        if (r < 0 || !PickWord(word, kWords, cl.rts)) return Fail(cl, "--rts takes on or off, not '" + word + "'", false);
+        line.last = "--rts";
+        return Read::Taken;
+    }
+    return Read::NotMine;
+}
+
+// The rest: "--", help, version, --trace, an unknown option, or the port.
+// Help and version end the reading as well: Failed with no error.
+Read ReadPlainArgument(const std::string& a, bool& optionsEnded, CommandLine& cl) {
+    if (!optionsEnded && a == "--") {
+        optionsEnded = true;
+    } else if (!optionsEnded && (a == "-h" || a == "--help")) {
+        cl.action = CommandLine::Action::Help;
+        return Read::Failed;
+    } else if (!optionsEnded && (a == "-V" || a == "--version")) {
+        cl.action = CommandLine::Action::Version;
+        return Read::Failed;
+    } else if (!optionsEnded && a == "--trace") {
+        cl.trace = true;
+    } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+        return Fail(cl, "unknown option '" + a + "'");
+    } else if (!cl.connect.empty()) {
+        return Fail(cl, "more than one port given ('" + cl.connect + "' and '" + a + "')");
+    } else if (a.empty()) {
+        return Fail(cl, "empty port name");
+    } else {
+        cl.connect = a;
+    }
+    return Read::Taken;
+}
+
+// Once every argument is read: the port's text checked, and --flow folded
+// into it. False when the line is wrong.
+bool FinishPort(CommandLine& cl, LineOptions& line) {
+    if (cl.demo && !cl.connect.empty()) return Fail(cl, "--demo and a port cannot both be given"), false;
+    if (!line.last.empty() && cl.connect.empty() && !cl.demo) return Fail(cl, line.last + " needs a port to apply to", false), false;
+    if (!cl.connect.empty()) {
+        const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
+        if (const std::string problem = c ? ConnectionTextProblem(*c) : std::string(); !problem.empty())
+            return Fail(cl, problem + " in '" + cl.connect + "'", false), false;
+        if (line.flowGiven && c && !c->suffix.empty()) {
+            const std::optional<LineChoice> own = ParseLineSuffix(c->suffix);
+            if (own && own->flow != LineFlow::None && own->flow != line.flowChoice)
+                return Fail(cl, "--flow " + line.flow + " and the port's own '" + std::string(FlowWord(own->flow)) + "' disagree", false),
+                       false;
+            if (own && own->flow == line.flowChoice) line.flowGiven = false;  // said twice, the same
+        }
+    }
+    if (line.flowGiven && line.flowChoice != LineFlow::None) {
+        cl.flowSuffix = "," + std::string(FlowWord(line.flowChoice));
+        if (!cl.connect.empty())
+            cl.connect += SplitConnectionText(cl.connect) ? cl.flowSuffix : ":" + std::string(kDefaultBaud) + cl.flowSuffix;
+    }
+    return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    auto fail = [&cl](std::string why) {
-        cl.action = CommandLine::Action::Error;
-        cl.error = std::move(why);
-        return cl;
-    };
-    // A wrong line option or port text: the line says all there is to say.
-    auto failLine = [&cl, &fail](std::string why) {
-        fail(std::move(why));
-        cl.errorWithUsage = false;
-        return cl;
-    };
-    bool optionsEnded = false;
-    std::string flow, word;
-    bool flowGiven = false;  // --flow, to be folded into the port's text
-    LineFlow flowChoice = LineFlow::None;
-    std::string lineOption;  // the last of --flow, --dtr, --rts given
-    std::string zoomText;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // "--log FILE" or "--log=FILE".
-        auto value = [&](const char* name, std::string& out) {
-            const std::string flag = name;
-            if (a == flag) {
-                if (i + 1 >= args.size()) return -1;
-                out = args[++i];
-                return out.empty() ? -1 : 1;
-            }
-            if (a.rfind(flag + "=", 0) == 0) {
-                out = a.substr(flag.size() + 1);
-                return out.empty() ? -1 : 1;
-            }
-            return 0;
-        };
-        // After "--" only ports follow.
-        if (optionsEnded) {
-        } else if (int r = value("--log", cl.log)) {
-            if (r < 0) return fail("--log needs a file name");
-            continue;
-        } else if (int r2 = value("--paste", cl.paste)) {
-            if (r2 < 0) return fail("--paste needs a file name");
-            continue;
-        } else if (int r3 = value("--zoom", zoomText)) {
-            const std::optional<int> z = r3 > 0 ? ParseZoom(zoomText) : std::nullopt;
-            if (!z) {
-                fail("--zoom takes 1, 2, 3 or fit" + (r3 > 0 ? " (not '" + zoomText + "')" : std::string()));
-                cl.errorWithUsage = false;
-                return cl;
-            }
-            cl.zoom = z;
-            continue;
-        } else if (a == "--reconnect") {
-            cl.reconnectSeconds = 120;
-            continue;
-        } else if (a.rfind("--reconnect=", 0) == 0) {
-            const std::string n = a.substr(12);
-            if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
-                return fail("--reconnect takes a number of seconds");
-            cl.reconnectSeconds = std::stoi(n);
-            continue;
-        } else if (a == "--demo") {
-            cl.demo = true;
-            continue;
-        } else if (int r6 = value("--flow", flow)) {
-            static constexpr std::pair<const char*, LineFlow> kWords[] = {
-                {"none", LineFlow::None}, {"rtscts", LineFlow::RtsCts}, {"xonxoff", LineFlow::XonXoff}};
-            if (r6 < 0 || !PickWord(flow, kWords, flowChoice))
-                return failLine("--flow takes none, rtscts or xonxoff, not '" + flow + "'");
-            flowGiven = true;
-            lineOption = "--flow";
-            continue;
-        } else if (int r7 = value("--dtr", word)) {
-            static constexpr std::pair<const char*, DtrChoice> kWords[] = {
-                {"on", DtrChoice::On}, {"off", DtrChoice::Off}, {"pulse", DtrChoice::Pulse}};
-            if (r7 < 0 || !PickWord(word, kWords, cl.dtr)) return failLine("--dtr takes on, off or pulse, not '" + word + "'");
-            lineOption = "--dtr";
-            continue;
-        } else if (int r8 = value("--rts", word)) {
-            static constexpr std::pair<const char*, RtsChoice> kWords[] = {{"on", RtsChoice::On}, {"off", RtsChoice::Off}};
-            if (r8 < 0 || !PickWord(word, kWords, cl.rts)) return failLine("--rts takes on or off, not '" + word + "'");
-            lineOption = "--rts";
-            continue;
-        }
-        if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (a == "-h" || a == "--help")) {
-            cl.action = CommandLine::Action::Help;
-            return cl;
-        } else if (!optionsEnded && (a == "-V" || a == "--version")) {
-            cl.action = CommandLine::Action::Version;
-            return cl;
-        } else if (!optionsEnded && a == "--trace") {
-            cl.trace = true;
-        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-            return fail("unknown option '" + a + "'");
-        } else if (!cl.connect.empty()) {
-            return fail("more than one port given ('" + cl.connect + "' and '" + a + "')");
-        } else if (a.empty()) {
-            return fail("empty port name");
-        } else {
-            cl.connect = a;
-        }
+    LineOptions line;
+    bool optionsEnded = false;  // after "--" only ports follow
+    for (Args reader(args); reader.More(); reader.Advance()) {
+        Read r = optionsEnded ? Read::NotMine : ReadValueOption(reader, cl, line);
+        if (r == Read::NotMine) r = ReadPlainArgument(reader.Current(), optionsEnded, cl);
+        if (r == Read::Failed) return cl;
     }
-    if (cl.demo && !cl.connect.empty()) return fail("--demo and a port cannot both be given");
-    if (!lineOption.empty() && cl.connect.empty() && !cl.demo) return failLine(lineOption + " needs a port to apply to");
-    if (!cl.connect.empty()) {
-        const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
-        if (const std::string problem = c ? ConnectionTextProblem(*c) : std::string(); !problem.empty())
-            return failLine(problem + " in '" + cl.connect + "'");
-        if (flowGiven && c && !c->suffix.empty()) {
-            const std::optional<LineChoice> line = ParseLineSuffix(c->suffix);
-            if (line && line->flow != LineFlow::None && line->flow != flowChoice)
-                return failLine("--flow " + flow + " and the port's own '" + std::string(FlowWord(line->flow)) + "' disagree");
-            if (line && line->flow == flowChoice) flowGiven = false;  // said twice, the same
-        }
-    }
-    if (flowGiven && flowChoice != LineFlow::None) {
-        cl.flowSuffix = "," + std::string(FlowWord(flowChoice));
-        if (!cl.connect.empty())
-            cl.connect += SplitConnectionText(cl.connect) ? cl.flowSuffix : ":" + std::string(kDefaultBaud) + cl.flowSuffix;
-    }
+    FinishPort(cl, line);
     return cl;
 }
 

@@ -10,30 +10,22 @@ namespace vex {
 
 class RecordingSerialDevice : public SerialDevice {
 public:
-    Handle CreateFile(const std::string&) override { return 3; }
-    bool SetupComm(Handle) override { return true; }
-    bool GetCommState(Handle, LineSettings&) override { return true; }
-    bool BuildCommDCB(const std::string&, LineSettings&) override { return true; }
-    bool SetCommState(Handle, const LineSettings&) override { return true; }
-    bool SetCommTimeouts(Handle) override { return true; }
-    bool ClearCommError(Handle, uint32_t& waiting) override {
-        waiting = 0;
-        return true;
-    }
-    bool ReadFile(Handle, uint8_t*, uint32_t, uint32_t& got) override {
-        got = 0;
-        return true;
-    }
-    bool WriteFile(Handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override {
+    Handle Open(const std::string&) override { return 3; }
+    bool CheckOpen(Handle) override { return true; }
+    bool GetLineSettings(Handle, LineSettings&) override { return true; }
+    bool ParseLineSettings(const std::string&, LineSettings&) override { return true; }
+    bool Configure(Handle, const LineSettings&) override { return true; }
+    bool SetNonBlocking(Handle) override { return true; }
+    int64_t QueuedBytes(Handle) override { return 0; }
+    int64_t Read(Handle, uint8_t*, uint32_t) override { return 0; }
+    int64_t Write(Handle, const uint8_t* bytes, uint32_t count) override {
         sent.append(reinterpret_cast<const char*>(bytes), count);
-        written = count;
-        return true;
+        return count;
     }
-    void CloseHandle(Handle) override {}
-    int GetLastError() override { return 0; }
-    std::string FormatMessage(int) override { return {}; }
-    bool SetCommBreak(Handle) override { return true; }
-    bool ClearCommBreak(Handle) override { return true; }
+    void Close(Handle) override {}
+    int LastError() override { return 0; }
+    std::string ErrorText(int) override { return {}; }
+    bool SetBreak(Handle, bool) override { return true; }
 
     std::string sent;
 };

@@ -103,10 +103,9 @@ public:
 class ReplayPort final : public RecordingSerialDevice {
 public:
     explicit ReplayPort(size_t capacity) : replies(capacity) {}
-    bool WriteFile(Handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override {
+    int64_t Write(Handle, const uint8_t* bytes, uint32_t count) override {
         replies.Append(reinterpret_cast<const char*>(bytes), count);
-        written = count;
-        return true;
+        return count;
     }
     ByteTail replies;
 };

@@ -13,6 +13,9 @@ namespace vex {
 
 class Terminal;
 
+// The graphics interpreter: one received byte in; out is what goes on to
+// the text screen (the byte, nothing while a DLE command is collected, or a
+// rejected command's bytes).
 void GfxFilter(Terminal& t, uint8_t ch, ShortString& out);
 
 // End a command: accepted (traced, layer shown, next line feed swallowed) or

@@ -45,32 +45,33 @@ public:
     // itself: the cursor report, the size report, the ACK of an ENQ.
     bool Reply(const ShortString& s) { return replyPath(*this, s); }
 
-    Seams io;
-    ReplyPath replyPath = DropReply;
-    LinkState link;              // the port, its write queue and its line
-    ReceiveRing rx;              // bytes received, not yet interpreted
-    ScreenState screen;          // the text screen, its cursor and pen
-    EscFilterState escFilter;    // the escape sequence being collected
-    GfxFilterState gfxFilter;    // the graphics command being collected
-    InputState input;            // keyboard and mouse report memory
-    PasteState paste;            // the paste in progress
-    LogState log;                // the output log's switches
-    DisplayState display;        // what the status line last showed
-
     // Every state record back to its initial values, rebuilt in place (the
     // link holds atomics and a lock: not assignable), so no field can be
     // forgotten. A new record gets its line here.
     void ResetRecords() {
-        Rebuild(link);
-        Rebuild(rx);
         Rebuild(screen);
         Rebuild(escFilter);
         Rebuild(gfxFilter);
+        Rebuild(log);
+        Rebuild(rx);
+        Rebuild(link);
         Rebuild(input);
         Rebuild(paste);
-        Rebuild(log);
         Rebuild(display);
     }
+
+    // The records the receive path touches for every byte come first.
+    ScreenState screen;          // the text screen, its cursor and pen
+    EscFilterState escFilter;    // the escape sequence being collected
+    GfxFilterState gfxFilter;    // the graphics command being collected
+    LogState log;                // the output log's switches
+    ReceiveRing rx;              // bytes received, not yet interpreted
+    LinkState link;              // the port, its write queue and its line
+    InputState input;            // keyboard and mouse report memory
+    PasteState paste;            // the paste in progress
+    DisplayState display;        // what the status line last showed
+    Seams io;
+    ReplyPath replyPath = DropReply;
     CellMetrics cell;  // one cell's size and font: the Cursor control's measure
     TextLayer text;
     GfxLayer gfx;

@@ -24,13 +24,19 @@ namespace vex {
 
 namespace {
 
-// Like the system's last-error value: one per thread, so the watcher thread
+// Like errno: one per thread, so the watcher thread
 // and the GUI thread never read each other's codes.
 thread_local int tLastError = 0;
 
 bool Fail(int code) {
     tLastError = code;
     return false;
+}
+
+// The same for the calls that answer with a count.
+int64_t FailCount(int code) {
+    tLastError = code;
+    return -1;
 }
 
 bool GetTermios(int h, termios2& tio) { return ::ioctl(h, TCGETS2, &tio) == 0 || Fail(errno); }
@@ -102,30 +108,30 @@ bool ParseBaud(const std::string& v, uint32_t& out) {
 
 }  // namespace
 
-TermiosLineFlags LineFlags(const LineSettings& dcb) {
+TermiosLineFlags LineFlags(const LineSettings& settings) {
     TermiosLineFlags f;
-    switch (dcb.ByteSize) {
+    switch (settings.ByteSize) {
         case 5: f.cflag |= CS5; break;
         case 6: f.cflag |= CS6; break;
         case 7: f.cflag |= CS7; break;
         default: f.cflag |= CS8; break;
     }
-    switch (dcb.Parity) {
+    switch (settings.Parity) {
         case 'o': f.cflag |= PARENB | PARODD; break;
         case 'e': f.cflag |= PARENB; break;
         case 'm': f.cflag |= PARENB | CMSPAR | PARODD; break;
         case 's': f.cflag |= PARENB | CMSPAR; break;
         default: break;
     }
-    if (dcb.StopBits >= 2) f.cflag |= CSTOPB;
-    if (dcb.CtsFlow) f.cflag |= CRTSCTS;
+    if (settings.StopBits >= 2) f.cflag |= CSTOPB;
+    if (settings.CtsFlow) f.cflag |= CRTSCTS;
     // The driver stops at the board's XOFF, sends its own when its input
     // fills, and hands neither byte to the reader.
-    if (dcb.XonXoff) f.iflag |= IXON | IXOFF;
+    if (settings.XonXoff) f.iflag |= IXON | IXOFF;
     return f;
 }
 
-SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
+SerialDevice::Handle PosixSerialDevice::Open(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
         Fail(ENOENT);
         return kInvalidHandle;
@@ -168,32 +174,32 @@ SerialDevice::Handle PosixSerialDevice::CreateFile(const std::string& path) {
     return fd;
 }
 
-bool PosixSerialDevice::SetupComm(Handle h) { return ::fcntl(h, F_GETFL) != -1 || Fail(errno); }
+bool PosixSerialDevice::CheckOpen(Handle fd) { return ::fcntl(fd, F_GETFL) != -1 || Fail(errno); }
 
-bool PosixSerialDevice::GetCommState(Handle h, LineSettings& dcb) {
+bool PosixSerialDevice::GetLineSettings(Handle fd, LineSettings& settings) {
     termios2 tio;
-    if (!GetTermios(h, tio)) return false;
-    dcb.BaudRate = tio.c_ospeed;
+    if (!GetTermios(fd, tio)) return false;
+    settings.BaudRate = tio.c_ospeed;
     switch (tio.c_cflag & CSIZE) {
-        case CS5: dcb.ByteSize = 5; break;
-        case CS6: dcb.ByteSize = 6; break;
-        case CS7: dcb.ByteSize = 7; break;
-        default: dcb.ByteSize = 8; break;
+        case CS5: settings.ByteSize = 5; break;
+        case CS6: settings.ByteSize = 6; break;
+        case CS7: settings.ByteSize = 7; break;
+        default: settings.ByteSize = 8; break;
     }
     if (!(tio.c_cflag & PARENB))
-        dcb.Parity = 'n';
+        settings.Parity = 'n';
     else if (tio.c_cflag & CMSPAR)
-        dcb.Parity = (tio.c_cflag & PARODD) ? 'm' : 's';
+        settings.Parity = (tio.c_cflag & PARODD) ? 'm' : 's';
     else
-        dcb.Parity = (tio.c_cflag & PARODD) ? 'o' : 'e';
-    dcb.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
-    dcb.CtsFlow = (tio.c_cflag & CRTSCTS) != 0;
-    dcb.XonXoff = (tio.c_iflag & IXON) != 0;
+        settings.Parity = (tio.c_cflag & PARODD) ? 'o' : 'e';
+    settings.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    settings.CtsFlow = (tio.c_cflag & CRTSCTS) != 0;
+    settings.XonXoff = (tio.c_iflag & IXON) != 0;
     return true;
 }
 
-bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb) {
-    LineSettings out = dcb;
+bool PosixSerialDevice::ParseLineSettings(const std::string& text, LineSettings& settings) {
+    LineSettings out = settings;
     // Flow control belongs to every definition: off unless the text turns
     // it on, so a port that another program left with a handshake is not
     // held by it behind the user's back.
@@ -246,13 +252,13 @@ bool PosixSerialDevice::BuildCommDCB(const std::string& text, LineSettings& dcb)
         any = true;
     }
     if (!any) return Fail(EINVAL);
-    dcb = out;
+    settings = out;
     return true;
 }
 
-bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
+bool PosixSerialDevice::Configure(Handle fd, const LineSettings& settings) {
     termios2 tio;
-    if (!GetTermios(h, tio)) return false;
+    if (!GetTermios(fd, tio)) return false;
     // Raw bytes both ways: no translation, no echo, no signals, and only the
     // flow control asked for. A received break is a line condition, not a
     // byte: it is ignored rather than read as NUL.
@@ -263,28 +269,28 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD |
                                           (CBAUD << IBSHIFT));
-    const TermiosLineFlags line = LineFlags(dcb);
+    const TermiosLineFlags line = LineFlags(settings);
     tio.c_cflag |= line.cflag;
     tio.c_iflag |= line.iflag;
-    if (dcb.XonXoff) {
+    if (settings.XonXoff) {
         tio.c_cc[VSTART] = 0x11;
         tio.c_cc[VSTOP] = 0x13;
     }
     // CLOCAL: carrier and the other modem lines neither block nor hang us up.
-    tio.c_cflag |= CREAD | CLOCAL | SpeedCode(dcb.BaudRate);
+    tio.c_cflag |= CREAD | CLOCAL | SpeedCode(settings.BaudRate);
     // Input speed bits left at zero: the input runs at the output's rate.
-    tio.c_ispeed = dcb.BaudRate;
-    tio.c_ospeed = dcb.BaudRate;
+    tio.c_ispeed = settings.BaudRate;
+    tio.c_ospeed = settings.BaudRate;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (!SetTermios(h, tio)) return false;
+    if (!SetTermios(fd, tio)) return false;
     // Drivers that cannot do a rate fall back to another without saying so;
     // a rate off by more than a UART tolerates counts as refused.
     termios2 now;
-    if (!GetTermios(h, now)) return false;
-    int64_t diff = static_cast<int64_t>(now.c_ospeed) - static_cast<int64_t>(dcb.BaudRate);
+    if (!GetTermios(fd, now)) return false;
+    int64_t diff = static_cast<int64_t>(now.c_ospeed) - static_cast<int64_t>(settings.BaudRate);
     if (diff < 0) diff = -diff;
-    if (diff * 100 > static_cast<int64_t>(dcb.BaudRate) * 3) return Fail(EINVAL);
+    if (diff * 100 > static_cast<int64_t>(settings.BaudRate) * 3) return Fail(EINVAL);
     // A driver that silently changes a framing or a handshake it cannot do
     // has refused it: mark parity or 5 data bits on some adapters, and any
     // framing but 8 data bits without parity on a pseudo-terminal.
@@ -294,73 +300,69 @@ bool PosixSerialDevice::SetCommState(Handle h, const LineSettings& dcb) {
     return true;
 }
 
-bool PosixSerialDevice::SetCommTimeouts(Handle h) {
+bool PosixSerialDevice::SetNonBlocking(Handle fd) {
     termios2 tio;
-    if (!GetTermios(h, tio)) return false;
+    if (!GetTermios(fd, tio)) return false;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (!SetTermios(h, tio)) return false;
-    int flags = ::fcntl(h, F_GETFL);
+    if (!SetTermios(fd, tio)) return false;
+    int flags = ::fcntl(fd, F_GETFL);
     if (flags == -1) return Fail(errno);
-    if (!(flags & O_NONBLOCK) && ::fcntl(h, F_SETFL, flags | O_NONBLOCK) == -1) return Fail(errno);
+    if (!(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == -1) return Fail(errno);
     return true;
 }
 
-bool PosixSerialDevice::ClearCommError(Handle h, uint32_t& waiting) {
-    waiting = 0;
-    int revents = PollOnce(h, POLLIN, 0);
-    if (revents < 0) return false;
-    if (HungUp(revents)) return Fail(HangUpCode(revents));
+int64_t PosixSerialDevice::QueuedBytes(Handle fd) {
+    int revents = PollOnce(fd, POLLIN, 0);
+    if (revents < 0) return -1;
+    if (HungUp(revents)) return FailCount(HangUpCode(revents));
     int n = 0;
-    if (::ioctl(h, FIONREAD, &n) != 0) return Fail(errno);
-    waiting = n > 0 ? static_cast<uint32_t>(n) : 0;
-    return true;
+    if (::ioctl(fd, FIONREAD, &n) != 0) return FailCount(errno);
+    return n > 0 ? n : 0;
 }
 
-bool PosixSerialDevice::ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) {
-    got = 0;
+int64_t PosixSerialDevice::Read(Handle fd, uint8_t* buf, uint32_t count) {
     ssize_t k;
-    do k = ::read(h, buf, count);
+    do k = ::read(fd, buf, count);
     while (k < 0 && errno == EINTR);
     if (k < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
-        return Fail(errno);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return FailCount(errno);
     }
     if (k == 0 && count > 0) {
         // Nothing where bytes were announced: either they were flushed
         // meanwhile, or the line is gone and reads as end of file.
-        int revents = PollOnce(h, POLLIN, 0);
-        if (revents < 0) return false;
-        if (HungUp(revents)) return Fail(HangUpCode(revents));
-        return true;
+        int revents = PollOnce(fd, POLLIN, 0);
+        if (revents < 0) return -1;
+        if (HungUp(revents)) return FailCount(HangUpCode(revents));
+        return 0;
     }
-    got = static_cast<uint32_t>(k);
-    return true;
+    return k;
 }
 
-bool PosixSerialDevice::WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) {
-    written = 0;
+int64_t PosixSerialDevice::Write(Handle fd, const uint8_t* bytes, uint32_t count) {
     if (count == 0) {
         // Still asks the driver, so a dead line fails here as well.
-        if (::write(h, bytes, 0) < 0) return Fail(errno);
-        return true;
+        if (::write(fd, bytes, 0) < 0) return FailCount(errno);
+        return 0;
     }
+    uint32_t written = 0;
     while (written < count) {
-        ssize_t k = ::write(h, bytes + written, count - written);
+        ssize_t k = ::write(fd, bytes + written, count - written);
         if (k > 0) {
             written += static_cast<uint32_t>(k);
             continue;
         }
         if (k < 0 && errno == EINTR) continue;
-        if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
+        if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return FailCount(errno);
         // The driver is full: the rest waits with the caller. A line that
         // has hung up can look full; it fails as a write to it would.
-        int revents = PollOnce(h, POLLOUT, 0);
-        if (revents < 0) return false;
-        if (HungUp(revents)) return Fail(HangUpCode(revents));
+        int revents = PollOnce(fd, POLLOUT, 0);
+        if (revents < 0) return -1;
+        if (HungUp(revents)) return FailCount(HangUpCode(revents));
         break;
     }
-    return true;
+    return written;
 }
 
 PosixSerialDevice::~PosixSerialDevice() {
@@ -373,48 +375,46 @@ PosixSerialDevice::~PosixSerialDevice() {
     open_.clear();
 }
 
-void PosixSerialDevice::CloseHandle(Handle h) {
-    if (h < 0) return;
+void PosixSerialDevice::Close(Handle fd) {
+    if (fd < 0) return;
     // Out of the table before the close: once closed, the number may be
     // handed to the next port opened on another thread.
     UucpLock lock;
     {
         std::lock_guard<std::mutex> guard(openMutex_);
-        if (auto it = open_.find(h); it != open_.end()) {
+        if (auto it = open_.find(fd); it != open_.end()) {
             lock = std::move(it->second);
             open_.erase(it);
         }
     }
-    ::ioctl(h, TIOCNXCL);
-    ::close(h);
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
     // The lock file goes last, so no tool finds the port unlocked while we
     // still hold it open.
     lock.Release();
 }
 
-int PosixSerialDevice::GetLastError() { return tLastError; }
+int PosixSerialDevice::LastError() { return tLastError; }
 
 std::string PosixSerialDevice::DescribeHolder(const std::string& path) { return DescribePortHolder(lockDirectory_, path); }
 
-std::string PosixSerialDevice::FormatMessage(int code) {
+std::string PosixSerialDevice::ErrorText(int code) {
     char buf[256];
     // The GNU form: returns a pointer to the text, not always into buf.
     const char* text = ::strerror_r(code, buf, sizeof buf);
     return text ? std::string(text) : std::string();
 }
 
-bool PosixSerialDevice::SetCommBreak(Handle h) { return ::ioctl(h, TIOCSBRK) == 0 || Fail(errno); }
+bool PosixSerialDevice::SetBreak(Handle fd, bool on) { return ::ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0 || Fail(errno); }
 
-bool PosixSerialDevice::ClearCommBreak(Handle h) { return ::ioctl(h, TIOCCBRK) == 0 || Fail(errno); }
-
-bool PosixSerialDevice::SetControlLine(Handle h, ControlLine line, bool raised) {
+bool PosixSerialDevice::SetControlLine(Handle fd, ControlLine line, bool raised) {
     const int bit = line == ControlLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
-    return ::ioctl(h, raised ? TIOCMBIS : TIOCMBIC, &bit) == 0 || Fail(errno);
+    return ::ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &bit) == 0 || Fail(errno);
 }
 
-bool PosixSerialDevice::GetModemLines(Handle h, ModemLines& lines) {
+bool PosixSerialDevice::ModemStatus(Handle fd, ModemLines& lines) {
     int bits = 0;
-    if (::ioctl(h, TIOCMGET, &bits) != 0) return Fail(errno);
+    if (::ioctl(fd, TIOCMGET, &bits) != 0) return Fail(errno);
     lines.Cts = bits & TIOCM_CTS;
     lines.Dsr = bits & TIOCM_DSR;
     lines.Dcd = bits & TIOCM_CAR;

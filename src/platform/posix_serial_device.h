@@ -2,8 +2,8 @@
 // exclusively, configured raw through termios2 so that any rate the driver
 // accepts can be set, not only the B-constants.
 //
-// Called on the GUI thread; the port-loss watcher may call GetCommState,
-// SetCommState and CloseHandle on the open handle from its own thread. The
+// Called on the GUI thread; the port-loss watcher may call GetLineSettings,
+// Configure and Close on the open descriptor from its own thread. The
 // last error is kept per thread, and the one piece of per-port state, the
 // open ports with their lock files, is under a mutex of its own.
 #pragma once
@@ -25,7 +25,7 @@ struct TermiosLineFlags {
     uint32_t cflag = 0;
     uint32_t iflag = 0;
 };
-TermiosLineFlags LineFlags(const LineSettings& dcb);
+TermiosLineFlags LineFlags(const LineSettings& settings);
 
 class PosixSerialDevice final : public SerialDevice {
 public:
@@ -45,37 +45,39 @@ public:
     // EBUSY when another program holds the port by any of the three. An
     // exclusive flag while no other process has the device open was left by
     // a holder that was killed: it is cleared and the port opened.
-    Handle CreateFile(const std::string& path) override;
-    // Linux sizes the driver queues itself: only checks the handle.
-    bool SetupComm(Handle h) override;
-    bool GetCommState(Handle h, LineSettings& dcb) override;
+    Handle Open(const std::string& path) override;
+    // fcntl(F_GETFL): Linux sizes the driver queues itself.
+    bool CheckOpen(Handle fd) override;
+    bool GetLineSettings(Handle fd, LineSettings& settings) override;
     // "baud=N parity=P data=D stop=S", keys in any order, each optional; a
-    // key left out keeps the value already in dcb, except flow control,
+    // key left out keeps the value already in settings, except flow control,
     // which is off unless "xon=on" (XON/XOFF) or "octs=on"/"rts=hs"
     // (RTS/CTS) turns it on.
-    bool BuildCommDCB(const std::string& text, LineSettings& dcb) override;
-    // Raw line, the flow control dcb names, receiver on, carrier ignored.
-    // Fails with EINVAL when the driver does not keep the rate, framing or
-    // handshake it was given.
-    bool SetCommState(Handle h, const LineSettings& dcb) override;
-    // Reads return at once with what is there.
-    bool SetCommTimeouts(Handle h) override;
+    bool ParseLineSettings(const std::string& text, LineSettings& settings) override;
+    // Raw line, the flow control settings names, receiver on, carrier
+    // ignored. Fails with EINVAL when the driver does not keep the rate, and
+    // with EOPNOTSUPP when it changes the framing or handshake it was given.
+    bool Configure(Handle fd, const LineSettings& settings) override;
+    // VMIN and VTIME 0, O_NONBLOCK.
+    bool SetNonBlocking(Handle fd) override;
     // Fails with EIO once the line has hung up (adapter removed, the other
     // end of a pseudo-terminal closed).
-    bool ClearCommError(Handle h, uint32_t& waiting) override;
-    bool ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) override;
+    int64_t QueuedBytes(Handle fd) override;
+    // A read that would block gives 0; a line that reads as end of file
+    // fails as hung up.
+    int64_t Read(Handle fd, uint8_t* buf, uint32_t count) override;
     // Never waits: writes what the driver has room for and reports how much
     // (0 when it is full). Fails only when the line does (EIO once hung up).
-    bool WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) override;
+    int64_t Write(Handle fd, const uint8_t* bytes, uint32_t count) override;
     // Closes the port, then removes its lock file.
-    void CloseHandle(Handle h) override;
-    int GetLastError() override;
-    std::string FormatMessage(int code) override;
-    bool SetCommBreak(Handle h) override;
-    bool ClearCommBreak(Handle h) override;
+    void Close(Handle fd) override;
+    int LastError() override;
+    std::string ErrorText(int code) override;
+    // TIOCSBRK and TIOCCBRK.
+    bool SetBreak(Handle fd, bool on) override;
     // TIOCMBIS/TIOCMBIC and TIOCMGET; a pseudo-terminal fails with ENOTTY.
-    bool SetControlLine(Handle h, ControlLine line, bool raised) override;
-    bool GetModemLines(Handle h, ModemLines& lines) override;
+    bool SetControlLine(Handle fd, ControlLine line, bool raised) override;
+    bool ModemStatus(Handle fd, ModemLines& lines) override;
     // From the port's lock file in our lock directory, else from /proc/locks.
     std::string DescribeHolder(const std::string& path) override;
 

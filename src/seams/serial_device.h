@@ -1,10 +1,12 @@
 // The operating system's serial calls, one method per step of opening,
-// configuring, reading, writing and breaking a port. OpenPort, ReadPort and
-// WritePort are our own code above this seam, so their failure rules can be
-// tested against a fake; the real one (posix_serial_device) speaks termios.
+// configuring, reading, writing and breaking a port, shaped as the POSIX
+// calls they stand for: a file descriptor, counts or -1, and the errno of a
+// failure from LastError. OpenPort, ReadPort and WritePort are our own code
+// above this seam, so their failure rules can be tested against a fake; the
+// real one (posix_serial_device) speaks termios.
 //
 // Called on the GUI thread; the port-loss watcher thread also calls
-// GetCommState, SetCommState and CloseHandle on the open handle while the GUI
+// GetLineSettings, Configure and Close on the open descriptor while the GUI
 // thread leaves the port alone.
 #pragma once
 
@@ -15,7 +17,7 @@
 
 namespace vex {
 
-// What stands for the device control block: the line settings of a port.
+// The line settings of a port: rate, framing and flow control.
 struct LineSettings {
     uint32_t BaudRate = 9600;
     uint8_t ByteSize = 8;
@@ -30,37 +32,49 @@ enum class ControlLine : uint8_t { Dtr, Rts };
 
 class SerialDevice {
 public:
+    // A file descriptor of an open port.
     using Handle = int;
     static constexpr Handle kInvalidHandle = -1;
 
     virtual ~SerialDevice() = default;
-    virtual Handle CreateFile(const std::string& path) = 0;
-    virtual bool SetupComm(Handle h) = 0;
-    virtual bool GetCommState(Handle h, LineSettings& dcb) = 0;
-    virtual bool BuildCommDCB(const std::string& text, LineSettings& dcb) = 0;
-    virtual bool SetCommState(Handle h, const LineSettings& dcb) = 0;
-    virtual bool SetCommTimeouts(Handle h) = 0;
-    // Bytes waiting in the driver; false when the line has failed or hung up.
-    virtual bool ClearCommError(Handle h, uint32_t& waiting) = 0;
-    virtual bool ReadFile(Handle h, uint8_t* buf, uint32_t count, uint32_t& got) = 0;
-    // Writes what the driver takes at once, without waiting: written says
-    // how much, 0 when it is full. False only when the write itself failed.
-    virtual bool WriteFile(Handle h, const uint8_t* bytes, uint32_t count, uint32_t& written) = 0;
-    virtual void CloseHandle(Handle h) = 0;
-    // The error code of the call that failed last, read at once after it.
-    virtual int GetLastError() = 0;
-    // The system's text for an error code; empty if it has none.
-    virtual std::string FormatMessage(int code) = 0;
-    virtual bool SetCommBreak(Handle h) = 0;
-    virtual bool ClearCommBreak(Handle h) = 0;
+    // Opens the port at path for reading and writing; kInvalidHandle on failure.
+    virtual Handle Open(const std::string& path) = 0;
+    // Whether fd is an open descriptor (the driver sizes its queues itself).
+    virtual bool CheckOpen(Handle fd) = 0;
+    // Reads the port's present line settings into settings (tcgetattr).
+    virtual bool GetLineSettings(Handle fd, LineSettings& settings) = 0;
+    // Reads a settings text such as "baud=N parity=P data=D stop=S" over
+    // settings; touches no port.
+    virtual bool ParseLineSettings(const std::string& text, LineSettings& settings) = 0;
+    // Puts the port in raw mode with these line settings (tcsetattr).
+    virtual bool Configure(Handle fd, const LineSettings& settings) = 0;
+    // Makes reads return at once with what is there, never wait.
+    virtual bool SetNonBlocking(Handle fd) = 0;
+    // Bytes received and waiting to be read (FIONREAD); -1 when the line
+    // has failed or hung up.
+    virtual int64_t QueuedBytes(Handle fd) = 0;
+    // Reads up to count bytes into buf: how many (0 when none came), -1 on
+    // failure.
+    virtual int64_t Read(Handle fd, uint8_t* buf, uint32_t count) = 0;
+    // Writes what the driver takes at once, without waiting: how many, 0
+    // when it is full; -1 only when the write itself failed.
+    virtual int64_t Write(Handle fd, const uint8_t* bytes, uint32_t count) = 0;
+    // Closes the port.
+    virtual void Close(Handle fd) = 0;
+    // The errno of the call that failed last, read at once after it.
+    virtual int LastError() = 0;
+    // The system's text for an errno value (strerror); empty if it has none.
+    virtual std::string ErrorText(int code) = 0;
+    // Starts (on) or ends a break on the transmit line.
+    virtual bool SetBreak(Handle fd, bool on) = 0;
     // Raises or lowers DTR or RTS. A port without modem lines (a
     // pseudo-terminal) fails, and the port stays open. A device that has
     // none at all need not say so: the default fails.
     virtual bool SetControlLine(Handle, ControlLine, bool /*raised*/) { return false; }
-    // CTS, DSR, DCD and RI as the driver reports them (Known is left to the
-    // caller); fails where the port has no modem lines.
-    virtual bool GetModemLines(Handle, ModemLines&) { return false; }
-    // Who holds a port that CreateFile found busy, as "pid N (command)" or
+    // Reads CTS, DSR, DCD and RI as the driver reports them (Known is left
+    // to the caller); fails where the port has no modem lines.
+    virtual bool ModemStatus(Handle, ModemLines&) { return false; }
+    // Who holds a port that Open found busy, as "pid N (command)" or
     // "pid N"; empty when nothing tells.
     virtual std::string DescribeHolder(const std::string& /*path*/) { return {}; }
 };
@@ -69,29 +83,19 @@ public:
 // terminal without a line stays offline.
 class NoSerialDevice final : public SerialDevice {
 public:
-    Handle CreateFile(const std::string&) override { return kInvalidHandle; }
-    bool SetupComm(Handle) override { return false; }
-    bool GetCommState(Handle, LineSettings&) override { return false; }
-    bool BuildCommDCB(const std::string&, LineSettings&) override { return false; }
-    bool SetCommState(Handle, const LineSettings&) override { return false; }
-    bool SetCommTimeouts(Handle) override { return false; }
-    bool ClearCommError(Handle, uint32_t& waiting) override {
-        waiting = 0;
-        return false;
-    }
-    bool ReadFile(Handle, uint8_t*, uint32_t, uint32_t& got) override {
-        got = 0;
-        return false;
-    }
-    bool WriteFile(Handle, const uint8_t*, uint32_t, uint32_t& written) override {
-        written = 0;
-        return false;
-    }
-    void CloseHandle(Handle) override {}
-    int GetLastError() override { return 19; }
-    std::string FormatMessage(int) override { return "No such device"; }
-    bool SetCommBreak(Handle) override { return false; }
-    bool ClearCommBreak(Handle) override { return false; }
+    Handle Open(const std::string&) override { return kInvalidHandle; }
+    bool CheckOpen(Handle) override { return false; }
+    bool GetLineSettings(Handle, LineSettings&) override { return false; }
+    bool ParseLineSettings(const std::string&, LineSettings&) override { return false; }
+    bool Configure(Handle, const LineSettings&) override { return false; }
+    bool SetNonBlocking(Handle) override { return false; }
+    int64_t QueuedBytes(Handle) override { return -1; }
+    int64_t Read(Handle, uint8_t*, uint32_t) override { return -1; }
+    int64_t Write(Handle, const uint8_t*, uint32_t) override { return -1; }
+    void Close(Handle) override {}
+    int LastError() override { return 19; }
+    std::string ErrorText(int) override { return "No such device"; }
+    bool SetBreak(Handle, bool) override { return false; }
 };
 
 }  // namespace vex

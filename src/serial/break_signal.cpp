@@ -12,10 +12,7 @@ void SetBreak(Terminal& t, bool on) {
     const SerialDevice::Handle h = t.link.CommHandle.load();
     if (h == SerialDevice::kInvalidHandle) return;
     try {
-        if (on)
-            t.io.device->SetCommBreak(h);
-        else
-            t.io.device->ClearCommBreak(h);
+        t.io.device->SetBreak(h, on);
     } catch (...) {
         // The break is best effort; a line that cannot do it still works.
     }

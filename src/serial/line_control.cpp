@@ -13,7 +13,7 @@ const char* LineName(ControlLine line) { return line == ControlLine::Dtr ? "DTR"
 // The device's reason, in words a user can act on: a pseudo-terminal and
 // other ports without modem lines answer "Inappropriate ioctl".
 std::string Refusal(Terminal& t, ControlLine line, const char* what) {
-    const int code = t.io.device->GetLastError();
+    const int code = t.io.device->LastError();
     std::string s = LineName(line);
     s += " could not be ";
     s += what;
@@ -23,7 +23,7 @@ std::string Refusal(Terminal& t, ControlLine line, const char* what) {
     if (code == ENOTTY || code == EINVAL)
         s += "the port has no modem lines (a pseudo-terminal has none)";
     else
-        s += t.io.device->FormatMessage(code);
+        s += t.io.device->ErrorText(code);
     return s;
 }
 
@@ -77,7 +77,7 @@ void ReadModemLines(Terminal& t) {
     }
     ModemLines now;
     try {
-        now.Known = t.io.device->GetModemLines(t.link.CommHandle.load(), now);
+        now.Known = t.io.device->ModemStatus(t.link.CommHandle.load(), now);
     } catch (...) {
         now.Known = false;
     }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "serial/failure_steps.h"
+
 namespace vex {
 
 namespace {
@@ -111,8 +113,8 @@ std::string VisiblePath(std::string_view path, size_t maxChars) {
 std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, std::string_view settings,
                             std::string_view holder) {
     const std::string port = VisiblePath(devicePath);
-    if (step == "CreateFile") return OpenHint(code, port, holder);
-    if (step == "BuildCommDCB") {
+    if (step == kOpenStepName) return OpenHint(code, port, holder);
+    if (step == kParseSettingsStepName) {
         const std::string_view baud = SettingValue(settings, "baud");
         // A line suffix that could not be read stays behind the rate's comma.
         if (const size_t comma = baud.find(','); comma != std::string_view::npos && AllDigits(baud.substr(0, comma)))
@@ -123,7 +125,7 @@ std::string PortFailureHint(std::string_view step, int code, std::string_view de
                    port + ":115200.";
         return "The line settings " + Quoted(settings) + " for " + port + " are not understood.";
     }
-    if (step == "SetCommState") {
+    if (step == kConfigureStepName) {
         // The driver kept the rate but changed the framing or the handshake.
         if (code == EOPNOTSUPP)
             return port + " cannot do this framing or flow control. Choose another (a pseudo-terminal takes only 8N1 or 8N2).";
@@ -131,7 +133,7 @@ std::string PortFailureHint(std::string_view step, int code, std::string_view de
         return port + " does not take " + (baud.empty() ? std::string("these line settings") : std::string(baud) + " baud") +
                ". Choose another baud rate.";
     }
-    if (step == "ClearCommError" || step == "ReadFile" || step == "WriteFile") {
+    if (step == kQueuedBytesStepName || step == kReadStepName || step == kWriteStepName) {
         if (code == EIO || code == ENXIO || code == ENODEV)
             return "The line to " + port +
                    " was lost: the adapter was unplugged or the other end closed. Connect again when it is back.";

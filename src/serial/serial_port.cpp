@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "model/terminal.h"
+#include "serial/failure_steps.h"
 #include "serial/port_failure_hint.h"
 
 namespace vex {
@@ -28,9 +29,9 @@ std::string ExceptionText(std::string_view step) {
 void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& path = {},
                       const std::string& settings = {}) {
     CloseCommHandle(t);
-    const std::string holder = (step == "CreateFile" && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
+    const std::string holder = (step == kOpenStepName && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
     const std::string& port = path.empty() ? DevicePath(t.link.CommPortName) : path;
-    t.link.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->FormatMessage(code)),
+    t.link.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->ErrorText(code)),
                            PortFailureHint(step, code, port, settings, holder));
 }
 
@@ -49,7 +50,7 @@ int PathRefusal(const std::string& path) {
 
 // Takes the code first: closing may overwrite it.
 void LeaveFailure(Terminal& t, std::string_view step, const std::string& path, const std::string& settings) {
-    LeaveFailureCode(t, step, t.io.device->GetLastError(), path, settings);
+    LeaveFailureCode(t, step, t.io.device->LastError(), path, settings);
 }
 
 // What was waiting to be written goes with the line, but not silently: the
@@ -69,7 +70,7 @@ void FailIoCode(Terminal& t, std::string_view step, int code) {
     LeaveFailureCode(t, step, code);
 }
 
-void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.device->GetLastError()); }
+void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.device->LastError()); }
 
 void FailIoException(Terminal& t, std::string_view step) {
     t.link.CommState = kOffline;
@@ -89,7 +90,7 @@ bool HeldByFlowControl(Terminal& t) {
         case LineFlow::XonXoff: return true;
         case LineFlow::RtsCts: {
             ModemLines lines;
-            return t.io.device->GetModemLines(t.link.CommHandle.load(), lines) && !lines.Cts;
+            return t.io.device->ModemStatus(t.link.CommHandle.load(), lines) && !lines.Cts;
         }
         case LineFlow::None: break;
     }
@@ -109,12 +110,12 @@ bool DrainTxQueue(Terminal& t) {
         uint32_t n = 0;
         const uint8_t* front = t.link.TxQueue.Front(n);
         n = std::min<uint32_t>(n, ShortString::kLimit);
-        uint32_t written = 0;
-        if (!dev.WriteFile(h, front, n, written)) {
-            FailIo(t, "WriteFile");
+        const int64_t took = dev.Write(h, front, n);
+        if (took < 0) {
+            FailIo(t, kWriteStepName);
             return false;
         }
-        written = std::min(written, n);
+        const uint32_t written = static_cast<uint32_t>(std::min<int64_t>(took, n));
         t.link.TxQueue.Pop(written);
         if (written > 0) progress = true;
         if (written < n) break;  // the driver is full for now
@@ -125,7 +126,7 @@ bool DrainTxQueue(Terminal& t) {
     } else if (HeldByFlowControl(t)) {
         t.link.TxStallTick = t.Now();  // the board's hold is no stall of the driver
     } else if (t.Elapsed(t.link.TxStallTick) > WriteStallBoundMs(t.link.CommBaud)) {
-        FailIoCode(t, "WriteFile", ETIMEDOUT);
+        FailIoCode(t, kWriteStepName, ETIMEDOUT);
         return false;
     }
     return true;
@@ -169,7 +170,7 @@ namespace {
 
 void CloseTaken(Terminal& t, int h) {
     try {
-        t.io.device->CloseHandle(h);
+        t.io.device->Close(h);
     } catch (...) {
         // A failed close leaves nothing we could do better.
     }
@@ -200,35 +201,35 @@ void OpenPort(Terminal& t, const std::string& portName, const std::string& setti
     s.CommState = kOffline;
     DropTxQueue(t);
     CloseCommHandle(t);
-    const char* step = "CreateFile";
+    std::string_view step = kOpenStepName;
     try {
         SerialDevice& dev = *t.io.device;
         const std::string path = DevicePath(portName);
         if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused, path, settings);
-        const SerialDevice::Handle h = dev.CreateFile(path);
+        const SerialDevice::Handle h = dev.Open(path);
         if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step, path, settings);
         s.CommHandle = h;
 
-        step = "SetupComm";
-        if (!dev.SetupComm(h)) return LeaveFailure(t, step, path, settings);
-        LineSettings dcb;
-        step = "GetCommState";
-        if (!dev.GetCommState(h, dcb)) return LeaveFailure(t, step, path, settings);
-        step = "BuildCommDCB";
-        if (!dev.BuildCommDCB(settings, dcb)) return LeaveFailure(t, step, path, settings);
-        step = "SetCommState";
-        if (!dev.SetCommState(h, dcb)) return LeaveFailure(t, step, path, settings);
-        step = "SetCommTimeouts";
-        if (!dev.SetCommTimeouts(h)) return LeaveFailure(t, step, path, settings);
+        step = kCheckOpenStepName;
+        if (!dev.CheckOpen(h)) return LeaveFailure(t, step, path, settings);
+        LineSettings line;
+        step = kGetSettingsStepName;
+        if (!dev.GetLineSettings(h, line)) return LeaveFailure(t, step, path, settings);
+        step = kParseSettingsStepName;
+        if (!dev.ParseLineSettings(settings, line)) return LeaveFailure(t, step, path, settings);
+        step = kConfigureStepName;
+        if (!dev.Configure(h, line)) return LeaveFailure(t, step, path, settings);
+        step = kNonBlockingStepName;
+        if (!dev.SetNonBlocking(h)) return LeaveFailure(t, step, path, settings);
 
         const uint32_t now = t.Now();
         s.LastRxTick = now;
         s.LastTxTick = now;
         t.escFilter.LastEscTick = now;
         s.CommPortName = portName;
-        s.CommBaud = static_cast<int32_t>(dcb.BaudRate);
+        s.CommBaud = static_cast<int32_t>(line.BaudRate);
         s.Line = LineControlState{};
-        s.Line.Flow = dcb.XonXoff ? LineFlow::XonXoff : dcb.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
+        s.Line.Flow = line.XonXoff ? LineFlow::XonXoff : line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
         s.Line.TxMovedTick = now;
         s.CommState = kOnline;  // last: the port is usable only once all is set
     } catch (...) {
@@ -241,21 +242,21 @@ uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {
     LinkState& s = t.link;
     if (s.ReadBusy || s.CommState.load() < kOnline || max == 0) return 0;
     BusyGuard busy(s.ReadBusy);
-    const char* step = "ClearCommError";
+    std::string_view step = kQueuedBytesStepName;
     uint32_t result = 0;
     try {
         SerialDevice& dev = *t.io.device;
         const SerialDevice::Handle h = s.CommHandle.load();
-        uint32_t waiting = 0;
-        if (!dev.ClearCommError(h, waiting)) {
+        const int64_t waiting = dev.QueuedBytes(h);
+        if (waiting < 0) {
             FailIo(t, step);
-        } else if (const uint32_t n = std::min(max, waiting); n > 0) {
-            step = "ReadFile";
-            uint32_t got = 0;
-            if (!dev.ReadFile(h, dst, n, got)) {
+        } else if (const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(max, waiting)); n > 0) {
+            step = kReadStepName;
+            const int64_t got = dev.Read(h, dst, n);
+            if (got < 0) {
                 FailIo(t, step);
             } else if (got > 0) {
-                result = std::min(got, n);
+                result = static_cast<uint32_t>(std::min<int64_t>(got, n));
                 s.LastRxTick = t.Now();
                 ++s.RxReads;
             }
@@ -288,9 +289,8 @@ bool WritePort(Terminal& t, ShortString str) {
             if (str.len == 0) {
                 // Nothing to queue, but the driver is still asked, so a dead
                 // line fails here as well.
-                uint32_t written = 0;
-                if (!t.io.device->WriteFile(s.CommHandle.load(), str.data, 0, written)) {
-                    FailIo(t, "WriteFile");
+                if (t.io.device->Write(s.CommHandle.load(), str.data, 0) < 0) {
+                    FailIo(t, kWriteStepName);
                     return false;
                 }
             }
@@ -301,7 +301,7 @@ bool WritePort(Terminal& t, ShortString str) {
             result = true;
         }
     } catch (...) {
-        FailIoException(t, "WriteFile");
+        FailIoException(t, kWriteStepName);
         result = false;
     }
     return result;
@@ -336,7 +336,7 @@ void DrainPort(Terminal& t) {
     try {
         DrainTxQueue(t);
     } catch (...) {
-        FailIoException(t, "WriteFile");
+        FailIoException(t, kWriteStepName);
     }
 }
 

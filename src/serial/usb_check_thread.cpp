@@ -11,9 +11,9 @@ bool CheckPortOnce(Terminal& t) {
     const SerialDevice::Handle h = s.CommHandle.load();
     bool alive = false;
     try {
-        LineSettings dcb;
+        LineSettings settings;
         SerialDevice& dev = *t.io.device;
-        alive = h != SerialDevice::kInvalidHandle && dev.GetCommState(h, dcb) && dev.SetCommState(h, dcb);
+        alive = h != SerialDevice::kInvalidHandle && dev.GetLineSettings(h, settings) && dev.Configure(h, settings);
     } catch (...) {
         alive = false;
     }

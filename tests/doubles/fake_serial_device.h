@@ -1,10 +1,10 @@
 // A serial device that records what is written and can be told to fail: a
-// A serial device that records what is written and can be told to fail: a
-// failed write (failWrites), a driver with limited room (room), bytes
+// failed write, read or query of what waits (failWrites, failReads,
+// failQueued), a driver with limited room (room), bytes
 // waiting to be read (inbox), an exception from one named call (throwIn,
-// e.g. "ReadFile"), and a log of break calls ('S' set, 'C' clear). For the
+// e.g. "Read"), and a log of break calls ('S' set, 'C' clear). For the
 // port-loss watcher, whose check runs on its own thread: a count of settings
-// reads, a failing settings read (failCommState), and a hook run inside the
+// reads, a failing settings read (failSettingsRead), and a hook run inside the
 // read (duringCheck), where a test can do what the GUI thread might do
 // meanwhile. For the handshake lines: whether the port has modem lines
 // (hasModemLines), a log of DTR/RTS calls and the status lines to report.
@@ -23,54 +23,48 @@ namespace vex::test {
 
 class FakeSerialDevice final : public SerialDevice {
 public:
-    Handle CreateFile(const std::string&) override {
-        Throw("CreateFile");
+    Handle Open(const std::string&) override {
+        Throw("Open");
         ++creates;
         return failCreates ? kInvalidHandle : 3;
     }
-    bool SetupComm(Handle) override { return Throw("SetupComm"); }
-    bool GetCommState(Handle, LineSettings&) override {
-        ++commStateReads;
+    bool CheckOpen(Handle) override { return Throw("CheckOpen"); }
+    bool GetLineSettings(Handle, LineSettings&) override {
+        ++settingsReads;
         if (duringCheck) duringCheck();
-        return Throw("GetCommState") && !failCommState;
+        return Throw("GetLineSettings") && !failSettingsRead;
     }
-    bool BuildCommDCB(const std::string&, LineSettings&) override { return Throw("BuildCommDCB"); }
-    bool SetCommState(Handle, const LineSettings&) override { return Throw("SetCommState"); }
-    bool SetCommTimeouts(Handle) override { return Throw("SetCommTimeouts"); }
-    bool ClearCommError(Handle, uint32_t& waiting) override {
-        Throw("ClearCommError");
-        waiting = static_cast<uint32_t>(inbox.size());
-        return true;
+    bool ParseLineSettings(const std::string&, LineSettings&) override { return Throw("ParseLineSettings"); }
+    bool Configure(Handle, const LineSettings&) override { return Throw("Configure"); }
+    bool SetNonBlocking(Handle) override { return Throw("SetNonBlocking"); }
+    int64_t QueuedBytes(Handle) override {
+        Throw("QueuedBytes");
+        if (failQueued) return -1;
+        return static_cast<int64_t>(inbox.size());
     }
-    bool ReadFile(Handle, uint8_t* buf, uint32_t count, uint32_t& got) override {
-        Throw("ReadFile");
-        got = std::min<uint32_t>(count, static_cast<uint32_t>(inbox.size()));
+    int64_t Read(Handle, uint8_t* buf, uint32_t count) override {
+        Throw("Read");
+        if (failReads) return -1;
+        const uint32_t got = std::min<uint32_t>(count, static_cast<uint32_t>(inbox.size()));
         std::copy_n(inbox.begin(), got, buf);
         inbox.erase(0, got);
-        return true;
+        return got;
     }
-    bool WriteFile(Handle, const uint8_t* bytes, uint32_t count, uint32_t& written) override {
-        Throw("WriteFile");
+    int64_t Write(Handle, const uint8_t* bytes, uint32_t count) override {
+        Throw("Write");
         ++writes;
-        if (failWrites) {
-            written = 0;
-            return false;
-        }
-        written = std::min(count, room);
+        if (failWrites) return -1;
+        const uint32_t written = std::min(count, room);
         room -= written;
         sent.append(reinterpret_cast<const char*>(bytes), written);
-        return true;
+        return written;
     }
-    void CloseHandle(Handle) override { ++closes; }
-    int GetLastError() override { return lastError; }
-    std::string FormatMessage(int) override { return "fake failure"; }
-    bool SetCommBreak(Handle) override {
-        breaks += 'S';
-        return Throw("SetCommBreak");
-    }
-    bool ClearCommBreak(Handle) override {
-        breaks += 'C';
-        return Throw("ClearCommBreak");
+    void Close(Handle) override { ++closes; }
+    int LastError() override { return lastError; }
+    std::string ErrorText(int) override { return "fake failure"; }
+    bool SetBreak(Handle, bool on) override {
+        breaks += on ? 'S' : 'C';
+        return Throw("SetBreak");
     }
     bool SetControlLine(Handle, ControlLine line, bool raised) override {
         Throw("SetControlLine");
@@ -82,8 +76,8 @@ public:
         controlLines += raised ? '1' : '0';
         return true;
     }
-    bool GetModemLines(Handle, ModemLines& lines) override {
-        Throw("GetModemLines");
+    bool ModemStatus(Handle, ModemLines& lines) override {
+        Throw("ModemStatus");
         if (!hasModemLines) {
             lastError = 25;
             return false;
@@ -93,16 +87,18 @@ public:
     }
 
     std::string sent;
-    int writes = 0;  // calls of WriteFile
+    int writes = 0;  // calls of Write
     // What the driver has room for; each write takes from it.
     uint32_t room = UINT32_MAX;
     bool failWrites = false;
+    bool failReads = false;
+    bool failQueued = false;
     int lastError = 5;
     std::atomic<int> closes{0};
     int creates = 0;
     bool failCreates = false;
-    std::atomic<int> commStateReads{0};
-    std::atomic<bool> failCommState{false};
+    std::atomic<int> settingsReads{0};
+    std::atomic<bool> failSettingsRead{false};
     std::function<void()> duringCheck;
     std::string inbox;
     std::string throwIn;

@@ -17,9 +17,10 @@ open_work zoom
 start_xvfb 1920x1080
 export XDG_CONFIG_HOME="$work/config"
 
-socat pty,raw,echo=0,link="$work/port" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &
+# The link names a lock file in the shared lock directory: a name of this run's own.
+socat pty,raw,echo=0,link="$work/port-$$" pty,raw,echo=0,link="$work/peer" 2>"$work/socat.log" &
 pids+=($!)
-for _ in $(seq 100); do [ -e "$work/port" ] && [ -e "$work/peer" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -e "$work/port-$$" ] && [ -e "$work/peer" ] && break; sleep 0.05; done
 
 # The replay tool's picture, with the cursor where the window's will be.
 { cat "$session"; printf '\033[24;80H'; } | "$replay" --png "$work/replay.png" - >/dev/null
@@ -27,17 +28,23 @@ for _ in $(seq 100); do [ -e "$work/port" ] && [ -e "$work/peer" ] && break; sle
 app=""
 window=""
 start() {  # start ZOOM
-    "$vexlume" --zoom "$1" "$work/port:115200" >"$work/vexlume.log" 2>&1 &
+    "$vexlume" --zoom "$1" "$work/port-$$:115200" >"$work/vexlume.log" 2>&1 &
     app=$!
     pids+=($app)
     window=$(timeout 10 xdotool search --sync --pid "$app" --name Tessarine | head -n1)
     # The window can show before the port is open; what is sent before
     # that would not reach the program.
     local real _
-    real=$(readlink -f "$work/port")
-    for _ in $(seq 200); do
+    real=$(readlink -f "$work/port-$$")
+    # A loaded machine (a CI box building beside the test) may take seconds.
+    for _ in $(seq 600); do
         find "/proc/$app/fd" -maxdepth 1 -lname "$real" 2>/dev/null | grep -q . && break
         sleep 0.025
+    done
+    # Open is not yet online: the caption names the port once it is.
+    for _ in $(seq 300); do
+        case $(xdotool getwindowname "$window" 2>/dev/null) in *:115200*) break ;; esac
+        sleep 0.05
     done
 }
 stop() {
@@ -45,10 +52,10 @@ stop() {
     wait "$app" 2>/dev/null || true
 }
 # Sends bytes to the window and gives back (as od -c text) the COUNT bytes
-# it answers, or what came within 5 s.
+# it answers, or what came within 15 s (the answer ends the wait).
 exchange() {  # exchange COUNT BYTES [ACTION...]
     local count=$1 bytes=$2; shift 2
-    timeout 5 head -c "$count" "$work/peer" >"$work/reply.bin" &
+    timeout 15 head -c "$count" "$work/peer" >"$work/reply.bin" &
     local reader=$!
     sleep 0.1
     printf "$bytes" >"$work/peer"
@@ -98,7 +105,7 @@ if command -v openbox >/dev/null; then
     pids+=($!)
     sleep 0.5
     start fit
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
         [ "${geometry%x*}" = 1920 ] && break
         sleep 0.1

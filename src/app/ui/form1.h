@@ -77,8 +77,8 @@ public:
     void OpenScrollback();
 
     // The timers' handlers; public so a test can tick the window by hand.
-    void Timer1Timer();
-    void Timer2Timer();
+    void Timer1Timer();  // the 15 ms tick: status line, trace status, polling, break
+    void Timer2Timer();  // the receive pump tick
 
 signals:
     // The window has closed: the port and the log are closed.
@@ -98,10 +98,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void FormCreate();
-    void FormClose();
-    void Timer3Timer();
-    void Timer4Timer();
+    void FormCreate();   // builds the window, the terminal and its timers
+    void FormClose();    // closes the port and the log as the window goes
+    void Timer3Timer();  // the paste pacing tick
+    void Timer4Timer();  // the device-change debounce: the port is verified
     void OnKey(const QKeyEvent& e);
     // A held-back key release has waited long enough to be the last one.
     void SettleKeys();
@@ -133,7 +133,7 @@ private:
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
     bool OnCursor(const QPointF& windowPos) const;
-    void PopupMenu1Popup();
+    void PopupMenu1Popup();  // the context menu's entries, set just before it opens
     // After a font change: the window, the layers and the cursor follow.
     void CellsChanged();
     void PlaceCursor();

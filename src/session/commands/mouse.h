@@ -12,8 +12,8 @@ class Terminal;
 
 // onCursor: the press or move was over the cursor block, which stands for
 // the cursor's own cell.
-void FormMouseMove(Terminal& t, double x, double y, bool onCursor);
-void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor);
-void FormMouseWheel(Terminal& t, int delta);
+void FormMouseMove(Terminal& t, double x, double y, bool onCursor);  // the mouse cell for Label8
+void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor);  // a click report to the board
+void FormMouseWheel(Terminal& t, int delta);  // the wheel as cursor keys to the board
 
 }  // namespace vex

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "model/terminal.h"
+#include "serial/failure_steps.h"
 #include "serial/serial_port.h"
 
 namespace vex {
@@ -144,7 +145,7 @@ void ConnectCommand::Remember(const std::string& text) {
 bool ConnectCommand::TryOpen(const ConnectionText& c) {
     if (const std::string problem = ConnectionTextProblem(c); !problem.empty()) {
         // Said before any device is asked: "/dev/" would only answer "Is a directory".
-        t_.link.CommErrorText.Set(SerialFailureText("CreateFile", EINVAL, problem));
+        t_.link.CommErrorText.Set(SerialFailureText(kOpenStepName, EINVAL, problem));
         return false;
     }
     if (open_)

@@ -92,6 +92,26 @@ TEST(ReceivePump, EnqInsideSequenceFollowsItsFate) {
     EXPECT_EQ(tt.Text(1), "[5H");
 }
 
+TEST(ReceivePump, TheAcksOfOneRunGoOutTogetherInTheirPlaceAmongReplies) {
+    TestTerminal tt;
+    tt.GoOnline();
+    // The cursor report between them keeps its place: ACKs before it first.
+    tt.Feed("a\x05" "b\x05\x1b[6n\x05" "c\x05");
+    EXPECT_EQ(tt.device.sent, "\x06\x06\x1b[1;3R\x06\x06");
+    EXPECT_EQ(tt.device.writes, 3);
+    // More ACKs than one write holds: every one of them, in full writes.
+    tt.device.sent.clear();
+    tt.device.writes = 0;
+    tt.device.inbox = std::string(300, '\x05');
+    Timer2Timer(tt.t);
+    EXPECT_EQ(tt.device.sent, std::string(300, '\x06'));
+    EXPECT_EQ(tt.device.writes, 2);
+    // Between runs a reply goes straight out again.
+    tt.device.sent.clear();
+    tt.t.Reply(ShortString{1, {'!'}});
+    EXPECT_EQ(tt.device.sent, "!");
+}
+
 TEST(ReceivePump, EmptyRingCallsNoFilter) {
     TestTerminal tt;
     tt.ticks.SetStepPerRead(1);

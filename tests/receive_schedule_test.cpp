@@ -42,26 +42,40 @@ TEST(ReceiveSchedule, SlicesGoOnUntilTheLineIsDryAndLoseNothing) {
     EXPECT_EQ(tt.device.sent, std::string(static_cast<size_t>(enqs), '\x06'));
 }
 
-TEST(ReceiveSchedule, AFewBytesAreATrickleABatchIsNot) {
+TEST(ReceiveSchedule, AFewBytesAfterAFewBytesAreATrickle) {
+    // Two wake-ups one after the other; the second is batched when both took
+    // only a few bytes. A wake-up that finds nothing (the slice before took
+    // its bytes) or a flood's odd short read must not leave the line unheard.
     struct Case {
         const char* what;
-        size_t bytes;
+        size_t first, second;
         bool trickle;
         bool took;
     };
-    for (const Case& c : {Case{"nothing", 0, true, false}, Case{"one echo", 1, true, true},
-                          Case{"just a trickle", kTrickleBytes - 1, true, true},
-                          Case{"a batch", kTrickleBytes, false, true}, Case{"a driver buffer", 4095, false, true}}) {
+    const size_t few = kTrickleBytes - 1;
+    for (const Case& c : {Case{"echo after echo", 1, 1, true, true}, Case{"a trickle", few, few, true, true},
+                          Case{"a batch after an echo", 1, kTrickleBytes, false, true},
+                          Case{"a short read in a flood", 4095, 3, false, true},
+                          Case{"nothing after a short read", few, 0, false, false},
+                          Case{"a driver buffer", 4095, 4095, false, true}}) {
         TestTerminal tt;
         tt.GoOnline();
         ReceiveSchedule schedule;
-        tt.device.inbox = std::string(c.bytes, 'a');
+        tt.device.inbox = std::string(c.first, 'a');
+        const SliceOutcome first = schedule.Slice(tt.t);
+        EXPECT_FALSE(first.trickle) << c.what << ": one short wake-up alone is no trickle";
+        tt.device.inbox = std::string(c.second, 'b');
         const SliceOutcome out = schedule.Slice(tt.t);
         EXPECT_TRUE(out.dry) << c.what;
         EXPECT_EQ(out.trickle, c.trickle) << c.what;
         EXPECT_EQ(out.tookBytes, c.took) << c.what;
-        EXPECT_EQ(tt.t.screen.ScreenText.Row(1)[0], c.bytes ? 'a' : ' ') << c.what;
     }
+    // Nothing at all is no trickle either: the next byte is heard at once.
+    TestTerminal tt;
+    tt.GoOnline();
+    ReceiveSchedule schedule;
+    EXPECT_FALSE(schedule.Slice(tt.t).trickle);
+    EXPECT_FALSE(schedule.Slice(tt.t).trickle);
 }
 
 TEST(ReceiveSchedule, AMessageComesFirstAndTheBytesAfterIt) {

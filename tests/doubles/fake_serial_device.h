@@ -52,6 +52,7 @@ public:
     }
     int64_t Write(Handle, const uint8_t* bytes, uint32_t count) override {
         Throw("Write");
+        ++writes;
         if (failWrites) return -1;
         const uint32_t written = std::min(count, room);
         room -= written;
@@ -86,6 +87,7 @@ public:
     }
 
     std::string sent;
+    int writes = 0;  // calls of Write
     // What the driver has room for; each write takes from it.
     uint32_t room = UINT32_MAX;
     bool failWrites = false;

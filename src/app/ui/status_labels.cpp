@@ -1,5 +1,7 @@
 #include "app/ui/status_labels.h"
 
+#include "app/ui/cached_label.h"
+
 #include <QFont>
 #include <QFontMetrics>
 
@@ -52,10 +54,10 @@ void SetColour(QLabel* label, LabelColour c) {
 // changes, so a new text costs only the repaint of its own rectangle. The
 // auto-size labels change their size only when the text's width changes,
 // which in the fixed-pitch font their formats never do.
-void SetCaption(QLabel* label, const std::string& text, const Placement& place) {
+void SetCaption(CachedLabel* label, const std::string& text, const Placement& place) {
     label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     if (!place.autoSize) return;
-    const int width = label->fontMetrics().horizontalAdvance(label->text());
+    const int width = label->TextWidth();
     if (width != label->width()) label->setFixedSize(width, StatusLabels::kHeight);
 }
 
@@ -68,7 +70,7 @@ StatusLabels::StatusLabels(QWidget* window) : window_(window) {
     for (size_t i = 0; i < labels_.size(); ++i) {
         const Placement& place = kPlacements[i];
         const StatusLabel& start = shown_.Label[i];
-        QLabel* label = new QLabel(window);
+        CachedLabel* label = new CachedLabel(window);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
@@ -88,12 +90,14 @@ StatusLabels::StatusLabels(QWidget* window) : window_(window) {
     window_->setWindowIconText(QString::fromLatin1(shown_.Title.c_str()));
 }
 
+QLabel* StatusLabels::Label(int n) const { return labels_[static_cast<size_t>(n - 1)]; }
+
 int StatusLabels::Apply(const StatusView& view) {
     int changes = 0;
     for (size_t i = 0; i < labels_.size(); ++i) {
         const StatusLabel& want = view.Label[i];
         StatusLabel& have = shown_.Label[i];
-        QLabel* label = labels_[i];
+        CachedLabel* label = labels_[i];
         if (want.Caption != have.Caption) {
             SetCaption(label, want.Caption, kPlacements[i]);
             have.Caption = want.Caption;

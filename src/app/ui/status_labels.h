@@ -12,6 +12,8 @@
 
 namespace vex {
 
+class CachedLabel;
+
 class StatusLabels {
 public:
     // The labels become children of window, placed as at start-up.
@@ -23,13 +25,13 @@ public:
     int Apply(const StatusView& view);
 
     // n is 1..8.
-    QLabel* Label(int n) const { return labels_[static_cast<size_t>(n - 1)]; }
+    QLabel* Label(int n) const;
     // The labels' height: the screen starts 2 pixels below it.
     static constexpr int kHeight = 14;
 
 private:
     QWidget* window_;
-    std::array<QLabel*, 8> labels_{};
+    std::array<CachedLabel*, 8> labels_{};
     StatusView shown_;
 };
 

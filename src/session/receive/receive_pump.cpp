@@ -17,16 +17,58 @@ constexpr int kBytesPerClockRead = 64;
 constexpr uint8_t kEnq = 0x05;
 constexpr uint8_t kAck = 0x06;
 
-void PassOn(Terminal& t, const ShortString& e) {
+// The ACKs of one pump run go out together, when the run ends or just
+// before any other reply, so the far end gets the same replies in the same
+// order, and a flood with many ENQs costs one write to the port per run
+// instead of one per ENQ. The run's reply path is swapped for one that sends
+// the waiting ACKs first; the pump runs on one thread and never nests.
+class AckBatch {
+public:
+    explicit AckBatch(Terminal& t) : t_(t), path_(t.replyPath) {
+        active_ = this;
+        t.replyPath = &ReplyAfterAcks;
+    }
+    ~AckBatch() {
+        Flush();
+        t_.replyPath = path_;
+        active_ = nullptr;
+    }
+    AckBatch(const AckBatch&) = delete;
+    AckBatch& operator=(const AckBatch&) = delete;
+
+    void Add() {
+        acks_.Push(kAck);
+        if (acks_.Full()) Flush();
+    }
+
+private:
+    static bool ReplyAfterAcks(Terminal& t, ShortString reply) {
+        active_->Flush();
+        return active_->path_(t, reply);
+    }
+    void Flush() {
+        if (acks_.Empty()) return;
+        const ShortString out = acks_;
+        acks_.Clear();
+        path_(t_, out);
+    }
+
+    static thread_local AckBatch* active_;
+    Terminal& t_;
+    ReplyPath path_;
+    ShortString acks_;
+};
+
+thread_local AckBatch* AckBatch::active_ = nullptr;
+
+void PassOn(Terminal& t, const ShortString& e, AckBatch& acks) {
     ShortString g;
     for (int i = 0; i < e.len; ++i) {
         GfxFilter(t, e.data[i], g);
         for (int j = 0; j < g.len; ++j) {
             uint8_t b = g.data[j];
             if (b == kEnq) {
-                ShortString ack;
-                ack.Set(kAck);
-                t.Reply(ack);
+                acks.Add();
             } else {
                 OutputChar(t, b);
             }
@@ -41,10 +83,10 @@ inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
 
 // Out of line, so that the interpreters, inlined here, do not crowd the
 // registers of the pump's loop over plain text.
-[[gnu::noinline]] void ThroughTheInterpreters(Terminal& t, uint8_t b) {
+[[gnu::noinline]] void ThroughTheInterpreters(Terminal& t, uint8_t b, AckBatch& acks) {
     ShortString e;
     EscFilter(t, b, e);
-    PassOn(t, e);
+    PassOn(t, e, acks);
 }
 
 }  // namespace
@@ -62,6 +104,7 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
     }
     // What this tick logs is in the file when it returns.
     LogTickBatch logBatch(t);
+    AckBatch acks(t);
     const uint32_t start = t.Now();
     for (;;) {
         // The clock is read once per run of bytes, not per byte: at the
@@ -83,7 +126,7 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
             // drop the tests for control bytes.
             const bool straight = b >= 0x20 ? GoesStraightOn(t, b) : GoesStraightOn(t, b);
             if (straight) OutputChar(t, b);
-            else ThroughTheInterpreters(t, b);
+            else ThroughTheInterpreters(t, b, acks);
         }
     }
 }

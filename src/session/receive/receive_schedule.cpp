@@ -17,11 +17,15 @@ SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
     // empty ring after the slice means the port had nothing more either.
     out.dry = t.rx.Empty();
     // Counted modulo the ring: a slice that took a whole ring and a few
-    // bytes more reads as a trickle, which costs one short batching wait.
+    // bytes more reads as a few bytes, which costs at most one short wait.
     const uint32_t taken = (t.rx.TakePosition() - tailBefore) & kRingMask;
     out.taken = taken;
     out.tookBytes = message || t.rx.TakePosition() != tailBefore;
-    out.trickle = out.dry && taken < kTrickleBytes;
+    if (taken > 0) {
+        const bool few = taken < kTrickleBytes;
+        out.trickle = out.dry && few && fewBefore_;
+        fewBefore_ = few;
+    }
     return out;
 }
 

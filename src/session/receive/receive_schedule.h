@@ -18,8 +18,11 @@ struct SliceOutcome {
     // Ring and port both empty: the line paused, or a flood's driver buffer
     // ran empty for a moment.
     bool dry = false;
-    // Dry after only a few bytes: listening again a little later batches a
-    // trickling line instead of waking for every byte.
+    // Dry after only a few bytes, as the slice before that took bytes was:
+    // listening again a little later batches a trickling line instead of
+    // waking for every byte. A slice that found nothing (the bytes were taken
+    // by the slice before) or a flood's odd short read is no trickle, so a
+    // fast line is never left unheard.
     bool trickle = false;
     // The slice took bytes from the ring (or showed a message): something to paint.
     bool tookBytes = false;
@@ -54,6 +57,7 @@ private:
     uint32_t bytesAt_ = 0;  // when a slice last took bytes
     bool tookAny_ = false;
     bool pause_ = false;  // the last slice with bytes was output after a pause
+    bool fewBefore_ = false;  // the last slice that took bytes took only a few
 };
 
 }  // namespace vex

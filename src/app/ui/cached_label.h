@@ -1,0 +1,44 @@
+// A status label that paints its text from glyphs laid out once: each
+// character's glyph run is prepared the first time it is shown and kept, so a
+// new text (a counter's next value) is painted without shaping or laying out
+// anything: a fill of the label's rectangle and one prepared run per
+// character, centred. Meant for the fixed-pitch Latin-1 texts of the status
+// row. Opaque, so the window beneath is not painted along with it. Still a
+// QLabel for everything else (text, palette, tool tip, visibility). GUI thread.
+#pragma once
+
+#include <QLabel>
+#include <QStaticText>
+#include <array>
+
+namespace vex {
+
+class CachedLabel : public QLabel {
+public:
+    explicit CachedLabel(QWidget* parent);
+
+    // The width of the text in the label's font, as QFontMetrics gives it.
+    // In a fixed-pitch font it is measured again only when the text's length
+    // changes, which a counter's next value never does.
+    int TextWidth();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    // A new font lays the glyphs out afresh.
+    void changeEvent(QEvent* e) override;
+
+private:
+    struct Glyph {
+        QStaticText run;
+        qreal advance = 0;
+        bool ready = false;
+    };
+    const Glyph& GlyphOf(QChar c, const QFont& font);
+
+    std::array<Glyph, 256> glyphs_;  // by Latin-1 code, prepared on first use
+    Glyph other_;                    // a character beyond Latin-1, laid out each time
+    qsizetype measuredLength_ = -1;  // the length TextWidth last measured, -1 for none
+    int measuredWidth_ = 0;
+};
+
+}  // namespace vex

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "graphics/gfx_filter.h"
+#include "serial/serial_port.h"
 #include "text/esc_filter.h"
 #include "terminal_fixture.h"
 
@@ -110,6 +111,22 @@ TEST(ReceivePump, TheAcksOfOneRunGoOutTogetherInTheirPlaceAmongReplies) {
     tt.device.sent.clear();
     tt.t.Reply(ShortString{1, {'!'}});
     EXPECT_EQ(tt.device.sent, "!");
+}
+
+// A driver that takes nothing fills the write queue; the ACKs that still
+// fit are queued one by one, as answers to single ENQs would be.
+TEST(ReceivePump, AcksFillWhatRoomTheWriteQueueHasLeft) {
+    TestTerminal tt;
+    tt.GoOnline();
+    tt.device.room = 0;
+    ShortString filler;
+    filler.Assign(std::string(200, 'k'));
+    while (TxWaiting(tt.t) + filler.len <= kTxQueueSize) ASSERT_TRUE(WritePort(tt.t, filler));
+    const uint32_t room = kTxQueueSize - TxWaiting(tt.t);
+    ASSERT_GT(room, 0u);
+    ASSERT_LT(room, 200u);
+    tt.Feed(std::string(room + 5, '\x05'));
+    EXPECT_EQ(TxWaiting(tt.t), kTxQueueSize);
 }
 
 TEST(ReceivePump, EmptyRingCallsNoFilter) {

@@ -50,7 +50,13 @@ private:
         if (acks_.Empty()) return;
         const ShortString out = acks_;
         acks_.Clear();
-        path_(t_, out);
+        if (path_(t_, out)) return;
+        // Refused whole (the write queue is nearly full): as many single
+        // ACKs as still fit, as if each had gone out on its own.
+        ShortString one;
+        one.Set(kAck);
+        for (int i = 0; i < out.len && path_(t_, one); ++i) {
+        }
     }
 
     static thread_local AckBatch* active_;

@@ -67,7 +67,9 @@ private:
 
 thread_local AckBatch* AckBatch::active_ = nullptr;
 
-void PassOn(Terminal& t, const ShortString& e, AckBatch& acks) {
+// Out of line: most bytes that reach the interpreters are collected and
+// leave nothing to pass on.
+[[gnu::noinline]] void PassOn(Terminal& t, const ShortString& e, AckBatch& acks) {
     ShortString g;
     for (int i = 0; i < e.len; ++i) {
         GfxFilter(t, e.data[i], g);
@@ -92,7 +94,7 @@ inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
 [[gnu::noinline]] void ThroughTheInterpreters(Terminal& t, uint8_t b, AckBatch& acks) {
     ShortString e;
     EscFilter(t, b, e);
-    PassOn(t, e, acks);
+    if (!e.Empty()) PassOn(t, e, acks);
 }
 
 }  // namespace

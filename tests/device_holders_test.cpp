@@ -30,6 +30,9 @@ TEST(DeviceHolders, ReadersCountTheLinesFarEndDoesNot) {
     EXPECT_TRUE(HasDeviceOpen(getpid(), device));
     EXPECT_FALSE(HasDeviceOpen(reader.Pid(), device + 1));
     EXPECT_FALSE(HasDeviceOpen(0, device));
+    EXPECT_TRUE(HoldsDevice(reader.Pid(), device));
+    EXPECT_FALSE(HoldsDevice(farEnd.Pid(), device));
+    EXPECT_TRUE(HoldsDevice(mixed.Pid(), device));
 
     reader.Kill();
     mixed.Kill();

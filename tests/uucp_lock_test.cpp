@@ -250,10 +250,13 @@ TEST(UucpLock, EveryNameHeldAndEachDecides) {
 
 // A tool given a path we cannot guess (a link in a home folder) locks under
 // a name we never look for; its lock still counts when its owner has this
-// very device open, whatever the name. Other locks of other devices do not.
+// very device open, whatever the name. Other locks of other devices do not,
+// nor a stale lock whose number a process now running reused, when that
+// process is the line's own far end (socat holds both sides of its pair).
 TEST(UucpLock, LiveOwnerWithTheDeviceOpenHoldsUnderAnyName) {
     Pty pty;
     HoldingProcess tool{pty.slave};
+    HoldingProcess farEnd{pty.master, pty.slave};
     const pid_t dead = DeadPid();
     struct Row {
         const char* what;
@@ -263,6 +266,7 @@ TEST(UucpLock, LiveOwnerWithTheDeviceOpenHoldsUnderAnyName) {
         {"holder", PidText(tool.Pid()), UucpLock::Result::InUse},
         {"holder_binary", Binary(tool.Pid()), UucpLock::Result::InUse},
         {"live_without_the_device", PidText(getppid()), UucpLock::Result::Taken},
+        {"the_lines_far_end", PidText(farEnd.Pid()), UucpLock::Result::Taken},
         {"our_own", PidText(getpid()), UucpLock::Result::Taken},
         {"dead", PidText(dead), UucpLock::Result::Taken},
     };

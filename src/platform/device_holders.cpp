@@ -98,6 +98,12 @@ bool HasDeviceOpen(pid_t pid, dev_t device, const std::string& procRoot) {
     return ScanProcess(procRoot + "/" + std::to_string(pid), device, false).device;
 }
 
+bool HoldsDevice(pid_t pid, dev_t device, const std::string& procRoot) {
+    if (pid <= 0) return false;
+    const Scan scan = ScanProcess(procRoot + "/" + std::to_string(pid), device, major(device) == kPtySlaveMajor);
+    return scan.device && !scan.master;
+}
+
 std::vector<pid_t> DeviceHolders(dev_t device, pid_t self, const std::string& procRoot) {
     std::vector<pid_t> holders;
     std::unique_ptr<DIR, CloseDir> d(opendir(procRoot.c_str()));

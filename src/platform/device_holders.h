@@ -25,6 +25,10 @@ bool ProcessRuns(pid_t pid, const std::string& procRoot = kProcRoot);
 // we are an ordinary user): we cannot tell, so we do not guess.
 bool HasDeviceOpen(pid_t pid, dev_t device, const std::string& procRoot = kProcRoot);
 
+// Whether process pid holds the device as a competitor would: it has it open
+// and is not the far end of the device's own pseudo-terminal pair.
+bool HoldsDevice(pid_t pid, dev_t device, const std::string& procRoot = kProcRoot);
+
 // The processes other than self that have the device open. The far end of a
 // pseudo-terminal, a process that holds its master as well (socat keeps both
 // sides of the pair it made), is the line itself and not counted.

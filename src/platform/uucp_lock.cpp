@@ -133,7 +133,7 @@ bool HeldUnderOtherName(int dirFd, const std::vector<std::string>& ours, dev_t d
     std::sort(named.begin(), named.end());
     named.erase(std::unique(named.begin(), named.end()), named.end());
     return std::any_of(named.begin(), named.end(),
-                       [&](pid_t p) { return p != self && Alive(p) && HasDeviceOpen(p, device); });
+                       [&](pid_t p) { return p != self && Alive(p) && HoldsDevice(p, device); });
 }
 
 std::string LockText(pid_t pid) {

@@ -21,6 +21,12 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
     wait 2>/dev/null
+    # A run that failed part way leaves the locks of the programs it killed;
+    # the directory is shared, so they go with the run.
+    local f
+    for p in "${pids[@]}"; do
+        for f in $(grep -lsx " *$p" "$lockdir"/LCK..* 2>/dev/null); do rm -f "$f"; done
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -49,7 +49,8 @@ cmake --build build-asan -j "$JOBS"
 (cd build-asan && env "${asan_env[@]}" ctest "${ctest_args[@]}")
 
 step "ThreadSanitizer: the tests labelled threads"
-cmake -S . -B build-tsan "${sanitized[@]}" -DVEXLUME_APP=OFF -DVEXLUME_SANITIZE=thread >/dev/null
+cmake -S . -B build-tsan "${sanitized[@]}" -DVEXLUME_APP=OFF -DVEXLUME_SANITIZE=thread \
+    -DVEXLUME_THREAD_TESTS_ONLY=ON >/dev/null
 cmake --build build-tsan -j "$JOBS" --target vexlume_tests
 (cd build-tsan && env "${tsan_env[@]}" ctest "${ctest_args[@]}" -L '^threads$' --no-tests=error)
 

@@ -8,7 +8,9 @@ master. With --flood it also writes text lines at full speed all along.
 
     echo_board.py RESULT [--raw] [--flood]
 """
-import argparse, os, select, termios, time, tty
+import argparse, os, select, time
+
+from raw_tty import make_raw
 
 CLEAR_AFTER = 0.15
 
@@ -20,10 +22,7 @@ def main():
     ap.add_argument("--flood", action="store_true")
     a = ap.parse_args()
     if a.raw:
-        tty.setraw(0)
-        attrs = termios.tcgetattr(0)
-        attrs[3] &= ~termios.ECHO
-        termios.tcsetattr(0, termios.TCSANOW, attrs)
+        make_raw(0)
     os.set_blocking(0, False)
     out = open(a.result, "a", buffering=1)
     chunk = (b"flood " * 13 + b"\r\n") * 100

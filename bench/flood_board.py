@@ -11,7 +11,9 @@ stdin and stdout. Writes "start end acks report" to RESULT, and a line to fd
     flood_board.py --answer SIZE     the pty ceiling's reader: drains SIZE
                                      bytes and the request, then answers it
 """
-import argparse, os, select, sys, termios, time, tty
+import argparse, os, select, sys, time
+
+from raw_tty import make_raw
 
 REQUEST = b"\x1b[6n"
 
@@ -49,10 +51,7 @@ def main():
     with open(a.data, "rb") as f:
         payload = f.read() + REQUEST
     if a.raw:
-        tty.setraw(0)
-        attrs = termios.tcgetattr(0)
-        attrs[3] &= ~termios.ECHO
-        termios.tcsetattr(0, termios.TCSANOW, attrs)
+        make_raw(0)
     # Stdin and stdout are one open file (the tty, or the master of the
     # pair): non-blocking for both, and select says when to write.
     os.set_blocking(0, False)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/ui/status_labels.h"
+#include "bench_app.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "seams/manual_tick_source.h"
@@ -16,14 +17,6 @@
 
 namespace vex {
 namespace {
-
-void EnsureApp() {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char* argv[] = {const_cast<char*>("vexlume_bench"), nullptr};
-    new QApplication(argc, argv);  // never destroyed, as in the widget tests
-}
 
 struct StatusRig {
     StatusRig() : t(Seams{.ticks = &ticks}), labels(&window) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/ui/form2.h"
+#include "bench_app.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
@@ -21,14 +22,6 @@
 
 namespace vex {
 namespace {
-
-void EnsureApp() {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char* argv[] = {const_cast<char*>("vexlume_bench"), nullptr};
-    new QApplication(argc, argv);  // never destroyed, as in the widget tests
-}
 
 std::string Burst(int commands) {
     std::string s;

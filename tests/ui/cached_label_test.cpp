@@ -87,5 +87,22 @@ TEST(CachedLabel, PaintsWhatItsTextFontAndColourSay) {
     EXPECT_EQ(QColor(r.Shot().pixel(0, 0)), r.label.palette().color(QPalette::Button));
 }
 
+// The auto-size labels take their width from TextWidth: it must agree with
+// the font's own measure for the status texts, and follow a new font.
+TEST(CachedLabel, MeasuresItsTextAsTheFontDoes) {
+    LabelRig r;
+    for (const char* text : {"00000", "12.3s", "00  row=01  col=01  key=00", "FF  row=24  col=80  key=1B", "(80,24)", ""}) {
+        r.label.setText(QString::fromLatin1(text));
+        EXPECT_NEAR(r.label.TextWidth(), r.label.fontMetrics().horizontalAdvance(r.label.text()), 1) << text;
+    }
+    r.label.setText(QStringLiteral("12.3s"));
+    const int small = r.label.TextWidth();
+    QFont big = r.label.font();
+    big.setPixelSize(22);
+    r.label.setFont(big);
+    EXPECT_NEAR(r.label.TextWidth(), QFontMetrics(big).horizontalAdvance(QStringLiteral("12.3s")), 1);
+    EXPECT_GT(r.label.TextWidth(), small) << "a new font is measured afresh";
+}
+
 }  // namespace
 }  // namespace vex::test

@@ -1,7 +1,6 @@
 #include "app/ui/cached_label.h"
 
 #include <QEvent>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <cmath>
 #include <QPaintEvent>
@@ -24,16 +23,23 @@ const CachedLabel::Glyph& CachedLabel::GlyphOf(QChar c, const QFont& font) {
 
 int CachedLabel::TextWidth() {
     const QString shown = text();
-    if (shown.size() == measuredLength_ && QFontInfo(font()).fixedPitch()) return measuredWidth_;
-    measuredLength_ = shown.size();
-    measuredWidth_ = fontMetrics().horizontalAdvance(shown);
-    return measuredWidth_;
+    qreal width = 0;
+    for (QChar c : shown) {
+        if (c.unicode() >= advances_.size()) {
+            width += QFontMetricsF(font()).horizontalAdvance(c);
+            continue;
+        }
+        qreal& advance = advances_[c.unicode()];
+        if (advance == 0) advance = QFontMetricsF(font()).horizontalAdvance(c);
+        width += advance;
+    }
+    return qRound(width);
 }
 
 void CachedLabel::changeEvent(QEvent* e) {
     if (e->type() == QEvent::FontChange) {
         for (Glyph& g : glyphs_) g.ready = false;
-        measuredLength_ = -1;
+        advances_.fill(0);
     }
     QLabel::changeEvent(e);
 }

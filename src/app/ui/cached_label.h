@@ -17,9 +17,9 @@ class CachedLabel : public QLabel {
 public:
     explicit CachedLabel(QWidget* parent);
 
-    // The width of the text in the label's font, as QFontMetrics gives it.
-    // In a fixed-pitch font it is measured again only when the text's length
-    // changes, which a counter's next value never does.
+    // The width of the text in the label's font: the sum of its characters'
+    // advances, each measured once, so a counter's next value costs no
+    // shaping (the status row's fonts do not kern).
     int TextWidth();
 
 protected:
@@ -37,8 +37,7 @@ private:
 
     std::array<Glyph, 256> glyphs_;  // by Latin-1 code, prepared on first use
     Glyph other_;                    // a character beyond Latin-1, laid out each time
-    qsizetype measuredLength_ = -1;  // the length TextWidth last measured, -1 for none
-    int measuredWidth_ = 0;
+    std::array<qreal, 256> advances_{};  // by Latin-1 code, in the widget's font; 0 until measured
 };
 
 }  // namespace vex

@@ -147,6 +147,19 @@ void BM_PlainTextLoggedPerByte(benchmark::State& state) {
     RunStream(state, s, kLogPath, &sink);
 }
 
+// One frame's paint on a slow line: a few new lines scrolled in, then the
+// pixels synced (115200 baud brings two or three lines a frame).
+void BM_SyncAfterLines(benchmark::State& state) {
+    Rig rig;
+    const std::string line = "\r\n" + std::string(78, 'x');
+    std::string lines;
+    for (int i = 0; i < state.range(0); ++i) lines += line;
+    for (int i = 0; i < 24; ++i) rig.Run(line);
+    for (auto _ : state) rig.Run(lines);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_SyncAfterLines)->Arg(1)->Arg(3)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLogged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLoggedPerByte)->Unit(benchmark::kMillisecond);

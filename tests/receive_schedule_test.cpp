@@ -102,7 +102,7 @@ SliceOutcome Took(uint32_t bytes, bool dry) {
     return out;
 }
 
-TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFlood) {
+TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerBusyFrameWhileOutputGoesOn) {
     struct Case {
         const char* what;
         uint32_t start;        // the clock at the last paint
@@ -117,11 +117,14 @@ TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFlood) {
              Case{"an echo a frame after the last paint", 5000, -1, pause + 5, Took(1, true), 0},
              Case{"an echo right after a paint", 5000, -1, 4, Took(1, true), pause - 4},
              Case{"a screenful after a pause", 5000, -1, pause, Took(4000, true), 0},
-             Case{"a prompt soon after other output", 5000, 2, 10, Took(3, true), pause - 10},
+             Case{"a reply a frame after other output", 5000, 2, 2 + pause, Took(6, true), 0},
+             Case{"a prompt soon after other output", 5000, 2, 10, Took(3, true), kQuietMs},
+             Case{"a paced stream's next piece", 5000, 8, 10, Took(184, true), kQuietMs},
+             Case{"a paced stream near its frame's end", 5000, 28, 30, Took(184, true), busy - 30},
              Case{"a flood that goes on", 5000, 9, 10, Took(30000, false), busy - 10},
              Case{"a flood's buffer drained for a moment", 5000, 9, 10, Took(4095, true), kQuietMs},
-             Case{"a flood near its frame's end", 5000, 43, 44, Took(4095, true), 1},
-             Case{"a flood a frame after the last paint", 5000, 50, 51, Took(30000, false), 0},
+             Case{"a flood near its frame's end", 5000, busy - 2, busy - 1, Took(4095, true), 1},
+             Case{"a flood a frame after the last paint", 5000, busy + 5, busy + 6, Took(30000, false), 0},
              Case{"nothing taken", 5000, 2, 3, Took(0, true), ReceiveSchedule::kNoPaint},
              Case{"an echo across the counter's wrap", 0xFFFFFFF8u, -1, 10, Took(1, true), pause - 10},
          }) {

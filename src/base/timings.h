@@ -24,15 +24,14 @@ constexpr uint32_t kPumpBudgetMs = 30;
 // while bytes wait; between two slices the event loop serves paints, keys
 // and timers, which is the share the 30-of-45 ms budget leaves them.
 constexpr uint32_t kPumpSliceMs = 4;
-// One frame of the screen: bytes after a pause are painted within it.
+// One frame of the screen: bytes after a frame's silence (an echo, a
+// prompt, a reply) are painted within it.
 constexpr uint32_t kFrameMs = 16;
-// While a flood goes on, the layers are painted once per pump interval, and
-// kQuietMs after it stops. A slice that took at least kFloodBytes before the
-// port ran empty is part of a flood: the driver's buffer was only drained
-// for a moment.
-constexpr int32_t kBusyFrameMs = kTimer2IntervalMs;
-constexpr uint32_t kQuietMs = 3;
-constexpr uint32_t kFloodBytes = 1024;
+// Output that goes on (a flood, or a steady stream in small pieces) is
+// painted once per kBusyFrameMs, about 30 times a second, and once the line
+// has been quiet for kQuietMs, so its last picture is never a frame late.
+constexpr int32_t kBusyFrameMs = 33;
+constexpr uint32_t kQuietMs = 8;
 // A wake-up that finds fewer bytes than this is a trickle: the port is
 // listened to again kTrickleBatchMs later, so the next wake-up takes a batch.
 constexpr uint32_t kTrickleBytes = 16;

@@ -143,19 +143,55 @@ void TextLayer::BlitCell(uint8_t* bits, qsizetype stride, int col, int row, cons
     }
 }
 
+void TextLayer::MoveRowPixels(uint8_t* bits, qsizetype stride, int fromRow, int toRow) {
+    const qsizetype rowBytes = stride * h_;
+    std::memcpy(bits + rowBytes * toRow, bits + rowBytes * fromRow, static_cast<size_t>(rowBytes));
+}
+
 const QImage& TextLayer::Sync(const ScreenTextGrid& grid) {
     if (!deferred_) return image_;
     // One detach check for the whole repaint; scanLine() would pay it per line.
     uint8_t* bits = image_.bits();
-    qsizetype stride = image_.bytesPerLine();
-    for (int r = 1; r <= kScreenRows; ++r) {
-        int slot = grid.Slot(r);
-        if (shownSlot_[r - 1] == slot && !dirty_[slot]) continue;
-        const uint8_t* chars = grid.Row(r);
+    const qsizetype stride = image_.bytesPerLine();
+    // Where each clean slot's pixels stand, so a row that scrolled is moved
+    // as one block instead of being drawn again cell by cell.
+    std::array<int8_t, kScreenRows> rowOf;
+    rowOf.fill(-1);
+    // Dirty slots have none: their pixels are drawn again.
+    for (int r = 0; r < kScreenRows; ++r)
+        if (shownSlot_[r] >= 0 && !dirty_[shownSlot_[r]]) rowOf[shownSlot_[r]] = static_cast<int8_t>(r);
+    auto show = [&](int r, int slot) {
+        const int old = shownSlot_[r];
+        if (old >= 0 && rowOf[old] == r) rowOf[old] = -1;
+        shownSlot_[r] = static_cast<int8_t>(slot);
+        rowOf[slot] = static_cast<int8_t>(r);
+        changedRows_ |= 1u << r;
+    };
+    auto stale = [&](int r) { return shownSlot_[r] != grid.Slot(r + 1) || dirty_[grid.Slot(r + 1)]; };
+    // Rows that moved up take their pixels from below, top row first; rows
+    // that moved down from above, bottom row first; so no source is written
+    // before it is read. A source already written over is drawn instead.
+    for (int r = 0; r < kScreenRows; ++r) {
+        const int slot = grid.Slot(r + 1);
+        if (stale(r) && rowOf[slot] > r) {
+            MoveRowPixels(bits, stride, rowOf[slot], r);
+            show(r, slot);
+        }
+    }
+    for (int r = kScreenRows - 1; r >= 0; --r) {
+        const int slot = grid.Slot(r + 1);
+        if (stale(r) && rowOf[slot] >= 0 && rowOf[slot] < r) {
+            MoveRowPixels(bits, stride, rowOf[slot], r);
+            show(r, slot);
+        }
+    }
+    for (int r = 0; r < kScreenRows; ++r) {
+        if (!stale(r)) continue;
+        const int slot = grid.Slot(r + 1);
+        const uint8_t* chars = grid.Row(r + 1);
         const auto& attrs = attr_[slot];
-        for (int c = 1; c <= kScreenCols; ++c) BlitCell(bits, stride, c, r, Block(chars[c - 1], attrs[c - 1]));
-        shownSlot_[r - 1] = static_cast<int8_t>(slot);
-        changedRows_ |= 1u << (r - 1);
+        for (int c = 1; c <= kScreenCols; ++c) BlitCell(bits, stride, c, r + 1, Block(chars[c - 1], attrs[c - 1]));
+        show(r, slot);
     }
     // A slot is clean only once it stands painted in its current row.
     for (int r = 1; r <= kScreenRows; ++r) dirty_[grid.Slot(r)] = 0;

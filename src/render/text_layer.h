@@ -5,8 +5,9 @@
 // exactly (automatic cells) or within it (manual cells), a cell's pixels are a
 // function of that record alone, so drawing is deferred: operations change the
 // records, mark rows dirty, and Sync() paints the dirty rows from a cache of
-// coloured glyph blocks. Scrolling rotates row slots (shared with ScreenText)
-// instead of moving pixels. When some glyph would overhang its cell, the
+// coloured glyph blocks. Scrolling rotates row slots (shared with ScreenText);
+// Sync moves a clean row's pixels, one block per row, to where its slot now
+// stands, and draws only what changed. When some glyph would overhang its cell, the
 // picture depends on drawing order, and every operation paints at once.
 #pragma once
 
@@ -91,6 +92,8 @@ public:
 private:
     const uint32_t* Block(uint8_t ch, CellAttr attr);
     void BlitCell(uint8_t* bits, qsizetype stride, int col, int row, const uint32_t* block);
+    // Copies one screen row's pixels (0-based rows) to another row.
+    void MoveRowPixels(uint8_t* bits, qsizetype stride, int fromRow, int toRow);
     void RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr);
     bool AllGlyphsFit() const;
     void MarkRowsChanged(int row1, int row2);

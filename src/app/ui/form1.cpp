@@ -294,7 +294,8 @@ void TForm1::TakeBytes() {
     if (delay == 0)
         PaintReceived();
     else if (delay != ReceiveSchedule::kNoPaint &&
-             (!paintTimer_.isActive() || paintTimer_.remainingTime() > static_cast<int>(delay)))
+             (schedule_.WaitsForQuiet() || !paintTimer_.isActive() ||
+              paintTimer_.remainingTime() > static_cast<int>(delay)))
         paintTimer_.start(static_cast<int>(delay));
     if (!out.dry) {
         // Bytes wait: the next slice follows once the event loop has served

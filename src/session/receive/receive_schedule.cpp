@@ -38,12 +38,12 @@ uint32_t ReceiveSchedule::BusyFrameLeft(Terminal& t) const {
 uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
     if (!out.tookBytes) return kNoPaint;
     const uint32_t now = t.Now();
-    // A slice that emptied the port after only part of a driver buffer, or
-    // the first bytes after a frame's silence, is output after a pause.
-    const bool resumed = !tookAny_ || now - bytesAt_ >= kFrameMs;
+    // The first bytes after a frame's silence are output after a pause. A
+    // line that keeps bringing bytes (a paced stream that empties the port at
+    // every wake-up, or a flood) waits for its frame or for a quiet line.
+    pause_ = !tookAny_ || now - bytesAt_ >= kFrameMs;
     bytesAt_ = now;
     tookAny_ = true;
-    pause_ = resumed || (out.dry && out.taken < kFloodBytes);
     if (pause_) {
         const uint32_t since = t.Elapsed(paintedAt_);
         return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;

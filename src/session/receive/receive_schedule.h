@@ -2,8 +2,9 @@
 // window runs a short slice of the pump as soon as bytes arrive at the port,
 // at every Timer2 tick, and again while bytes wait, so a fast line is taken
 // at the rate it comes and painting, keys and timers get their turn between
-// two slices (the event loop serves them). A slice that leaves the line dry
-// is painted within one frame; a flood is painted once per pump interval.
+// two slices (the event loop serves them). Bytes after a frame's silence are
+// painted within one frame; output that goes on, about 30 times a second and
+// as soon as the line is quiet.
 // GUI thread; headless, so the policy is tested on a manual tick.
 #pragma once
 
@@ -39,10 +40,14 @@ public:
     // bytes for at most kPumpSliceMs.
     SliceOutcome Slice(Terminal& t);
     // When the layers should be painted after a slice: 0 for at once.
-    // Output after a pause (an echo, a prompt, the last of a flood) is
-    // painted within one frame (kFrameMs) of the last paint; while a flood
-    // goes on, once per kBusyFrameMs, and kQuietMs after it stops.
+    // Output after a pause (an echo, a prompt, a reply) is painted within
+    // one frame (kFrameMs) of the last paint; while output goes on (a flood,
+    // a steady stream), once per kBusyFrameMs, and kQuietMs after it stops.
     uint32_t PaintDelay(Terminal& t, const SliceOutcome& out);
+    // Whether the paint the last slice asked for waits for a quiet line, so
+    // each slice while output goes on sets the timer afresh (it keeps the
+    // frame's end): the window wakes once per frame, not once per quiet check.
+    bool WaitsForQuiet() const { return tookAny_ && !pause_; }
     // The paint timer has fired: 0 to paint now, else when to look again
     // (the flood goes on and its frame is not over).
     uint32_t PaintTimerDelay(Terminal& t) const;
@@ -56,7 +61,7 @@ private:
     bool painted_ = false;  // no paint yet: the first one is due at once
     uint32_t bytesAt_ = 0;  // when a slice last took bytes
     bool tookAny_ = false;
-    bool pause_ = false;  // the last slice with bytes was output after a pause
+    bool pause_ = false;  // the last slice with bytes came after a frame's silence
     bool fewBefore_ = false;  // the last slice that took bytes took only a few
 };
 

@@ -266,6 +266,7 @@ void TForm1::RefreshLayers() {
 void TForm1::PaintReceived() {
     paintTimer_.stop();
     RefreshLayers();
+    if (statusDue_) ShowStatus();
     PlaceCursor();
     schedule_.Painted(*term_);
 }
@@ -322,6 +323,21 @@ void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
     watch_->Tick();
     hint_->Follow(*term_);
+    // While output goes on, the status row and the cursor are shown with the
+    // layers' next paint (due within a frame), in the same flush to the
+    // display instead of one of their own every tick.
+    if (paintTimer_.isActive()) statusDue_ = true;
+    else ShowStatus();
+    WatchPort();
+    // Bytes this tick's polling took are shown now, not at the pump's tick.
+    if (!term_->rx.Empty()) TakeBytes();
+    WakePump();
+    // An idle window wakes only when its status line has something new.
+    Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
+}
+
+void TForm1::ShowStatus() {
+    statusDue_ = false;
     // A reconnect in waiting or just done says so in the caption, and so
     // does a board that holds the line with its flow control.
     std::string watchText = watch_->StatusText();
@@ -337,12 +353,6 @@ void TForm1::Timer1Timer() {
     const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
-    WatchPort();
-    // Bytes this tick's polling took are shown now, not at the pump's tick.
-    if (!term_->rx.Empty()) TakeBytes();
-    WakePump();
-    // An idle window wakes only when its status line has something new.
-    Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
 }
 
 void TForm1::WakeTimer1() {

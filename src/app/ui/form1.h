@@ -137,6 +137,8 @@ private:
     // After a font change: the window, the layers and the cursor follow.
     void CellsChanged();
     void PlaceCursor();
+    // The status row and the cursor block as the last Timer1 tick left them.
+    void ShowStatus();
     void RefreshLayers();
     void WatchPort();
     void PortReadable();
@@ -194,6 +196,7 @@ private:
     QTimer moreTimer_;
     QTimer listenTimer_;
     bool closed_ = false;
+    bool statusDue_ = false;  // a Timer1 tick's status waits for the layers' next paint
     QString logFolder_;
     QString pasteFolder_;
 };

@@ -102,7 +102,7 @@ SliceOutcome Took(uint32_t bytes, bool dry) {
     return out;
 }
 
-TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerBusyFrameWhileOutputGoesOn) {
+TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFloodOrAStream) {
     struct Case {
         const char* what;
         uint32_t start;        // the clock at the last paint
@@ -118,9 +118,9 @@ TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerBusyFrameWhileOu
              Case{"an echo right after a paint", 5000, -1, 4, Took(1, true), pause - 4},
              Case{"a screenful after a pause", 5000, -1, pause, Took(4000, true), 0},
              Case{"a reply a frame after other output", 5000, 2, 2 + pause, Took(6, true), 0},
-             Case{"a prompt soon after other output", 5000, 2, 10, Took(3, true), kQuietMs},
-             Case{"a paced stream's next piece", 5000, 8, 10, Took(184, true), kQuietMs},
-             Case{"a paced stream near its frame's end", 5000, 28, 30, Took(184, true), busy - 30},
+             Case{"a prompt soon after other output", 5000, 2, 10, Took(3, true), kStreamQuietMs},
+             Case{"a paced stream's next piece", 5000, 8, 10, Took(184, true), kStreamQuietMs},
+             Case{"a paced stream near its frame's end", 5000, 28, 30, Took(184, true), kStreamFrameMs - 30},
              Case{"a flood that goes on", 5000, 9, 10, Took(30000, false), busy - 10},
              Case{"a flood's buffer drained for a moment", 5000, 9, 10, Took(4095, true), kQuietMs},
              Case{"a flood near its frame's end", 5000, busy - 2, busy - 1, Took(4095, true), 1},
@@ -171,6 +171,45 @@ TEST(ReceiveSchedule, APaintPutOffInAFloodComesWhenItStopsOrItsFrameEnds) {
     tt.ticks.Advance(kFrameMs + 1);
     schedule.PaintDelay(tt.t, Took(2, true));
     EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u);
+}
+
+// A stream in small pieces, each a little after the one before: no paint
+// until the stream's frame ends, or the line has been quiet longer than the
+// gap between its pieces; the window is told to wait for a quiet line.
+TEST(ReceiveSchedule, AStreamIsPaintedAtItsFrameOrOnceItGoesQuiet) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    tt.ticks.Set(1000);
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(2);
+    schedule.PaintDelay(tt.t, Took(184, true));  // the stream's first piece: after a pause
+    for (int piece = 1; piece < 5; ++piece) {
+        tt.ticks.Advance(2);
+        EXPECT_EQ(schedule.PaintDelay(tt.t, Took(184, true)), kStreamQuietMs) << piece;
+        EXPECT_TRUE(schedule.WaitsForQuiet());
+        tt.ticks.Advance(1);
+        EXPECT_EQ(schedule.PaintTimerDelay(tt.t), kStreamQuietMs - 1) << piece << ": not quiet long enough";
+    }
+    tt.ticks.Advance(kQuietMs);
+    EXPECT_NE(schedule.PaintTimerDelay(tt.t), 0u) << "a gap a flood would end at is still within the stream";
+    tt.ticks.Advance(kStreamQuietMs - 1 - kQuietMs);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the stream went quiet";
+    // Pieces that never leave a quiet gap are painted when the frame ends.
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(1);
+    schedule.PaintDelay(tt.t, Took(184, true));
+    const uint32_t start = tt.ticks.Now() - 1;
+    while (tt.ticks.Now() - start < kStreamFrameMs - 2) {
+        tt.ticks.Advance(2);
+        EXPECT_GT(schedule.PaintDelay(tt.t, Took(184, true)), 0u);
+    }
+    tt.ticks.Advance(2);
+    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(184, true)), 0u) << "the frame is over";
+    // An echo after a frame's silence is painted at once and waits for nothing.
+    schedule.Painted(tt.t);
+    tt.ticks.Advance(kFrameMs + 1);
+    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(1, true)), 0u);
+    EXPECT_FALSE(schedule.WaitsForQuiet());
 }
 
 }  // namespace

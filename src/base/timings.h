@@ -27,11 +27,19 @@ constexpr uint32_t kPumpSliceMs = 4;
 // One frame of the screen: bytes after a frame's silence (an echo, a
 // prompt, a reply) are painted within it.
 constexpr uint32_t kFrameMs = 16;
-// Output that goes on (a flood, or a steady stream in small pieces) is
-// painted once per kBusyFrameMs, about 30 times a second, and once the line
-// has been quiet for kQuietMs, so its last picture is never a frame late.
-constexpr int32_t kBusyFrameMs = 33;
-constexpr uint32_t kQuietMs = 8;
+// While a flood goes on, the layers are painted once per pump interval, and
+// kQuietMs after it stops. A slice that took at least kFloodBytes before the
+// port ran empty is part of a flood: the driver's buffer was only drained
+// for a moment.
+constexpr int32_t kBusyFrameMs = kTimer2IntervalMs;
+constexpr uint32_t kQuietMs = 3;
+constexpr uint32_t kFloodBytes = 1024;
+// A steady stream in small pieces (each wake-up empties the port) is painted
+// about 30 times a second, and once the line has been quiet for
+// kStreamQuietMs, longer than the gap between its pieces, so its last
+// picture is still within a frame.
+constexpr uint32_t kStreamFrameMs = 33;
+constexpr uint32_t kStreamQuietMs = 8;
 // A wake-up that finds fewer bytes than this is a trickle: the port is
 // listened to again kTrickleBatchMs later, so the next wake-up takes a batch.
 constexpr uint32_t kTrickleBytes = 16;

@@ -29,18 +29,15 @@ SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
     return out;
 }
 
-uint32_t ReceiveSchedule::BusyFrameLeft(Terminal& t) const {
+uint32_t ReceiveSchedule::FrameLeft(Terminal& t) const {
     const uint32_t since = t.Elapsed(paintedAt_);
-    const uint32_t frame = static_cast<uint32_t>(kBusyFrameMs);
-    return !painted_ || since >= frame ? 0 : frame - since;
+    return !painted_ || since >= frameMs_ ? 0 : frameMs_ - since;
 }
 
 uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
     if (!out.tookBytes) return kNoPaint;
     const uint32_t now = t.Now();
-    // The first bytes after a frame's silence are output after a pause. A
-    // line that keeps bringing bytes (a paced stream that empties the port at
-    // every wake-up, or a flood) waits for its frame or for a quiet line.
+    // The first bytes after a frame's silence are output after a pause.
     pause_ = !tookAny_ || now - bytesAt_ >= kFrameMs;
     bytesAt_ = now;
     tookAny_ = true;
@@ -48,15 +45,20 @@ uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
         const uint32_t since = t.Elapsed(paintedAt_);
         return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;
     }
-    const uint32_t left = BusyFrameLeft(t);
-    return out.dry ? std::min(left, kQuietMs) : left;
+    // Output that goes on: a stream empties the port in small pieces, a
+    // flood fills slices or drains a driver buffer each time.
+    const bool stream = out.dry && out.taken < kFloodBytes;
+    frameMs_ = stream ? kStreamFrameMs : static_cast<uint32_t>(kBusyFrameMs);
+    quietMs_ = stream ? kStreamQuietMs : kQuietMs;
+    const uint32_t left = FrameLeft(t);
+    return out.dry ? std::min(left, quietMs_) : left;
 }
 
 uint32_t ReceiveSchedule::PaintTimerDelay(Terminal& t) const {
     const uint32_t quiet = t.Elapsed(bytesAt_);
-    const uint32_t left = BusyFrameLeft(t);
-    if (pause_ || left == 0 || quiet >= kQuietMs) return 0;
-    return std::min(left, kQuietMs - quiet);
+    const uint32_t left = FrameLeft(t);
+    if (pause_ || left == 0 || quiet >= quietMs_) return 0;
+    return std::min(left, quietMs_ - quiet);
 }
 
 void ReceiveSchedule::Painted(Terminal& t) {

@@ -3,12 +3,14 @@
 // at every Timer2 tick, and again while bytes wait, so a fast line is taken
 // at the rate it comes and painting, keys and timers get their turn between
 // two slices (the event loop serves them). Bytes after a frame's silence are
-// painted within one frame; output that goes on, about 30 times a second and
-// as soon as the line is quiet.
+// painted within one frame; a flood once per pump interval; a steady stream
+// about 30 times a second; either soon after the line goes quiet.
 // GUI thread; headless, so the policy is tested on a manual tick.
 #pragma once
 
 #include <cstdint>
+
+#include "base/timings.h"
 
 namespace vex {
 
@@ -41,8 +43,9 @@ public:
     SliceOutcome Slice(Terminal& t);
     // When the layers should be painted after a slice: 0 for at once.
     // Output after a pause (an echo, a prompt, a reply) is painted within
-    // one frame (kFrameMs) of the last paint; while output goes on (a flood,
-    // a steady stream), once per kBusyFrameMs, and kQuietMs after it stops.
+    // one frame (kFrameMs) of the last paint; while a flood goes on, once per
+    // kBusyFrameMs and kQuietMs after it stops; a steady stream in small
+    // pieces, once per kStreamFrameMs and kStreamQuietMs after it stops.
     uint32_t PaintDelay(Terminal& t, const SliceOutcome& out);
     // Whether the paint the last slice asked for waits for a quiet line, so
     // each slice while output goes on sets the timer afresh (it keeps the
@@ -55,7 +58,8 @@ public:
     void Painted(Terminal& t);
 
 private:
-    uint32_t BusyFrameLeft(Terminal& t) const;
+    // Milliseconds left of the frame of the output that goes on.
+    uint32_t FrameLeft(Terminal& t) const;
 
     uint32_t paintedAt_ = 0;
     bool painted_ = false;  // no paint yet: the first one is due at once
@@ -63,6 +67,8 @@ private:
     bool tookAny_ = false;
     bool pause_ = false;  // the last slice with bytes came after a frame's silence
     bool fewBefore_ = false;  // the last slice that took bytes took only a few
+    uint32_t frameMs_ = static_cast<uint32_t>(kBusyFrameMs);  // the frame of the output that goes on
+    uint32_t quietMs_ = kQuietMs;                            // the quiet that ends it
 };
 
 }  // namespace vex

@@ -16,23 +16,20 @@ const CachedLabel::Glyph& CachedLabel::GlyphOf(QChar c, const QFont& font) {
     g.run.setTextFormat(Qt::PlainText);
     g.run.setText(QString(c));
     g.run.prepare(QTransform(), font);
-    g.advance = QFontMetricsF(font).horizontalAdvance(c);
     g.ready = true;
     return g;
 }
 
+qreal CachedLabel::Advance(QChar c) {
+    if (c.unicode() >= advances_.size()) return QFontMetricsF(font()).horizontalAdvance(c);
+    qreal& advance = advances_[c.unicode()];
+    if (advance == 0) advance = QFontMetricsF(font()).horizontalAdvance(c);
+    return advance;
+}
+
 int CachedLabel::TextWidth() {
-    const QString shown = text();
     qreal width = 0;
-    for (QChar c : shown) {
-        if (c.unicode() >= advances_.size()) {
-            width += QFontMetricsF(font()).horizontalAdvance(c);
-            continue;
-        }
-        qreal& advance = advances_[c.unicode()];
-        if (advance == 0) advance = QFontMetricsF(font()).horizontalAdvance(c);
-        width += advance;
-    }
+    for (QChar c : text()) width += Advance(c);
     return qRound(width);
 }
 
@@ -57,13 +54,12 @@ void CachedLabel::paintEvent(QPaintEvent* e) {
     const QFont& used = p.font();
     const QString shown = text();
     qreal width = 0;
-    for (QChar c : shown) width += GlyphOf(c, used).advance;
+    for (QChar c : shown) width += Advance(c);
     const qreal height = QFontMetricsF(used).height();
     QPointF at(std::round((this->width() - width) / 2), std::round((this->height() - height) / 2));
     for (QChar c : shown) {
-        const Glyph& g = GlyphOf(c, used);
-        p.drawStaticText(at, g.run);
-        at.rx() += g.advance;
+        p.drawStaticText(at, GlyphOf(c, used).run);
+        at.rx() += Advance(c);
     }
 }
 

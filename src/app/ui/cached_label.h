@@ -30,10 +30,12 @@ protected:
 private:
     struct Glyph {
         QStaticText run;
-        qreal advance = 0;
         bool ready = false;
     };
     const Glyph& GlyphOf(QChar c, const QFont& font);
+    // A character's advance in the widget's font, measured once; the width
+    // and the painted positions both come from it.
+    qreal Advance(QChar c);
 
     std::array<Glyph, 256> glyphs_;  // by Latin-1 code, prepared on first use
     Glyph other_;                    // a character beyond Latin-1, laid out each time

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Everything CI checks (.ci/run calls this). Installs what is missing, then:
 #   1. builds build/ as usual, warnings as errors;
-#   2. builds build-asan/ with clang, AddressSanitizer and UndefinedBehavior-
+#   2. builds the programs in build-release/ as a package or a user's Release
+#      build makes them (-O3, LTO), warnings as errors, so a warning that only
+#      the optimiser finds fails here and not in a user's build;
+#   3. builds build-asan/ with clang, AddressSanitizer and UndefinedBehavior-
 #      Sanitizer at -O1 (no benchmark), and runs every test there;
-#   3. builds the test binary in build-tsan/ with ThreadSanitizer and runs the
+#   4. builds the test binary in build-tsan/ with ThreadSanitizer and runs the
 #      tests labelled "threads": every suite that runs threads of our own
 #      (CMakeLists.txt names them);
-#   4. runs the fuzzers, the receive path and the escape parser alone, in
+#   5. runs the fuzzers, the receive path and the escape parser alone, in
 #      one time budget (scripts/fuzz.sh);
-#   5. runs every test in build/; its summary is the last thing printed.
+#   6. runs every test in build/; its summary is the last thing printed.
 # The first failure ends the run with a non-zero exit.
 #
 #   JOBS=N          parallel build and test jobs (default: every core)
@@ -41,6 +44,11 @@ bash scripts/setup.sh
 
 step "build"
 VEXLUME_WERROR=ON bash scripts/build.sh
+
+step "Release build of the programs, warnings as errors"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLUME_WERROR=ON \
+    -DVEXLUME_TESTS=OFF -DVEXLUME_BENCH=OFF >/dev/null
+cmake --build build-release -j "$JOBS"
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer (clang)"
 cmake -S . -B build-asan "${sanitized[@]}" -DCMAKE_CXX_COMPILER=clang++ \

@@ -71,8 +71,7 @@ public:
     explicit Rig(const char* logPath = nullptr, LogSink* sink = nullptr)
         : t(Seams{.ticks = &ticks, .device = &device, .log = sink ? sink : &log}) {
         BringUp(t, CellChoice{.font = MakeTerminalFont(9)});
-        t.link.CommHandle = 3;
-        t.link.CommState = kOnline;
+        t.link.Attach();
         if (logPath) StartLog(t, logPath);
     }
     ~Rig() { StopLog(t); }

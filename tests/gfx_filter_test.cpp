@@ -24,6 +24,9 @@ struct CommandCase {
     std::vector<int32_t> args;
 };
 
+// The row as its command text, not as the struct's bytes.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << '"' << c.bytes << '"'; }
+
 class GfxCommandGrammar : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(GfxCommandGrammar, Parses) {
@@ -84,6 +87,8 @@ struct NumberCase {
     bool ok;
     int32_t value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class GfxNumber : public ::testing::TestWithParam<NumberCase> {};
 

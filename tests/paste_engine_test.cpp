@@ -354,6 +354,8 @@ struct BoardCase {
     bool wholeLines;  // line mode takes over
 };
 
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
+
 class PasteIntoABoard : public ::testing::TestWithParam<BoardCase> {};
 
 // A 40-line program reaches each board whole: the redrawing one with a
@@ -410,6 +412,8 @@ struct AnswerCase {
     int from, to;  // the board sends a byte every ms from..to after a piece; from < 0: nothing
     uint32_t earliest;  // the next piece, at the earliest, after the one before
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class LineModeAnswer : public ::testing::TestWithParam<AnswerCase> {};
 

@@ -46,6 +46,8 @@ struct FakeCase {
     const char* advice;  // a part the advice must hold, beside the path
 };
 
+void PrintTo(const FakeCase& c, std::ostream* os) { *os << c.name; }
+
 class FakeFailure : public ::testing::TestWithParam<FakeCase> {};
 
 TEST_P(FakeFailure, FixedTextStaysAndAdviceNamesPathAndCause) {

@@ -26,6 +26,13 @@ void Idle(TestTerminal& tt, uint32_t ms) {
     tt.GoOnline();
     tt.ticks.Advance(ms);
 }
+void SentThenReceived(TestTerminal& tt) {
+    tt.GoOnline();
+    tt.t.link.LastTxTick = tt.t.Now();
+    tt.ticks.Advance(900);
+    tt.t.link.LastRxTick = tt.t.Now();
+    tt.ticks.Advance(300);
+}
 void Ring(TestTerminal& tt, size_t bytes) { tt.Receive(std::string(bytes, 'x')); }
 void Paste(TestTerminal& tt, int32_t len, int32_t pos) {
     tt.t.paste.PasteLen = len;
@@ -53,6 +60,9 @@ const LabelCase kLabels[] = {
     {"rx_60_998s", [](TestTerminal& tt) { Idle(tt, 60998); }, 2, "60.9s", true, LabelColour::Default},
     {"rx_60_999s", [](TestTerminal& tt) { Idle(tt, 60999); }, 2, ">1min", true, LabelColour::Default},
     {"tx_1s", [](TestTerminal& tt) { Idle(tt, 1000); }, 3, "01.0s", true, LabelColour::Default},
+    // A byte came 300 ms ago and one went 1.2 s ago: each label reads its own.
+    {"rx_after_tx", [](TestTerminal& tt) { SentThenReceived(tt); }, 2, "300ms", true, LabelColour::Default},
+    {"tx_before_rx", [](TestTerminal& tt) { SentThenReceived(tt); }, 3, "01.2s", true, LabelColour::Default},
     {"rx_across_the_wrap",
      [](TestTerminal& tt) {
          tt.GoOnline();
@@ -102,6 +112,8 @@ const LabelCase kLabels[] = {
      },
      8, "(80,01)", true, LabelColour::Default},
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelTest : public ::testing::TestWithParam<LabelCase> {};
 

@@ -1,7 +1,7 @@
 // `EscSequence`: one escape sequence in parsed form. The escape parser
 // (text/esc_parser) fills it as the sequence's bytes arrive; once the final
-// byte is in, the escape actions (text/esc_actions) read it and never look at
-// the bytes again. A plain value of fixed size, kept in the escape
+// byte is in, the escape actions (text/esc_actions) read it; only SGR with
+// more than 16 numbers goes back to the bytes for the ones past the 16th. A plain value of fixed size, kept in the escape
 // interpreter's state, so the per-byte path allocates nothing.
 #pragma once
 

@@ -1,5 +1,7 @@
 // The two interpreters' collection state: the escape sequence and the
-// graphics command being collected. Each belongs to its filter alone.
+// graphics command being collected. Each is written by its filter; only
+// `LastEscTick` is also restarted when a port opens and at bring-up, so a
+// paste starts in line mode, and the paste engine reads it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The link to the board: whether and how it is connected, the open port,
 // its write queue and its line. Written by the serial link and the port
-// watcher; CommState, CommHandle and CommErrorText are also touched by the
+// watcher, and the status line forgets the port's name and baud when it puts
+// the offline caption up; CommState, CommHandle and CommErrorText are also touched by the
 // port-loss watcher thread, every other member belongs to the GUI thread.
 #pragma once
 

@@ -2,7 +2,8 @@
 // terminal. A table picks the action from the sequence's kind (ESC and one
 // byte, a control sequence, one with the '?' marker) and its final byte, so a
 // new sequence is one row and one function; each action checks its parameters
-// in the parsed form and never reads the bytes again. Called by EscFilter on
+// in the parsed form; only SGR reads the numbers past the 16th again from the
+// bytes (ForEachSpilledParam). Called by EscFilter on
 // the GUI thread; allocates nothing.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "model/terminal.h"
 #include "platform/file_log_sink.h"
 #include "platform/system_tick_source.h"
+#include "serial/port_polling.h"
 #include "session/receive/receive_pump.h"
 #include "session/setup/bring_up.h"
 #include "text/output_log.h"
@@ -158,6 +159,30 @@ void BM_SyncAfterLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The port polling: 64 KB from the driver into the ring, with nobody on the
+// port tap (0) or one observer that counts the bytes (1); what the tap costs.
+class CountingObserver final : public PortObserver {
+public:
+    void Received(const uint8_t*, uint32_t count, uint32_t) override { bytes += count; }
+    void Sent(const uint8_t*, uint32_t count, uint32_t) override { bytes += count; }
+    uint64_t bytes = 0;
+};
+
+void BM_PollPort(benchmark::State& state) {
+    Rig rig;
+    CountingObserver counter;
+    if (state.range(0) != 0) rig.t.tap.Add(&counter);
+    const std::string chunk(kRingSize - 1, 'x');
+    for (auto _ : state) {
+        rig.device.inbox = chunk;
+        PollPort(rig.t);
+        rig.t.rx.Clear();
+    }
+    benchmark::DoNotOptimize(counter.bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.size()));
+}
+
+BENCHMARK(BM_PollPort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SyncAfterLines)->Arg(1)->Arg(3)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLogged)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include "model/link_state.h"
 #include "model/log_state.h"
 #include "model/paste_state.h"
+#include "model/port_tap.h"
 #include "model/receive_ring.h"
 #include "model/screen_state.h"
 #include "model/scrollback_history.h"
@@ -77,6 +78,8 @@ public:
     GfxLayer gfx;
     // The rows scrolled off the top of the whole screen.
     ScrollbackHistory history;
+    // Who watches the port's bytes; outlives ResetRecords, as its observers do.
+    PortTap tap;
 
 private:
     template <typename Record>

@@ -116,6 +116,7 @@ bool DrainTxQueue(Terminal& t) {
             return false;
         }
         const uint32_t written = static_cast<uint32_t>(std::min<int64_t>(took, n));
+        t.tap.Sent(front, written, [&t] { return t.Now(); });
         t.link.TxQueue.Pop(written);
         if (written > 0) progress = true;
         if (written < n) break;  // the driver is full for now
@@ -259,6 +260,7 @@ uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {
                 result = static_cast<uint32_t>(std::min<int64_t>(got, n));
                 s.LastRxTick = t.Now();
                 ++s.RxReads;
+                t.tap.Received(dst, result, [&s] { return s.LastRxTick; });
             }
         }
     } catch (...) {

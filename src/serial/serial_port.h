@@ -2,7 +2,9 @@
 // close one port. GUI thread only (the port-loss watcher keeps to its own
 // hand-over of CommState). Failures never surface here: the port is closed,
 // CommState becomes 0 and one message is left in CommErrorText, replacing any
-// still pending, for the receive pump to show.
+// still pending, for the receive pump to show. Every byte read (ReadPortInto)
+// and every byte the driver takes (the write queue's drain) is told to the
+// terminal's PortTap (t.tap) on the way, with its tick.
 #pragma once
 
 #include <cstdint>

@@ -152,7 +152,7 @@ TEST(FileSettingsStore, AnUnreadableFileIsNeverReplaced) {
              WriteText(d.File(), kOwnFile);
              fs::permissions(d.File(), fs::perms::none);
          }},
-        {"over 1 MiB", [](const TempDir& d) { WriteText(d.File(), kOwnFile + std::string(FileSettingsStore::kMaxFileBytes, ';')); }},
+        {"over 8 MiB", [](const TempDir& d) { WriteText(d.File(), kOwnFile + std::string(FileSettingsStore::kMaxFileBytes, ';')); }},
         {"link to a file in a folder others may write", [](const TempDir& d) {
              fs::create_directories(d.path + "/shared");
              fs::permissions(d.path + "/shared", fs::perms::all);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "session/port/connect.h"
+#include "session/setup/profiles.h"
 #include "session/setup/zoom.h"
 
 namespace vex {
@@ -136,6 +137,15 @@ Read ReadPlainArgument(const std::string& a, bool& optionsEnded, CommandLine& cl
         return Read::Failed;
     } else if (!optionsEnded && a == "--trace") {
         cl.trace = true;
+    } else if (!optionsEnded && a == "--list-profiles") {
+        cl.action = CommandLine::Action::ListProfiles;
+        return Read::Failed;
+    } else if (!optionsEnded && a.size() > 0 && a[0] == '@') {
+        const std::string name = a.substr(1);
+        if (!cl.profile.empty()) return Fail(cl, "more than one profile given ('@" + cl.profile + "' and '" + a + "')");
+        if (const std::string problem = ProfileNameProblem(name); !problem.empty())
+            return Fail(cl, "the profile name '" + name + "' " + problem, false);
+        cl.profile = name;
     } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
         return Fail(cl, "unknown option '" + a + "'");
     } else if (!cl.connect.empty()) {
@@ -152,7 +162,12 @@ Read ReadPlainArgument(const std::string& a, bool& optionsEnded, CommandLine& cl
 // into it. False when the line is wrong.
 bool FinishPort(CommandLine& cl, LineOptions& line) {
     if (cl.demo && !cl.connect.empty()) return Fail(cl, "--demo and a port cannot both be given"), false;
-    if (!line.last.empty() && cl.connect.empty() && !cl.demo) return Fail(cl, line.last + " needs a port to apply to", false), false;
+    if (cl.connect.empty() && !cl.demo) {
+        // A profile brings its own port, and its flow control is part of it.
+        if (line.flowGiven && !cl.profile.empty())
+            return Fail(cl, "--flow needs a port to apply to (the profile's port keeps its own flow control)", false), false;
+        if (!line.last.empty() && cl.profile.empty()) return Fail(cl, line.last + " needs a port to apply to", false), false;
+    }
     if (!cl.connect.empty()) {
         const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
         if (const std::string problem = c ? ConnectionTextProblem(*c) : std::string(); !problem.empty())
@@ -189,9 +204,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return "usage: vexlume [options] [PORT[:BAUD[,FRAMING][,FLOW]]]\n"
+    return "usage: vexlume [options] [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]]]\n"
            "       vexlume [options] --demo\n"
-           "       vexlume --help | --version\n"
+           "       vexlume --list-profiles | --help | --version\n"
            "\n"
            "A serial terminal with an 80x24 text screen and a graphics layer.\n"
            "\n"
@@ -201,6 +216,10 @@ std::string UsageText() {
            "               parity N/E/O/M/S, stop bits 1 or 2: ttyUSB0:9600,7E1), FLOW to\n"
            "               none (rtscts, xonxoff). Without it the program starts offline\n"
            "               and connects from the context menu (right click).\n"
+           "  @PROFILE     run with a profile saved from the connect dialog: its port,\n"
+           "               line, font, zoom and macros over the other settings\n"
+           "  --list-profiles\n"
+           "               list the saved profiles with their ports\n"
            "  --demo       start on the built-in demo board (a simulated board on a\n"
            "               pseudo-terminal; type HELP)\n"
            "  --trace      open the command trace window at start-up\n"

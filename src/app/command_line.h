@@ -2,8 +2,8 @@
 //
 //     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--zoom 1|2|3|fit]
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
-//             [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
-//     vexlume --help | --version
+//             [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
+//     vexlume --list-profiles | --help | --version
 #pragma once
 
 #include <optional>
@@ -15,11 +15,14 @@
 namespace vex {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, ListProfiles, Error };
     Action action = Action::Run;
     // "PORT[:BAUD[,SUFFIX]]" to connect to at start-up, --flow folded in as
     // a suffix; empty: start offline.
     std::string connect;
+    // "@NAME": run with the profile NAME (its port when none is given);
+    // empty: the main settings.
+    std::string profile;
     std::string flowSuffix;  // ",rtscts" etc. from --flow, for the demo board's line too
     bool trace = false;   // open the trace window at start-up
     bool demo = false;    // connect to the built-in demo board

@@ -19,6 +19,8 @@
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
 #include "app/ui/x11_key_repeat.h"
+#include "platform/file_settings_store.h"
+#include "session/setup/profiles.h"
 #include "session/setup/zoom.h"
 
 namespace {
@@ -113,6 +115,20 @@ void ReportFailedStart(vex::TForm1& window) {
     if (!detail.empty()) std::fprintf(stderr, "vexlume: %s\n", detail.c_str());
 }
 
+// --list-profiles: one line per profile, its name and its connection text.
+int ListProfiles() {
+    const std::vector<vex::ProfileEntry> profiles = vex::ListProfiles(vex::FileSettingsStore::DefaultPath());
+    if (profiles.empty()) {
+        std::fputs("vexlume: no profiles yet; save one from the connect dialog\n", stderr);
+        return 0;
+    }
+    size_t width = 0;
+    for (const vex::ProfileEntry& e : profiles) width = std::max(width, e.name.size());
+    for (const vex::ProfileEntry& e : profiles)
+        std::printf("%-*s  %s\n", static_cast<int>(width), e.name.c_str(), e.connection.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,11 +140,24 @@ int main(int argc, char** argv) {
         case vex::CommandLine::Action::Version:
             std::fputs(vex::VersionText().c_str(), stdout);
             return 0;
+        case vex::CommandLine::Action::ListProfiles:
+            return ListProfiles();
         case vex::CommandLine::Action::Error:
             std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), cl.errorWithUsage ? vex::UsageText().c_str() : "");
             return 2;
         case vex::CommandLine::Action::Run:
             break;
+    }
+    // A profile that is not there is a wrong command line: said before any window.
+    std::string profileConnection;
+    if (!cl.profile.empty()) {
+        const std::vector<vex::ProfileEntry> profiles = vex::ListProfiles(vex::FileSettingsStore::DefaultPath());
+        auto it = std::find_if(profiles.begin(), profiles.end(), [&](const vex::ProfileEntry& e) { return e.name == cl.profile; });
+        if (it == profiles.end()) {
+            std::fprintf(stderr, "vexlume: %s\n", vex::UnknownProfileText(cl.profile, vex::ProfileNames(profiles)).c_str());
+            return 2;
+        }
+        profileConnection = it->connection;
     }
     if (!DisplayNamed()) NoDisplay();
     // A platform plugin that cannot reach its display ends in a fatal message.
@@ -156,7 +185,7 @@ int main(int argc, char** argv) {
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
     vex::DemoBoard demoBoard;  // outlives the window that talks to it
-    vex::TForm1 Form1;
+    vex::TForm1 Form1(cl.profile);
     vex::TForm2 Form2(Form1.TraceList());
     Form1.SetTraceWindow(&Form2);
     Form2.RememberSizeIn(Form1.Term().io.settings);
@@ -183,12 +212,16 @@ int main(int argc, char** argv) {
             Form1.ConnectTo(slave + ":115200" + cl.flowSuffix, false);
         else
             std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
-    } else if (!cl.connect.empty()) {
-        Form1.ConnectTo(cl.connect);
+    } else if (!cl.connect.empty() || !profileConnection.empty()) {
+        Form1.ConnectTo(cl.connect.empty() ? profileConnection : cl.connect);
         ReportFailedStart(Form1);
     }
-    // A line that cannot be set is said once; the port stays open.
-    const std::string unset = Form1.ApplyLineChoices(cl.dtr, cl.rts);
+    // A line that cannot be set is said once; the port stays open. The
+    // command line's choice comes before the settings' (a profile's).
+    vex::SettingsStore& settings = *Form1.Term().io.settings;
+    const vex::DtrChoice dtr = cl.dtr != vex::DtrChoice::Keep ? cl.dtr : vex::DtrAtOpenFromSettings(settings);
+    const vex::RtsChoice rts = cl.rts != vex::RtsChoice::Keep ? cl.rts : vex::RtsAtOpenFromSettings(settings);
+    const std::string unset = Form1.ApplyLineChoices(dtr, rts);
     for (size_t at = 0; at < unset.size();) {
         const size_t end = std::min(unset.find('\n', at), unset.size());
         std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), unset.c_str() + at);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,16 @@ namespace {
 enum class FileRead { Read, Missing, Refused };
 
 constexpr std::string_view kHeader = "REGEDIT4";
-constexpr std::string_view kKey = "[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]";
+// The program's key; a subkey's section is named by the key, a backslash
+// and the subkey's path.
+constexpr std::string_view kKeyPath = "HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume";
+
+std::string KeyLine(const std::string& subkey) {
+    std::string line = "[";
+    line += kKeyPath;
+    if (!subkey.empty()) line += "\\" + subkey;
+    return line + "]";
+}
 
 // Reads the whole file. Missing: there is none (an empty text); Refused:
 // it is there but unreadable, not a regular file or too large to be
@@ -146,8 +156,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 }  // namespace
 
-std::string FileSettingsStore::SetValue(const std::string& text, const std::string& name, const Value& value) {
-    if (text.empty()) return Format(Values{{name, value}});
+std::string FileSettingsStore::SetValue(const std::string& text, const std::string& name, const Value& value,
+                                        const std::string& subkey) {
+    if (text.empty()) return Format(Values{{name, value}}, subkey);
+    const std::string kKey = KeyLine(subkey);
     const std::string newLine = ValueLine(name, value);
     const std::vector<std::string_view> lines = SplitLines(text);
     // The value's own lines are replaced where they stand; everything else
@@ -221,9 +233,13 @@ std::string FileSettingsStore::DefaultPath() {
     return base + "/vexlume/settings.reg";
 }
 
-FileSettingsStore::Values FileSettingsStore::Parse(const std::string& text) {
-    Values values;
-    bool inKey = false;
+namespace {
+
+// Every value line of the file with the section it stands in (the section's
+// header line, "" before the first), in one pass; other lines are skipped.
+template <typename Fn>
+void ForEachValue(const std::string& text, Fn&& fn) {
+    std::string_view section;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -233,10 +249,10 @@ FileSettingsStore::Values FileSettingsStore::Parse(const std::string& text) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
-            inKey = line == kKey;
+            section = line;
             continue;
         }
-        if (!inKey) continue;
+        if (!fn(section, std::string_view())) continue;  // a section the caller skips
         size_t at = 0;
         std::string name;
         if (!ParseQuoted(line, at, name) || at >= line.size() || line[at] != '=') continue;
@@ -252,20 +268,60 @@ FileSettingsStore::Values FileSettingsStore::Parse(const std::string& text) {
                 if (d < 0) ok = false;
                 v = (v << 4) | static_cast<uint32_t>(d < 0 ? 0 : d);
             }
-            if (ok) values[name] = static_cast<int32_t>(v);
+            if (ok) fn(section, name, FileSettingsStore::Value(static_cast<int32_t>(v)));
         } else {
             std::string s;
             size_t pos = 0;
-            if (ParseQuoted(rest, pos, s) && pos == rest.size()) values[name] = s;
+            if (ParseQuoted(rest, pos, s) && pos == rest.size()) fn(section, name, FileSettingsStore::Value(std::move(s)));
         }
     }
+}
+
+// "[...\\Vexlume\\parent\\" : the start of the header of a key under parent.
+std::string ChildPrefix(const std::string& parent) {
+    std::string prefix = KeyLine(parent);
+    prefix.back() = '\\';
+    return prefix;
+}
+
+// The child's name in a section header under parent; empty for any other.
+std::string_view ChildName(std::string_view header, const std::string& prefix) {
+    if (header.size() <= prefix.size() + 1 || header.back() != ']' || header.substr(0, prefix.size()) != prefix) return {};
+    const std::string_view name = header.substr(prefix.size(), header.size() - prefix.size() - 1);
+    // A key further down ("Profiles\\a\\b") is not one of parent's own.
+    return name.find('\\') == std::string_view::npos ? name : std::string_view();
+}
+
+}  // namespace
+
+FileSettingsStore::Values FileSettingsStore::Parse(const std::string& text, const std::string& subkey) {
+    const std::string key = KeyLine(subkey);
+    Values values;
+    ForEachValue(text, [&](std::string_view section, std::string_view name, auto&&... value) {
+        if (section != key) return false;
+        if constexpr (sizeof...(value) == 1) values[std::string(name)] = (value, ...);
+        return true;
+    });
     return values;
 }
 
-std::string FileSettingsStore::Format(const Values& values) {
+std::map<std::string, FileSettingsStore::Values> FileSettingsStore::ParseSubkeys(const std::string& text,
+                                                                                const std::string& parent) {
+    const std::string prefix = ChildPrefix(parent);
+    std::map<std::string, Values> out;
+    ForEachValue(text, [&](std::string_view section, std::string_view name, auto&&... value) {
+        const std::string_view child = ChildName(section, prefix);
+        if (child.empty()) return false;
+        if constexpr (sizeof...(value) == 1) out[std::string(child)][std::string(name)] = (value, ...);
+        return true;
+    });
+    return out;
+}
+
+std::string FileSettingsStore::Format(const Values& values, const std::string& subkey) {
     std::string out(kHeader);
     out += "\n\n";
-    out += kKey;
+    out += KeyLine(subkey);
     out += '\n';
     for (const auto& [name, value] : values) out += ValueLine(name, value) + '\n';
     return out;
@@ -297,7 +353,7 @@ bool FileSettingsStore::ReadText(std::string& text) const {
 std::optional<int32_t> FileSettingsStore::ReadInteger(const std::string& name) {
     std::string text;
     if (!ReadText(text)) return std::nullopt;
-    const Values values = Parse(text);
+    const Values values = Parse(text, subkey_);
     auto it = values.find(name);
     if (it == values.end() || !std::holds_alternative<int32_t>(it->second)) return std::nullopt;
     return std::get<int32_t>(it->second);
@@ -306,10 +362,26 @@ std::optional<int32_t> FileSettingsStore::ReadInteger(const std::string& name) {
 std::optional<std::string> FileSettingsStore::ReadString(const std::string& name) {
     std::string text;
     if (!ReadText(text)) return std::nullopt;
-    const Values values = Parse(text);
+    const Values values = Parse(text, subkey_);
     auto it = values.find(name);
     if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
     return std::get<std::string>(it->second);
+}
+
+std::vector<std::string> FileSettingsStore::SubkeyNames(const std::string& text, const std::string& parent) {
+    const std::string prefix = ChildPrefix(parent);
+    std::vector<std::string> names;
+    for (std::string_view raw : SplitLines(text)) {
+        const std::string_view name = ChildName(Trimmed(raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw), prefix);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> FileSettingsStore::Subkeys(const std::string& parent) const {
+    std::string text;
+    if (!ReadText(text)) return {};
+    return SubkeyNames(text, parent);
 }
 
 bool FileSettingsStore::WriteInteger(const std::string& name, int32_t value) { return Write(name, value); }
@@ -337,10 +409,10 @@ bool FileSettingsStore::Write(const std::string& name, Value value) {
     struct stat old {};
     const FileRead read = ReadFileText(*target, text, &old);
     if (read == FileRead::Refused) {
-        RefuseOnce("cannot be read (no permission, not a plain file, or over 1 MiB)");
+        RefuseOnce("cannot be read (no permission, not a plain file, or over 8 MiB)");
         return false;
     }
-    const std::string out = SetValue(text, name, value);
+    const std::string out = SetValue(text, name, value, subkey_);
 
     // The new file goes beside the one it replaces, so the rename stays on
     // one file system and a link to it stays a link.

@@ -18,6 +18,11 @@
 // lock, so neither a crash, a full disk nor a second copy of the program
 // writing at the same moment leaves a half-written or mixed file or loses
 // the other values. GUI thread.
+//
+// A store may stand for a subkey of the program's key instead (a profile:
+// "Profiles\\lab-esp32" is the section
+// [HKEY_CURRENT_USER\Software\Orbanek\Vexlume\Profiles\lab-esp32]); it
+// reads and writes only that section of the same file, by the same rules.
 #pragma once
 
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "seams/settings_store.h"
 
@@ -38,8 +44,15 @@ public:
 
     // warnings: where the one line about a file that is not replaced goes
     // (null: nowhere).
-    explicit FileSettingsStore(std::string path = DefaultPath(), std::FILE* warnings = stderr)
-        : path_(std::move(path)), warnings_(warnings) {}
+    // subkey: the section's path under the program's key; empty for the key itself.
+    explicit FileSettingsStore(std::string path = DefaultPath(), std::FILE* warnings = stderr, std::string subkey = {})
+        : path_(std::move(path)), warnings_(warnings), subkey_(std::move(subkey)) {}
+
+    const std::string& Path() const { return path_; }
+    // The names of the keys right under the subkey parent of the program's
+    // key, in the file's order: the profiles under "Profiles".
+    std::vector<std::string> Subkeys(const std::string& parent) const;
+    static std::vector<std::string> SubkeyNames(const std::string& text, const std::string& parent);
 
     std::optional<int32_t> ReadInteger(const std::string& name) override;
     std::optional<std::string> ReadString(const std::string& name) override;
@@ -48,16 +61,23 @@ public:
 
     using Value = std::variant<int32_t, std::string>;
     using Values = std::map<std::string, Value>;
-    // The values of the key in a file's text; lines that are not values of
-    // the key are skipped.
-    static Values Parse(const std::string& text);
-    static std::string Format(const Values& values);
+    // The values of the key (or its subkey) in a file's text; lines that
+    // are not values of that section are skipped.
+    static Values Parse(const std::string& text, const std::string& subkey = {});
+    static std::string Format(const Values& values, const std::string& subkey = {});
+    // The values of every key right under the subkey parent, by the key's
+    // name, in one pass over the text.
+    static std::map<std::string, Values> ParseSubkeys(const std::string& text, const std::string& parent);
+    // The file's text as ReadText gives it; false when there is none to read.
+    bool ReadAll(std::string& text) const { return ReadText(text); }
     // The file's text with one value set: its line replaced, or added to the
-    // key (and the key added) where it has none; nothing else changes.
-    static std::string SetValue(const std::string& text, const std::string& name, const Value& value);
+    // section (and the section added) where it has none; nothing else changes.
+    static std::string SetValue(const std::string& text, const std::string& name, const Value& value,
+                                const std::string& subkey = {});
 
-    // Files larger than this are not settings; they read as empty.
-    static constexpr size_t kMaxFileBytes = 1 << 20;
+    // Files larger than this are not settings; they read as empty (and are
+    // never replaced). A thousand profiles with their macros fit well inside.
+    static constexpr size_t kMaxFileBytes = 8 << 20;
 
 private:
     bool Write(const std::string& name, Value value);
@@ -70,6 +90,7 @@ private:
 
     std::string path_;
     std::FILE* warnings_;
+    std::string subkey_;
     bool warned_ = false;
 };
 

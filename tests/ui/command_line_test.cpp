@@ -128,5 +128,40 @@ TEST(CommandLine, Zoom) {
     }
 }
 
+// "@NAME" picks a profile, with or without a port of the command line's own;
+// the line options apply to the profile's port, but --flow needs one given.
+TEST(CommandLine, Profiles) {
+    using A = CommandLine::Action;
+    struct Row {
+        std::vector<std::string> args;
+        A action;
+        std::string profile, connect;
+        std::string error = {};  // part of the error text
+    } rows[] = {
+        {{"@lab-esp32"}, A::Run, "lab-esp32", ""},
+        {{"--zoom", "2", "@lab-esp32", "ttyUSB1:9600"}, A::Run, "lab-esp32", "ttyUSB1:9600"},
+        {{"--dtr", "pulse", "@bench"}, A::Run, "bench", ""},
+        {{"--", "@odd"}, A::Run, "", "@odd"},  // after "--" only ports
+        {{"--list-profiles"}, A::ListProfiles, "", ""},
+        {{"@a", "@b"}, A::Error, "", "", "more than one profile given ('@a' and '@b')"},
+        {{"@"}, A::Error, "", "", "the profile name '' is empty"},
+        {{"@two words"}, A::Error, "", "", "the profile name 'two words' may hold only letters, digits"},
+        {{"--flow", "xonxoff", "@bench"}, A::Error, "", "", "--flow needs a port to apply to"},
+    };
+    for (const Row& r : rows) {
+        std::string what;
+        for (const std::string& a : r.args) what += a + " ";
+        const CommandLine cl = ParseCommandLine(r.args);
+        ASSERT_EQ(cl.action, r.action) << what << cl.error;
+        if (r.action == A::Error) {
+            EXPECT_NE(cl.error.find(r.error), std::string::npos) << what << ": " << cl.error;
+            continue;
+        }
+        EXPECT_EQ(cl.profile, r.profile) << what;
+        EXPECT_EQ(cl.connect, r.connect) << what;
+    }
+    EXPECT_NE(UsageText().find("--list-profiles"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vex

@@ -46,6 +46,7 @@
 #include "session/receive/timer1_pace.h"
 #include "session/receive/timers.h"
 #include "session/setup/bring_up.h"
+#include "session/setup/profiles.h"
 #include "session/setup/settings.h"
 #include "session/setup/zoom.h"
 #include "text/output_log.h"
@@ -71,12 +72,21 @@ constexpr int kStatusRowWidth = 574 + 49;
 
 }  // namespace
 
-TForm1::TForm1()
+namespace {
+
+std::unique_ptr<SettingsStore> SettingsFor(const std::string& profile) {
+    if (profile.empty()) return std::make_unique<FileSettingsStore>();
+    return OpenProfile(FileSettingsStore::DefaultPath(), profile);
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::string& profile)
     : ticks_(std::make_unique<SystemTickSource>()),
       device_(std::make_unique<PosixSerialDevice>()),
       messages_(std::make_unique<QtMessageBox>(this)),
       beeper_(std::make_unique<AudioBeeper>()),
-      settings_(std::make_unique<FileSettingsStore>()),
+      settings_(SettingsFor(profile)),
       clipboard_(std::make_unique<QtClipboard>()),
       log_(std::make_unique<FileLogSink>()),
       devices_(std::make_unique<UdevDeviceNotifier>()) {

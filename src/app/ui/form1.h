@@ -36,7 +36,9 @@ class TextLayerView;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1();
+    // profile: the settings of that profile over the main ones (see
+    // session/setup/profiles.h); empty: the main settings alone.
+    explicit TForm1(const std::string& profile = {});
     ~TForm1() override;
 
     Terminal& Term() { return *term_; }

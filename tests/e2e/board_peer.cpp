@@ -1,12 +1,12 @@
 // A board on a pseudo-terminal of its own, in a process of its own, for the
-// end-to-end paste tests: the demo's slow line editor in one of its forms
-// (or a fast one that answers at once), on the master side. It keeps the
-// slave open itself, so the line never hangs up when the terminal closes
-// and opens the port again, just as a board on a serial cable does not
-// notice. What it stores, what it lost and how long the paste took go to
-// DIR/result when a line of a single "." ends the session.
+// end-to-end paste tests: one row of the board table (e2e/board_sim.h) on
+// the master side. It keeps the slave open itself, so the line never hangs
+// up when the terminal closes and opens the port again, just as a board on a
+// serial cable does not notice. What it stores, what it lost and how long
+// the paste took go to DIR/result when a line of a single "." ends the
+// session, and the fastest lossless time the board allows to DIR/fastest.
 //
-//   vexlume_board_peer plain|quiet|fast DIR
+//   vexlume_board_peer BOARD DIR      (BOARD: a name of the table, e.g. plain, quiet, fast)
 //
 // DIR/port receives the slave's path. SIGUSR1 stops the line towards the
 // board, as a board does that drops its flow control line, so the
@@ -21,18 +21,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "app/demo/slow_editor.h"
-#include "platform/system_tick_source.h"
+#include "e2e/board_sim.h"
 
 namespace {
 
-constexpr vex::demo::SlowForm kFast{"FAST", vex::demo::kMaxSlowFifo, 0, 0, false, false};
+using Clock = std::chrono::steady_clock;
+
+uint64_t NowUs(Clock::time_point zero) {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - zero).count());
+}
 
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
     const std::string tmp = path + ".tmp";
@@ -53,13 +57,13 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: vexlume_board_peer plain|quiet|fast DIR\n");
+        std::fprintf(stderr, "usage: vexlume_board_peer BOARD DIR\n");
         return 2;
     }
-    const std::string formName = argv[1], dir = argv[2];
-    const vex::demo::SlowForm* form = formName == "fast" ? &kFast : vex::demo::FindSlowForm(formName);
-    if (!form || formName.empty()) {
-        std::fprintf(stderr, "board_peer: no form %s\n", argv[1]);
+    const std::string dir = argv[2];
+    const vex::test::BoardSpec* spec = vex::test::FindBoard(argv[1]);
+    if (!spec) {
+        std::fprintf(stderr, "board_peer: no board %s\n", argv[1]);
         return 2;
     }
 
@@ -84,18 +88,17 @@ int main(int argc, char** argv) {
     if (tcsetattr(slave, TCSANOW, &tio) != 0) return Fail("tcsetattr");
     if (!WriteFileAtomically(dir + "/port", std::string(name) + "\n")) return Fail("writing the port file");
 
-    vex::SystemTickSource ticks;
-    vex::demo::SlowEditor editor(ticks);
+    const Clock::time_point zero = Clock::now();
+    vex::test::BoardSim board(*spec, NowUs(zero));
     std::string out;
-    editor.Begin(out, *form);
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point first{}, last{};
-    bool started = false, done = false;
+    bool done = false;
     char buf[4096];
     for (;;) {
+        const uint64_t untilWork = board.UsToNextWork(NowUs(zero));
+        // Rounded up: a poll that wakes early only loops once more.
+        const int wait = untilWork == UINT64_MAX ? 1000 : static_cast<int>(std::min<uint64_t>(1000, (untilWork + 999) / 1000));
         pollfd fds[2] = {{sigFd, POLLIN, 0}, {master, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
-        const int wait = done ? -1 : editor.MsToNextWork();  // an ended session has no work
-        if (::poll(fds, 2, wait < 0 ? 1000 : wait) < 0 && errno != EINTR) return Fail("poll");
+        if (::poll(fds, 2, wait) < 0 && errno != EINTR) return Fail("poll");
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo si;
             if (::read(sigFd, &si, sizeof si) == sizeof si) {
@@ -113,18 +116,16 @@ int main(int argc, char** argv) {
             }
         }
         const ssize_t n = ::read(master, buf, sizeof buf);
-        for (ssize_t i = 0; i < n; ++i) {
-            if (!started) first = Clock::now(), started = true;
-            last = Clock::now();
-            editor.Arrive(static_cast<uint8_t>(buf[i]));
-        }
-        if (editor.Run(out) && !done) {
+        for (ssize_t i = 0; i < n; ++i) board.Arrive(static_cast<uint8_t>(buf[i]), NowUs(zero));
+        if (board.Run(NowUs(zero), out) && !done) {
             done = true;
-            const double ms = std::chrono::duration<double, std::milli>(last - first).count();
             char head[160];
-            std::snprintf(head, sizeof head, "%u lines, %u characters stored, %u lost, %.0f ms\n", editor.Lines(),
-                          editor.Characters(), editor.Lost(), ms);
-            if (!WriteFileAtomically(dir + "/result", head + editor.Program())) return Fail("writing the result");
+            std::snprintf(head, sizeof head, "%u lines, %u characters stored, %u lost, %.0f ms\n", board.Lines(),
+                          board.Characters(), board.Lost(), static_cast<double>(board.BusyUs()) / 1000);
+            char fastest[64];
+            std::snprintf(fastest, sizeof fastest, "%.0f\n", static_cast<double>(board.FastestUs()) / 1000);
+            if (!WriteFileAtomically(dir + "/fastest", fastest) || !WriteFileAtomically(dir + "/result", head + board.Program()))
+                return Fail("writing the result");
         }
         if (!out.empty()) {
             const ssize_t k = ::write(master, out.data(), out.size());

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # End to end: a BASIC program pasted from the command line into a board in
-# a process of its own (vexlume_board_peer) on a pseudo-terminal. The board
-# counts what its input buffer had to drop and keeps the lines it stored;
-# every line must arrive whole, none lost. Prints the board's count and how
-# long the paste took from its first byte to its last.
+# a process of its own (vexlume_board_peer: a row of its board table) on a
+# pseudo-terminal. The board counts what its input buffer had to drop and
+# keeps the lines it stored; every line must arrive whole, none lost. Prints
+# the board's count, how long the paste took from its first byte to the end
+# of its last line, and that time against the fastest lossless one the
+# board allows.
 #
-#   paste_board_e2e.sh VEXLUME PEER plain|quiet|fast [LINES] [--stall]
+#   paste_board_e2e.sh VEXLUME PEER BOARD [LINES] [--stall] [-- VEXLUME-OPTIONS...]
 #
 # --stall: once a few lines are in, the board stops the line towards it
 # (as a flow control line would) and itself (SIGSTOP) for longer than the
@@ -17,8 +19,13 @@ vexlume=$1 peer=$2 form=$3
 shift 3
 case $form in plain) lines=3 ;; quiet) lines=12 ;; *) lines=40 ;; esac
 stall=
-for a in "$@"; do
-    case $a in --stall) stall=1 lines=24 ;; *) lines=$a ;; esac
+while [ $# -gt 0 ]; do
+    case $1 in
+    --stall) stall=1 lines=24 ;;
+    --) shift; break ;;
+    *) lines=$1 ;;
+    esac
+    shift
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-board.XXXXXX")
 app= board=
@@ -40,7 +47,7 @@ for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
-"$vexlume" --paste "$work/prog.bas" ${stall:+--reconnect=60} "$port" >"$work/vexlume.log" 2>&1 &
+"$vexlume" --paste "$work/prog.bas" ${stall:+--reconnect=60} "$@" "$port" >"$work/vexlume.log" 2>&1 &
 app=$!
 
 if [ -n "$stall" ]; then
@@ -65,6 +72,8 @@ app=
 
 [ -s "$work/result" ] || { echo "the board never saw the end of the program"; cat "$work/vexlume.log"; exit 1; }
 head -1 "$work/result"
+awk -v t="$(head -1 "$work/result" | sed 's/.*, \([0-9]*\) ms$/\1/')" -v f="$(cat "$work/fastest")" \
+    'BEGIN { if (f > 0) printf "fastest lossless %d ms: %.2fx\n", f, t / f }'
 summary=$(head -1 "$work/result" | sed 's/, [0-9]* ms$//')
 chars=$(awk '{n += length($0)} END {print n}' "$work/expected")
 expected="$lines lines, $chars characters stored, 0 lost"

@@ -39,7 +39,8 @@ TEST(SplitConnectionText, AtTheLastColon) {
          ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600", ""}},
         {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:9600,7E1",
          ConnectionText{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", "9600", "7E1"}},
-        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", " 9600 ", ""}},
+        {" ttyUSB0 : 9600 ", ConnectionText{" ttyUSB0 ", "9600", ""}},  // the port is kept as typed
+        {"ttyUSB0:9600 , 7E1 ,", ConnectionText{"ttyUSB0", "9600", " 7E1 ,"}},
         {"ttyUSB0:", ConnectionText{"ttyUSB0", "38400", ""}},  // an empty rate is the default
         {"ttyUSB0:,8N2", ConnectionText{"ttyUSB0", "38400", "8N2"}},
         {"ttyUSB0:9600,7E1,xonxoff", ConnectionText{"ttyUSB0", "9600", "7E1,xonxoff"}},
@@ -86,7 +87,8 @@ TEST(LineSettingsFor, EveryFramingAndFlowForm) {
         {"9600,8N3", "baud=9600,8N3 parity=n data=8 stop=1"},
         {"9600,8N1,7E1", "baud=9600,8N1,7E1 parity=n data=8 stop=1"},
         {"9600,rtscts,xonxoff", "baud=9600,rtscts,xonxoff parity=n data=8 stop=1"},
-        {"9600,8N1,", "baud=9600,8N1, parity=n data=8 stop=1"},
+        {"9600,8N1,", "baud=9600 parity=n data=8 stop=1"},
+        {"9600 , 7E1 , xonxoff ,", "baud=9600 parity=e data=7 stop=1 xon=on"},
         {"9600,,8N1", "baud=9600,,8N1 parity=n data=8 stop=1"},
         {"9600,dtr", "baud=9600,dtr parity=n data=8 stop=1"},
     };
@@ -97,6 +99,61 @@ TEST(LineSettingsFor, EveryFramingAndFlowForm) {
     }
     EXPECT_EQ(LineSettingsFor("115200"), "baud=115200 parity=n data=8 stop=1");
 }
+
+// The line text's one grammar: what it takes, and for what it refuses the
+// words the user sees, quoting the part typed and saying what is allowed.
+struct GrammarRow {
+    const char* name;
+    std::string tail;      // after "ttyUSB0:"
+    std::string settings;  // what the device is asked for, when taken
+    std::string problem;   // else the refusal
+};
+
+void PrintTo(const GrammarRow& r, std::ostream* os) { *os << r.name; }
+
+class LineTextGrammar : public ::testing::TestWithParam<GrammarRow> {};
+
+TEST_P(LineTextGrammar, TakesOrRefusesWithTheUsersText) {
+    const GrammarRow& r = GetParam();
+    const std::optional<ConnectionText> c = SplitConnectionText("ttyUSB0:" + r.tail);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(ConnectionTextProblem(*c), r.problem);
+    if (r.problem.empty()) {
+        EXPECT_EQ(LineSettingsFor(*c), r.settings);
+    }
+    EXPECT_EQ(ParseLineSuffix(c->suffix).has_value(), r.problem.empty() || r.problem.starts_with("the baud rate"));
+}
+
+const std::string kBaudAdvice = "; give 50 to 12000000 in the digits 0-9, as in :115200";
+const std::string kItemAdvice =
+    "; after the baud rate give a framing as 8N1 or 7E1 (data bits 5-8, parity N, E, O, M or S, stop bits 1 or 2) "
+    "and a flow control (none, rtscts or xonxoff), each at most once";
+
+INSTANTIATE_TEST_SUITE_P(
+    Connect, LineTextGrammar,
+    ::testing::Values(
+        GrammarRow{"TrailingCommaAfterRate", "9600,", "baud=9600 parity=n data=8 stop=1", ""},
+        GrammarRow{"TrailingCommaAfterFraming", "9600,8N1,", "baud=9600 parity=n data=8 stop=1", ""},
+        GrammarRow{"BlanksAroundCommas", " 9600 , 7e1 ,\tXONXOFF , ", "baud=9600 parity=e data=7 stop=1 xon=on", ""},
+        GrammarRow{"EmptyRateIsDefault", ",rtscts", "baud=38400 parity=n data=8 stop=1 octs=on rts=hs", ""},
+        GrammarRow{"LowestAndLeadingZeros", "0050", "baud=0050 parity=n data=8 stop=1", ""},
+        GrammarRow{"Highest", "12000000", "baud=12000000 parity=n data=8 stop=1", ""},
+        GrammarRow{"Zero", "0", "", "the baud rate \"0\" is out of range" + kBaudAdvice},
+        GrammarRow{"BelowLowest", "49,8N1", "", "the baud rate \"49\" is out of range" + kBaudAdvice},
+        GrammarRow{"AboveHighest", "12000001", "", "the baud rate \"12000001\" is out of range" + kBaudAdvice},
+        GrammarRow{"Huge", "99999999999999999999", "",
+                   "the baud rate \"99999999999999999999\" is out of range" + kBaudAdvice},
+        GrammarRow{"Word", "fast", "", "the baud rate \"fast\" is not a number" + kBaudAdvice},
+        GrammarRow{"BlankInside", "96 00", "", "the baud rate \"96 00\" is not a number" + kBaudAdvice},
+        GrammarRow{"FullWidthDigits", "\xEF\xBC\x99\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x90", "",
+                   "the baud rate \"\\uFF19\\uFF16\\uFF10\\uFF10\" is not a number" + kBaudAdvice},
+        GrammarRow{"EmptyItem", "9600,,8N1", "", "two commas with nothing between them in \",8N1\"" + kItemAdvice},
+        GrammarRow{"TwoTrailingCommas", "9600,8N1,,", "", "two commas with nothing between them in \"8N1,,\"" + kItemAdvice},
+        GrammarRow{"UnknownItem", "9600, 9N1", "", "\"9N1\" is neither a framing nor a flow control" + kItemAdvice},
+        GrammarRow{"C1ControlItem", "9600,\xC2\x9B", "", "\"\\u009B\" is neither a framing nor a flow control" + kItemAdvice},
+        GrammarRow{"TwoFramings", "9600,8N1,7e1", "", "two framings, \"8N1\" and \"7e1\"" + kItemAdvice},
+        GrammarRow{"TwoFlows", "9600,rtscts,8N1,none", "", "two flow controls, \"rtscts\" and \"none\"" + kItemAdvice}),
+    [](const ::testing::TestParamInfo<GrammarRow>& row) { return std::string(row.param.name); });
 
 TEST(OfferPorts, PreselectsTheSavedPortAndRate) {
     const std::vector<SerialPortEntry> ports = {
@@ -295,6 +352,7 @@ TEST(ConnectFromText, EmptyPartsAndSuffixes) {
         std::string pending;  // the failure's text
         int32_t baud;
         LineFlow flow;
+        std::string advice = {};  // part of the advice under it
     } rows[] = {
         {":", false, empty, 0, LineFlow::None},
         {":115200", false, empty, 0, LineFlow::None},
@@ -303,12 +361,19 @@ TEST(ConnectFromText, EmptyPartsAndSuffixes) {
         {pty + ":,xonxoff", true, "", 38400, LineFlow::XonXoff},
         {pty + ":115200,8N2,rtscts", true, "", 115200, LineFlow::RtsCts},
         {pty + ":115200,7X1", false, "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"", 0,
-         LineFlow::None},
+         LineFlow::None, "\"7X1\" is neither a framing nor a flow control; after the baud rate give a framing as 8N1"},
+        {pty + ":0", false, "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"", 0, LineFlow::None,
+         "The baud rate \"0\" is out of range; give 50 to 12000000"},
+        {pty + ":9600, 8N1 ,", true, "", 9600, LineFlow::None},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         f.p.tt.settings.WriteString("CommPort", "before");
         EXPECT_EQ(f.command.ConnectFromText(r.text), r.opens) << f.p.term().link.CommErrorText.Peek();
+        // The advice quotes the user's words, never the device's settings text.
+        const std::string advice = f.p.term().link.CommErrorText.PeekDetail();
+        EXPECT_NE(advice.find(r.advice), std::string::npos) << advice;
+        EXPECT_EQ(advice.find("parity="), std::string::npos) << advice;
         EXPECT_EQ(f.p.term().link.CommErrorText.Take(), r.pending);
         if (!r.opens) {
             EXPECT_EQ(f.State(), kOffline);

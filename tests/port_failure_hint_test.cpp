@@ -215,6 +215,13 @@ TEST(PortHolder, FlockLineOfTheDeviceOnly) {
 TEST(VisiblePath, ControlsEscapedAndLongPathsShortenedInTheMiddle) {
     EXPECT_EQ(VisiblePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
     EXPECT_EQ(VisiblePath(std::string("/dev/tty\x1b[2J\n\x7f\x9b\\x", 17)), "/dev/tty\\x1B[2J\\x0A\\x7F\\x9B\\\\x");
+    // Only printable ASCII is itself: a full-width digit, a C1 control in
+    // UTF-8 and a byte that starts no character are each one escape, so the
+    // text stays valid UTF-8 and a look-alike digit shows.
+    EXPECT_EQ(VisiblePath("/dev/ttyUSB\xEF\xBC\x90"), "/dev/ttyUSB\\uFF10");
+    EXPECT_EQ(VisiblePath("/dev/tty\xC2\x9B" "2J"), "/dev/tty\\u009B2J");
+    EXPECT_EQ(VisiblePath("/dev/\xF0\x9F\x98\x80\xC3(\xE2\x82"), "/dev/\\U0001F600\\xC3(\\xE2\\x82");
+    EXPECT_EQ(VisiblePath("/dev/\xC0\xAF\xED\xA0\x80"), "/dev/\\xC0\\xAF\\xED\\xA0\\x80");  // overlong, surrogate
     const std::string huge = "/dev/" + std::string(4000, 'a') + "\x07" + "ttyUSB0";
     const std::string shown = VisiblePath(huge, 96);
     EXPECT_LE(shown.size(), 96u);
@@ -236,6 +243,12 @@ TEST(OpenPort, HostilePortNameIsShownSafely) {
     for (char c : advice) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << advice;
     EXPECT_LT(advice.size(), 300u);
     EXPECT_TRUE(Contains(advice, "\\x1B]0;owned\\x07")) << advice;
+
+    // A C1 control in UTF-8 is refused like a C0 one, and shown escaped.
+    OpenPort(tt.t, "/dev/tty\xC2\x9B" "2J", "baud=9600");
+    EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(22)  \"fake failure\"");
+    EXPECT_TRUE(Contains(tt.t.link.CommErrorText.PeekDetail(), "/dev/tty\\u009B2J holds control characters"))
+        << tt.t.link.CommErrorText.PeekDetail();
 }
 
 }  // namespace

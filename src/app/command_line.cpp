@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "serial/port_failure_hint.h"
 #include "session/port/connect.h"
 #include "session/setup/profiles.h"
 #include "session/setup/zoom.h"
@@ -171,7 +172,7 @@ bool FinishPort(CommandLine& cl, LineOptions& line) {
     if (!cl.connect.empty()) {
         const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
         if (const std::string problem = c ? ConnectionTextProblem(*c) : std::string(); !problem.empty())
-            return Fail(cl, problem + " in '" + cl.connect + "'", false), false;
+            return Fail(cl, "'" + VisiblePath(cl.connect) + "': " + problem, false), false;
         if (line.flowGiven && c && !c->suffix.empty()) {
             const std::optional<LineChoice> own = ParseLineSuffix(c->suffix);
             if (own && own->flow != LineFlow::None && own->flow != line.flowChoice)
@@ -182,8 +183,16 @@ bool FinishPort(CommandLine& cl, LineOptions& line) {
     }
     if (line.flowGiven && line.flowChoice != LineFlow::None) {
         cl.flowSuffix = "," + std::string(FlowWord(line.flowChoice));
-        if (!cl.connect.empty())
-            cl.connect += SplitConnectionText(cl.connect) ? cl.flowSuffix : ":" + std::string(kDefaultBaud) + cl.flowSuffix;
+        if (!cl.connect.empty()) {
+            // After the text's own trailing comma, if it has one: a second would be an empty item.
+            if (SplitConnectionText(cl.connect)) {
+                while (!cl.connect.empty() && (cl.connect.back() == ' ' || cl.connect.back() == '\t')) cl.connect.pop_back();
+                if (cl.connect.back() == ',') cl.connect.pop_back();
+                cl.connect += cl.flowSuffix;
+            } else {
+                cl.connect += ":" + std::string(kDefaultBaud) + cl.flowSuffix;
+            }
+        }
     }
     return true;
 }
@@ -212,7 +221,7 @@ std::string UsageText() {
            "\n"
            "  PORT[:BAUD[,FRAMING][,FLOW]]\n"
            "               connect at start-up, e.g. ttyUSB0:115200 or /dev/ttyACM0;\n"
-           "               BAUD defaults to 38400, FRAMING to 8N1 (data bits 5-8,\n"
+           "               BAUD 50 to 12000000, default 38400; FRAMING 8N1 (data bits 5-8,\n"
            "               parity N/E/O/M/S, stop bits 1 or 2: ttyUSB0:9600,7E1), FLOW to\n"
            "               none (rtscts, xonxoff). Without it the program starts offline\n"
            "               and connects from the context menu (right click).\n"

@@ -1,6 +1,7 @@
 #include "serial/port_failure_hint.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "serial/failure_steps.h"
@@ -11,21 +12,65 @@ namespace {
 
 constexpr std::string_view kEllipsis = "...";
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+constexpr char kHex[] = "0123456789ABCDEF";
 
-// The path as display pieces, one per byte, so shortening keeps escapes whole.
+std::string Hex(uint32_t v, int digits) {
+    std::string s(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kHex[v & 0xF];
+    return s;
+}
+
+// The length of the well-formed UTF-8 sequence at s[i] and its code point,
+// or 0 for a byte that starts none (overlong forms and surrogates included).
+size_t Utf8At(std::string_view s, size_t i, uint32_t& cp) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    struct Lead {
+        unsigned char first, last;
+        size_t length;
+        uint32_t bits, min;
+    };
+    static constexpr Lead kLeads[] = {{0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
+    size_t n = 0;
+    uint32_t min = 0;
+    for (const Lead& l : kLeads) {
+        if (c >= l.first && c <= l.last) {
+            n = l.length;
+            cp = c & l.bits;
+            min = l.min;
+        }
+    }
+    if (n == 0) return 0;
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// The path as display pieces, one per character, so shortening keeps
+// escapes whole. Only printable ASCII is shown as itself: a device path is
+// ASCII, so anything else is a slip worth seeing (a full-width digit looks
+// like a digit, a C1 control would act on the terminal), and a byte that
+// starts no UTF-8 character would break the message's own encoding.
 std::vector<std::string> Pieces(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::vector<std::string> out;
     out.reserve(path.size());
-    for (char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsControl(c))
-            out.push_back(std::string{'\\', 'x', kHex[c >> 4], kHex[c & 0xF]});
-        else if (c == '\\')
-            out.emplace_back("\\\\");
-        else
-            out.emplace_back(1, ch);
+    for (size_t i = 0; i < path.size();) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        uint32_t cp = 0;
+        if (c >= 0x20 && c < 0x7F) {
+            out.emplace_back(c == '\\' ? "\\\\" : std::string(1, path[i]));
+            ++i;
+        } else if (const size_t n = c >= 0x80 ? Utf8At(path, i, cp) : 0; n > 0) {
+            out.push_back(cp > 0xFFFF ? "\\U" + Hex(cp, 8) : "\\u" + Hex(cp, 4));
+            i += n;
+        } else {
+            out.push_back("\\x" + Hex(c, 2));
+            ++i;
+        }
     }
     return out;
 }
@@ -123,7 +168,11 @@ std::string PortFailureHint(std::string_view step, int code, std::string_view de
         if (!AllDigits(baud))
             return "The baud rate " + Quoted(baud) + " for " + port + " is not a number. Type it in digits, for example " +
                    port + ":115200.";
-        return "The line settings " + Quoted(settings) + " for " + port + " are not understood.";
+        // Digits the device still refused: zero or a rate past its range.
+        if (AllDigits(baud))
+            return "The baud rate " + Quoted(baud) + " for " + port + " is out of range. Give 50 to 12000000, for example " +
+                   port + ":115200.";
+        return "The line settings for " + port + " are not understood. Give them as " + port + ":9600,8N1.";
     }
     if (step == kConfigureStepName) {
         // The driver kept the rate but changed the framing or the handshake.

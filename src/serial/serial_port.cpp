@@ -43,7 +43,11 @@ int PathRefusal(const std::string& path) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 || u == 0x7F;
     });
-    if (control) return EINVAL;
+    // A C1 control as UTF-8 (U+0080..U+009F) acts on a terminal just the same.
+    bool c1 = false;
+    for (size_t i = 0; i + 1 < path.size() && !c1; ++i)
+        c1 = path[i] == '\xC2' && static_cast<unsigned char>(path[i + 1]) < 0xA0 && static_cast<unsigned char>(path[i + 1]) >= 0x80;
+    if (control || c1) return EINVAL;
     if (path.size() > kMaxPathLength) return ENAMETOOLONG;
     return 0;
 }

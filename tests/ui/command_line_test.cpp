@@ -79,8 +79,12 @@ TEST(CommandLine, LineOptions) {
         {{"--rts", "pulse", "ttyS0"}, "", {}, {}, "--rts takes on or off, not 'pulse'"},
         {{"--rts", "off"}, "", {}, {}, "--rts needs a port to apply to"},
         {{"--flow", "rtscts", "ttyS0:9600,xonxoff"}, "", {}, {}, "disagree"},
-        {{":"}, "", {}, {}, "the port name is empty in ':'"},
-        {{":115200"}, "", {}, {}, "the port name is empty in ':115200'"},
+        {{":"}, "", {}, {}, "':': the port name is empty"},
+        {{":115200"}, "", {}, {}, "':115200': the port name is empty"},
+        {{"ttyUSB0:0"}, "", {}, {}, "'ttyUSB0:0': the baud rate \"0\" is out of range; give 50 to 12000000"},
+        {{"ttyUSB0:9600,8N1,7E1"}, "", {}, {}, "'ttyUSB0:9600,8N1,7E1': two framings, \"8N1\" and \"7E1\""},
+        {{"tty\x1b[2J:fast"}, "", {}, {}, "'tty\\x1B[2J:fast': the baud rate \"fast\" is not a number"},
+        {{"--flow", "xonxoff", "ttyUSB0:9600,8N1, "}, "ttyUSB0:9600,8N1,xonxoff"},
     };
     for (const Row& r : rows) {
         std::string what;

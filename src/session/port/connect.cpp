@@ -2,29 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "model/terminal.h"
 #include "serial/failure_steps.h"
+#include "serial/port_failure_hint.h"
 #include "serial/serial_port.h"
 
 namespace vex {
-
-std::optional<ConnectionText> SplitConnectionText(std::string_view text) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    ConnectionText c{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)), {}};
-    if (const size_t comma = c.baud.find(','); comma != std::string::npos) {
-        c.suffix = c.baud.substr(comma + 1);
-        c.baud.resize(comma);
-    }
-    if (c.baud.empty()) c.baud = kDefaultBaud;
-    return c;
-}
-
-std::string ConnectionTextProblem(const ConnectionText& c) {
-    if (c.port.empty()) return "the port name is empty";
-    return {};
-}
 
 namespace {
 
@@ -32,6 +17,26 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 bool SameWord(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The suffix's items, blanks around each trimmed; the last one empty when
+// the text ends in a comma.
+std::vector<std::string_view> SuffixItems(std::string_view suffix) {
+    std::vector<std::string_view> items;
+    for (;;) {
+        const size_t comma = suffix.find(',');
+        items.push_back(TrimBlanks(suffix.substr(0, comma)));
+        if (comma == std::string_view::npos) return items;
+        suffix.remove_prefix(comma + 1);
+    }
 }
 
 // "7E1": data bits, parity letter, stop bits, in any case.
@@ -57,26 +62,89 @@ bool ParseFlow(std::string_view item, LineFlow& out) {
     return false;
 }
 
+// The user's text in quotes, as it can be shown (escapes for anything that
+// is not printable ASCII: a full-width digit is seen as not a digit).
+std::string Quote(std::string_view text) { return "\"" + VisiblePath(text, 40) + "\""; }
+
+constexpr char kBaudAdvice[] = "give 50 to 12000000 in the digits 0-9, as in :115200";
+constexpr char kItemAdvice[] =
+    "after the baud rate give a framing as 8N1 or 7E1 (data bits 5-8, parity N, E, O, M or S, stop bits 1 or 2) "
+    "and a flow control (none, rtscts or xonxoff), each at most once";
+
+std::string BaudProblem(std::string_view baud) {
+    if (!std::all_of(baud.begin(), baud.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "the baud rate " + Quote(baud) + " is not a number; " + kBaudAdvice;
+    // Leading zeros do not make a rate larger.
+    const std::string_view digits = baud.substr(std::min(baud.find_first_not_of('0'), baud.size()));
+    uint64_t rate = 0;
+    if (digits.size() <= 9)
+        for (char c : digits) rate = rate * 10 + static_cast<uint64_t>(c - '0');
+    if (digits.size() > 9 || rate < kMinBaudRate || rate > kMaxBaudRate)
+        return "the baud rate " + Quote(baud) + " is out of range; " + kBaudAdvice;
+    return {};
+}
+
+// What is wrong with a suffix's items, or empty; choice filled when nothing is.
+std::string SuffixProblem(std::string_view suffix, LineChoice& choice) {
+    const std::vector<std::string_view> items = SuffixItems(suffix);
+    std::string_view framing, flow;  // as typed, once seen
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string_view item = items[i];
+        if (item.empty()) {
+            if (i + 1 == items.size()) break;  // the one trailing comma
+            return "two commas with nothing between them in " + Quote(suffix) + "; " + kItemAdvice;
+        }
+        LineChoice parsed;
+        if (ParseFraming(item, parsed)) {
+            if (!framing.empty())
+                return "two framings, " + Quote(framing) + " and " + Quote(item) + "; " + kItemAdvice;
+            framing = item;
+            choice.dataBits = parsed.dataBits;
+            choice.parity = parsed.parity;
+            choice.stopBits = parsed.stopBits;
+        } else if (ParseFlow(item, parsed.flow)) {
+            if (!flow.empty()) return "two flow controls, " + Quote(flow) + " and " + Quote(item) + "; " + kItemAdvice;
+            flow = item;
+            choice.flow = parsed.flow;
+        } else {
+            return Quote(item) + " is neither a framing nor a flow control; " + kItemAdvice;
+        }
+    }
+    return {};
+}
+
+// A problem's words as the advice under a failure: capital first, full stop.
+std::string AsSentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text + ".";
+}
+
 }  // namespace
+
+std::optional<ConnectionText> SplitConnectionText(std::string_view text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view tail = text.substr(colon + 1);
+    const size_t comma = tail.find(',');
+    ConnectionText c{std::string(text.substr(0, colon)), std::string(TrimBlanks(tail.substr(0, comma))), {}};
+    if (comma != std::string_view::npos) c.suffix = std::string(tail.substr(comma + 1));
+    if (c.baud.empty()) c.baud = kDefaultBaud;
+    return c;
+}
+
+std::string ConnectionTextProblem(const ConnectionText& c) {
+    if (c.port.empty()) return "the port name is empty";
+    if (std::string problem = BaudProblem(c.baud); !problem.empty()) return problem;
+    LineChoice unused;
+    return SuffixProblem(c.suffix, unused);
+}
 
 std::string_view FlowWord(LineFlow flow) { return kFlowWords[static_cast<size_t>(flow)]; }
 
 std::optional<LineChoice> ParseLineSuffix(std::string_view suffix) {
     LineChoice choice;
-    if (suffix.empty()) return choice;
-    bool framing = false, flow = false;
-    for (;;) {
-        const size_t comma = suffix.find(',');
-        const std::string_view item = suffix.substr(0, comma);
-        if (!framing && ParseFraming(item, choice))
-            framing = true;
-        else if (!flow && ParseFlow(item, choice.flow))
-            flow = true;
-        else
-            return std::nullopt;  // empty, unknown or named twice
-        if (comma == std::string_view::npos) return choice;
-        suffix.remove_prefix(comma + 1);
-    }
+    if (!SuffixProblem(suffix, choice).empty()) return std::nullopt;
+    return choice;
 }
 
 std::string LineSettingsFor(std::string_view baud) {
@@ -144,8 +212,14 @@ void ConnectCommand::Remember(const std::string& text) {
 
 bool ConnectCommand::TryOpen(const ConnectionText& c) {
     if (const std::string problem = ConnectionTextProblem(c); !problem.empty()) {
-        // Said before any device is asked: "/dev/" would only answer "Is a directory".
-        t_.link.CommErrorText.Set(SerialFailureText(kOpenStepName, EINVAL, problem));
+        // Said before any device is asked: "/dev/" would only answer "Is a
+        // directory", and a line text the device cannot read fails where the
+        // device would, with the user's own words as the advice.
+        if (c.port.empty())
+            t_.link.CommErrorText.Set(SerialFailureText(kOpenStepName, EINVAL, problem));
+        else
+            t_.link.CommErrorText.Set(SerialFailureText(kParseSettingsStepName, EINVAL, t_.io.device->ErrorText(EINVAL)),
+                                      AsSentence(problem));
         return false;
     }
     if (open_)

@@ -6,13 +6,18 @@
 // The connection text is "port:baud", e.g. "ttyUSB0:38400". It is split at
 // its last colon, since a Linux device path may hold colons of its own
 // (/dev/serial/by-path/pci-0000:00:14.0-...) and a baud rate never does.
-// The baud rate may carry a line suffix after a comma, as other serial
-// tools' users type it: a framing ("7E1": data bits 5-8, parity N/E/O/M/S,
-// stop bits 1 or 2) and a flow control ("rtscts", "xonxoff", "none"), each
-// at most once, in either order: "ttyUSB0:9600,7E1,xonxoff".
+// What follows the colon is the line text, one grammar for the dialog's
+// saved texts, the typed query and the command line:
+//     BAUD [, ITEM [, ITEM]] [,]
+// BAUD is 50 to 12000000 in the digits 0-9, 38400 when empty; an ITEM is a
+// framing ("7E1": data bits 5-8, parity N/E/O/M/S, stop bits 1 or 2) or a
+// flow control ("rtscts", "xonxoff", "none"), each at most once, in either
+// order, in any case; blanks around a comma are allowed, and so is one
+// trailing comma: "ttyUSB0:9600, 7E1, xonxoff,".
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,11 +53,19 @@ struct ConnectionText {
 };
 
 // Port, baud rate and suffix, split at the last colon and then at the first
-// comma after it; nothing is trimmed. Empty without a colon.
+// comma after it; the baud rate's blanks are trimmed, the port and the
+// suffix are kept as typed. Empty without a colon.
 std::optional<ConnectionText> SplitConnectionText(std::string_view text);
 
+// The lowest and highest baud rates the line text takes: the slowest rate a
+// termios driver names, and the fastest USB adapters' rate.
+inline constexpr uint32_t kMinBaudRate = 50;
+inline constexpr uint32_t kMaxBaudRate = 12000000;
+
 // What is wrong with a connection text before any port is tried, in words
-// for the user ("the port name is empty"); empty when nothing is.
+// for the user that quote the part typed and say what is allowed ("the port
+// name is empty", "the baud rate \"0\" is out of range; give 50 to ...");
+// empty when nothing is.
 std::string ConnectionTextProblem(const ConnectionText& c);
 
 // The line a suffix asks for; 8N1 without flow control when it is empty.
@@ -63,7 +76,7 @@ struct LineChoice {
     LineFlow flow = LineFlow::None;
     friend bool operator==(const LineChoice&, const LineChoice&) = default;
 };
-// Nothing when the suffix cannot be parsed.
+// Nothing when the suffix breaks the grammar above.
 std::optional<LineChoice> ParseLineSuffix(std::string_view suffix);
 
 // The framings and flow controls the dialog offers, in list order, as the
@@ -76,8 +89,9 @@ inline constexpr std::array<std::string_view, 3> kFlowWords = {"none", "rtscts",
 std::string_view FlowWord(LineFlow flow);
 
 // "baud=<baud> parity=n data=8 stop=1": the line the command asks for when
-// the text has no suffix. The baud rate is not checked here; one that is
-// not a number fails inside OpenPort at "BuildCommDCB".
+// the text has no suffix. The baud rate is not checked here (the command
+// refuses a bad one first, by ConnectionTextProblem); the device would
+// refuse it inside OpenPort at "BuildCommDCB".
 std::string LineSettingsFor(std::string_view baud);
 // The same for a whole connection text: its framing in the same syntax
 // ("baud=9600 parity=e data=7 stop=1"), then " octs=on rts=hs" for RTS/CTS

@@ -183,6 +183,28 @@ void BM_PollPort(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PollPort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The scroll flood with a full history of 10,000 and of 1,000,000 rows:
+// each scrolled row is stored and lets the oldest go, and a deep ring must
+// cost no more a row than a shallow one.
+void RunAtDepth(benchmark::State& state, const std::string& stream) {
+    Rig rig;
+    rig.t.history.SetCapacity(static_cast<int>(state.range(0)));
+    while (rig.t.history.Size() < rig.t.history.Capacity()) rig.Run(stream);
+    for (auto _ : state) rig.Run(stream);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+}
+void BM_ShortLinesAtDepth(benchmark::State& state) {
+    static const std::string s = ShortLines();
+    RunAtDepth(state, s);
+}
+void BM_PlainTextAtDepth(benchmark::State& state) {
+    static const std::string s = PlainText();
+    RunAtDepth(state, s);
+}
+
+BENCHMARK(BM_ShortLinesAtDepth)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextAtDepth)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncAfterLines)->Arg(1)->Arg(3)->Arg(24)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLogged)->Unit(benchmark::kMillisecond);

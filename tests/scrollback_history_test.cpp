@@ -1,7 +1,8 @@
 // The scrollback history: what goes in (the rows a full-screen scroll loses,
 // with their looks), what does not (a region's scroll, a scroll down), the
 // ring's wrap, capacity 0, what keeps it (reset, clearing, a font change),
-// the ScrollbackLines setting, and the view's lines, search and copy over it.
+// the ScrollbackLines setting, and the view's lines, search and copy over it,
+// the search also stepped on a budget of rows.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -12,6 +13,7 @@
 #include "session/setup/settings.h"
 #include "terminal_fixture.h"
 #include "texttools/scrollback_text.h"
+#include "texttools/text_search.h"
 
 namespace vex::test {
 namespace {
@@ -142,6 +144,63 @@ TEST(ScrollbackText, NumbersHistoryThenScreenAndFindsAcrossThem) {
 
     EXPECT_EQ(SelectedText(text, {1, 28}, {6, 30}, kCharsetOem), "row 29\nrow 30\nrow 31");
     EXPECT_EQ(SelectedText(text, {1, 52}, {80, 99}, kCharsetOem), "row 53\nlast");
+}
+
+// A sliced search over the history and the screen: no step reads more
+// rows than its budget, and every step's answer is the one-go search's.
+TEST(TextSearch, SteppedOnABudgetFindsWhatTheWholeSearchFinds) {
+    TestTerminal tt;
+    tt.t.history.SetCapacity(3000);
+    tt.Feed(Numbered(1, 4000) + "the end");
+    const ScrollbackText text(tt.t);
+    struct Case {
+        const char* needle;
+        ViewCell from;
+        bool forward;
+    } cases[] = {
+        {"row 3990", {1, text.FirstRow()}, true},   // near the end: most of the rows first
+        {"row 2500", {1, text.EndRow() - 1}, true}, // found after the wrap
+        {"ROW 1001", {1, text.FirstRow() + 5}, false},
+        {"the end", {1, text.FirstRow() + 1500}, false},  // backward, wraps to the screen
+        {"nowhere", {1, 2000}, true},
+        {"nowhere", {1, 2000}, false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ViewCell> whole = FindText(text, c.needle, c.from, c.forward);
+        TextSearch search(text, c.needle, c.from, c.forward);
+        int steps = 0;
+        for (int64_t read = 0; !search.Done(); read = search.RowsRead()) {
+            search.Step(100);
+            EXPECT_LE(search.RowsRead() - read, 100) << c.needle;
+            ++steps;
+        }
+        EXPECT_EQ(search.Found(), whole) << c.needle;
+        EXPECT_GT(steps, 1) << c.needle;
+        if (!whole) {
+            EXPECT_GE(search.RowsRead(), text.EndRow() - text.FirstRow()) << c.needle;
+        }
+    }
+    // The only match, from itself: found again once the search comes round.
+    const ViewCell last{1, text.EndRow() - 1};
+    EXPECT_EQ(FindText(text, "the end", last, true), last);
+    EXPECT_EQ(FindText(text, "the end", last, false), last);
+    EXPECT_FALSE(FindText(text, std::string(81, 'r'), {1, text.FirstRow()}, true).has_value());
+}
+
+// Rows arrive between the steps and push the oldest out of the ring: the
+// search goes on over what stands, and finds a row that came meanwhile.
+TEST(TextSearch, GoesOnOverRowsThatMoveBetweenSteps) {
+    TestTerminal tt;
+    tt.t.history.SetCapacity(500);
+    tt.Feed(Numbered(1, 600));
+    const ScrollbackText text(tt.t);
+    TextSearch search(text, "late row", {1, text.FirstRow()}, true);
+    search.Step(50);
+    tt.Feed(Numbered(601, 1400) + "late row\r\n");
+    while (!search.Step(50)) {
+    }
+    ASSERT_TRUE(search.Found().has_value());
+    EXPECT_EQ(LineText(text.Row(search.Found()->row)), "late row");
 }
 
 }  // namespace

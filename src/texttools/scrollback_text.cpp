@@ -1,5 +1,7 @@
 #include "texttools/scrollback_text.h"
 
+#include <algorithm>
+
 #include "model/terminal.h"
 
 namespace vex {
@@ -17,8 +19,27 @@ ViewRow ScrollbackText::Row(int64_t row) const {
         const ScreenTextGrid& grid = t_.screen.ScreenText;
         return {{reinterpret_cast<const char*>(grid.Row(r)), kScreenCols}, t_.text.SlotAttrs(grid.Slot(r))};
     }
-    const ScrollbackHistory::Row& h = t_.history.At(static_cast<uint64_t>(row));
-    return {{reinterpret_cast<const char*>(h.chars.data()), kScreenCols}, h.attrs.data()};
+    const ScrollbackHistory& history = t_.history;
+    const uint64_t n = static_cast<uint64_t>(row);
+    Unpacked* u = nullptr;
+    for (Unpacked& held : unpacked_)
+        if (held.generation == history.Generation() && held.row == n) u = &held;
+    if (!u) {
+        u = &unpacked_[nextUnpacked_];
+        nextUnpacked_ = (nextUnpacked_ + 1) % kUnpackedRows;
+        u->generation = history.Generation();
+        u->row = n;
+        u->cells = history.At(n);
+    }
+    return {{reinterpret_cast<const char*>(u->cells.chars.data()), kScreenCols}, u->cells.attrs.data()};
+}
+
+void ScrollbackText::ForEachRowText(int64_t from, int64_t to, const EachRowText& each) const {
+    const int64_t screen = ScreenRow();
+    if (from < screen)
+        t_.history.ForEachText(static_cast<uint64_t>(from), static_cast<uint64_t>(std::min(to, screen)),
+                               [&](uint64_t n, std::string_view text) { each(static_cast<int64_t>(n), text); });
+    for (int64_t r = std::max(from, screen); r < to; ++r) each(r, Row(r).chars);
 }
 
 }  // namespace vex

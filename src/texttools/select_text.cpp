@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/code_pages.h"
+#include "texttools/text_search.h"
 
 namespace vex {
 
@@ -93,33 +94,10 @@ std::string TextInCharset(std::u16string_view text, uint8_t charset) {
 }
 
 std::optional<ViewCell> FindText(const ViewText& text, std::string_view needle, ViewCell from, bool forward) {
-    const int64_t first = text.FirstRow(), end = text.EndRow();
-    const int64_t count = end - first;
-    if (needle.empty() || count <= 0) return std::nullopt;
-    const int64_t start = std::clamp(from.row, first, end - 1);
-    // Every line once, starting and ending on from's own line, so a match
-    // on its other side is found last.
-    for (int64_t step = 0; step <= count; ++step) {
-        const int64_t offset = forward ? step : -step;
-        const int64_t r = first + (((start - first + offset) % count) + count) % count;
-        const std::string line = LineText(text.Row(r));
-        std::optional<int> pick;
-        ForEachMatch(line, needle, [&](int col) {
-            const bool onStart = r == start;
-            if (forward) {
-                if (pick) return;
-                if (step == 0 && onStart && col <= from.col) return;
-                if (step == count && col > from.col) return;
-                pick = col;
-            } else {
-                if (step == 0 && onStart && col >= from.col) return;
-                if (step == count && col < from.col) return;
-                pick = col;  // the last one left of from
-            }
-        });
-        if (pick) return ViewCell{*pick, r};
+    TextSearch search(text, needle, from, forward);
+    while (!search.Step(kSearchSliceRows)) {
     }
-    return std::nullopt;
+    return search.Found();
 }
 
 }  // namespace vex

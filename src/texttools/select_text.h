@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,13 +38,24 @@ struct ViewRow {
     const CellAttr* attrs = nullptr;
 };
 
-// The numbered lines a view can show, FirstRow() to EndRow() - 1.
+// The numbered lines a view can show, FirstRow() to EndRow() - 1. A row
+// Row() gives stays valid until the text changes or Row() has been asked
+// for a few others.
 class ViewText {
 public:
+    // A row's number and bytes that read as its line (LineText), perhaps
+    // without its trailing blanks.
+    using EachRowText = std::function<void(int64_t row, std::string_view chars)>;
+
     virtual ~ViewText() = default;
     virtual int64_t FirstRow() const = 0;
     virtual int64_t EndRow() const = 0;
     virtual ViewRow Row(int64_t row) const = 0;
+    // The rows from..to-1 in order, as a search reads them: at a sequential
+    // read's cost, the looks left out.
+    virtual void ForEachRowText(int64_t from, int64_t to, const EachRowText& each) const {
+        for (int64_t r = from; r < to; ++r) each(r, Row(r).chars);
+    }
 };
 
 // The select-and-copy view's snapshot as numbered lines 1..24.

@@ -18,6 +18,7 @@
 #include "app/ui/form1.h"
 #include "app/ui/scrollback_view.h"
 #include "app/ui/select_view.h"
+#include "model/terminal.h"
 #include "serial_pty.h"
 #include "isolated_settings.h"
 #include "widget_app.h"
@@ -189,6 +190,39 @@ TEST(ScrollbackView, FollowsArrivingLinesOnlyFromTheEnd) {
     EXPECT_TRUE(view->AtEnd());
     w.Receive(Numbered(81, 81));
     EXPECT_TRUE(view->AtEnd());
+}
+
+// A search longer than one slice gives the window back after the slice and
+// goes on between its events: rows that arrive meanwhile are taken, and
+// the match is shown once the search reaches it.
+TEST(ScrollbackView, ALongSearchGoesOnBetweenTheWindowsEvents) {
+    Window w;
+    Terminal& t = w.form.Term();
+    t.history.SetCapacity(3 * kSearchSliceRows);
+    ScrollbackHistory::Row row;
+    row.attrs.fill(MakeGlyphAttr(15, 0, 0));
+    const int needleRow = 3 * kSearchSliceRows - 100;
+    for (int i = 0; i < 3 * kSearchSliceRows; ++i) {
+        row.chars.fill(' ');
+        const std::string text = i == needleRow ? "needle in the hay" : "hay " + std::to_string(i);
+        std::copy(text.begin(), text.end(), row.chars.begin());
+        t.history.Push(row.chars.data(), row.attrs.data());
+    }
+    w.OpenWithAltH();
+    ScrollbackView* view = w.View();
+    ASSERT_TRUE(view->isVisible());
+    // From the end: forward wraps to the oldest rows, most of them before the match.
+    EXPECT_FALSE(view->Find(QStringLiteral("NEEDLE"), true));
+    EXPECT_TRUE(view->Searching());
+    w.Receive("more\r\n");
+    EXPECT_TRUE(w.WaitFor([view] { return !view->Searching(); }));
+    EXPECT_EQ(view->Page()->Selection(), "needle");
+    EXPECT_LE(view->TopRow(), needleRow);
+    EXPECT_GT(view->TopRow() + kScreenRows, needleRow);
+    // Closing the view mid-search ends the search.
+    EXPECT_FALSE(view->Find(QStringLiteral("nowhere at all"), true));
+    view->Close();
+    EXPECT_FALSE(view->Searching());
 }
 
 }  // namespace

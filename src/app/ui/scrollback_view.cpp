@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/ui/select_view.h"
@@ -55,6 +56,9 @@ ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), 
     connect(findEdit_, &QLineEdit::returnPressed, this,
             [this] { FindFromBar(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     findBar_->hide();
+    searchSlices_ = new QTimer(this);
+    searchSlices_->setInterval(0);
+    connect(searchSlices_, &QTimer::timeout, this, [this] { StepSearch(); });
     hide();
 }
 
@@ -90,6 +94,7 @@ void ScrollbackView::Open() {
 }
 
 void ScrollbackView::Close() {
+    CancelSearch();
     findBar_->hide();
     findEdit_->clear();
     findState_->clear();
@@ -135,21 +140,43 @@ void ScrollbackView::OpenFind() {
 }
 
 bool ScrollbackView::Find(const QString& text, bool forward) {
+    CancelSearch();
     const uint8_t charset = t_.cell.Font ? t_.cell.Font->Charset() : kCharsetOem;
-    const std::string needle = TextInCharset(text.toStdU16String(), charset);
+    needle_ = TextInCharset(text.toStdU16String(), charset);
     const ViewCell from = found_ ? *found_ : ViewCell{0, top_};
-    found_ = FindText(text_, needle, from, forward);
-    page_->MarkMatches(needle, found_);
-    if (!found_) {
-        findState_->setText(needle.empty() ? QString() : QStringLiteral("not found"));
+    search_ = std::make_unique<TextSearch>(text_, needle_, from, forward);
+    if (!search_->Step(kSearchSliceRows)) {
+        findState_->setText(QStringLiteral("searching…"));
+        searchSlices_->start();
         return false;
+    }
+    ShowFound();
+    return found_.has_value();
+}
+
+void ScrollbackView::StepSearch() {
+    if (search_ && search_->Step(kSearchSliceRows)) ShowFound();
+}
+
+void ScrollbackView::CancelSearch() {
+    searchSlices_->stop();
+    search_.reset();
+}
+
+void ScrollbackView::ShowFound() {
+    searchSlices_->stop();
+    found_ = search_->Found();
+    search_.reset();
+    page_->MarkMatches(needle_, found_);
+    if (!found_) {
+        findState_->setText(needle_.empty() ? QString() : QStringLiteral("not found"));
+        return;
     }
     findState_->clear();
     // The match is selected, so Ctrl+C copies what was found.
-    page_->Select(*found_, {found_->col + static_cast<int>(needle.size()) - 1, found_->row});
+    page_->Select(*found_, {found_->col + static_cast<int>(needle_.size()) - 1, found_->row});
     // A match off the page brings its row to the page's middle.
     if (found_->row < top_ || found_->row >= top_ + kScreenRows) ScrollTo(found_->row - kScreenRows / 2);
-    return true;
 }
 
 bool ScrollbackView::eventFilter(QObject* watched, QEvent* e) {

@@ -2,7 +2,8 @@
 // rows over the text layer, drawn by the select-and-copy view's own page
 // (SelectView) in the text's colours. The wheel, PageUp/PageDown, Home/End,
 // the arrows and the scroll bar move through it; Ctrl+F opens a find bar
-// (Enter or F3 next, Shift with them previous) that marks the matches; the
+// (Enter or F3 next, Shift with them previous) that marks the matches, and
+// searches a deep history a slice per pass of the event loop; the
 // mouse selects and Ctrl+C copies. The window closes it on Escape and sends
 // nothing to the port while it is open. Bytes that arrive meanwhile are
 // taken as always; the page follows them only while it stands at the end.
@@ -11,14 +12,17 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "texttools/scrollback_text.h"
+#include "texttools/text_search.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class QTimer;
 
 namespace vex {
 
@@ -44,7 +48,10 @@ public:
     void ScrollBy(int64_t rows) { ScrollTo(top_ + rows); }
     // Ctrl+F, and a search for text as the find bar runs it.
     void OpenFind();
+    // Starts the search and reads its first slice: true when that found
+    // it; a search it did not finish goes on a slice per event-loop pass.
     bool Find(const QString& text, bool forward);
+    bool Searching() const { return search_ != nullptr; }
     SelectView* Page() const { return page_; }
     // Escape released in the find bar, which keeps it from the window.
     std::function<void()> onEscape;
@@ -59,6 +66,10 @@ private:
     void SyncScrollBar();
     void Layout();
     void FindFromBar(bool forward);
+    // One slice of the search under way; its outcome once it is over.
+    void StepSearch();
+    void ShowFound();
+    void CancelSearch();
 
     Terminal& t_;
     ScrollbackText text_;
@@ -71,6 +82,9 @@ private:
     bool atEnd_ = true;
     bool syncing_ = false;
     std::optional<ViewCell> found_;
+    std::unique_ptr<TextSearch> search_;  // the search under way, if any
+    std::string needle_;                  // what it looks for, in the font's charset
+    QTimer* searchSlices_ = nullptr;      // steps it between the window's events
 };
 
 }  // namespace vex

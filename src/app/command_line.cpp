@@ -96,6 +96,13 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         cl.reconnectSeconds = std::stoi(n);
         return Read::Taken;
     }
+    if (a.rfind("--connect-timeout=", 0) == 0) {
+        const std::string n = a.substr(18);
+        if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) == 0)
+            return Fail(cl, "--connect-timeout takes a number of seconds from 1 to 9999");
+        cl.connectTimeoutSeconds = std::stoi(n);
+        return Read::Taken;
+    }
     if (a == "--demo") {
         cl.demo = true;
         return Read::Taken;
@@ -221,6 +228,9 @@ std::string UsageText() {
            "\n"
            "  PORT[:BAUD[,FRAMING][,FLOW]]\n"
            "               connect at start-up, e.g. ttyUSB0:115200 or /dev/ttyACM0;\n"
+           "               PORT may be a board on another machine: rfc2217://HOST:PORT\n"
+           "               (the whole line, through ser2net), telnet://HOST:PORT,\n"
+           "               tcp://HOST:PORT (raw bytes) or unix:PATH (a UNIX socket);\n"
            "               BAUD 50 to 12000000, default 38400; FRAMING 8N1 (data bits 5-8,\n"
            "               parity N/E/O/M/S, stop bits 1 or 2: ttyUSB0:9600,7E1), FLOW to\n"
            "               none (rtscts, xonxoff). Without it the program starts offline\n"
@@ -240,6 +250,8 @@ std::string UsageText() {
            "  --reconnect[=SECONDS]\n"
            "               after the port is lost, open it again when its device\n"
            "               returns within SECONDS (default 120)\n"
+           "  --connect-timeout=SECONDS\n"
+           "               give up a network port's connect after SECONDS (default 5)\n"
            "  --flow none|rtscts|xonxoff\n"
            "               flow control for the port given (the same as its ,FLOW)\n"
            "  --dtr on|off|pulse, --rts on|off\n"

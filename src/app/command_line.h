@@ -1,6 +1,7 @@
 // The window program's command line, read before any window exists:
 //
-//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--zoom 1|2|3|fit]
+//     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--connect-timeout=SECONDS]
+//             [--zoom 1|2|3|fit]
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
 //             [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --list-profiles | --help | --version
@@ -29,6 +30,7 @@ struct CommandLine {
     std::string log;      // start the output log into this file
     std::string paste;    // paste this file once connected
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
+    int connectTimeoutSeconds = -1;  // a network port's connect bound; -1: as the settings say
     DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens
     RtsChoice rts = RtsChoice::Keep;  // --rts
     std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say

@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
     if (cl.trace) Form1.Item9Click();
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
+    if (cl.connectTimeoutSeconds > 0) Form1.SetConnectTimeout(static_cast<uint32_t>(cl.connectTimeoutSeconds) * 1000u);
     // The paste is read before the log opens, so a log given the same file
     // cannot empty it first (the log then refuses it).
     std::string why;

@@ -199,6 +199,10 @@ bool PosixSerialDevice::GetLineSettings(Handle fd, LineSettings& settings) {
 }
 
 bool PosixSerialDevice::ParseLineSettings(const std::string& text, LineSettings& settings) {
+    return ParseLineSettingsText(text, settings) || Fail(EINVAL);
+}
+
+bool ParseLineSettingsText(const std::string& text, LineSettings& settings) {
     LineSettings out = settings;
     // Flow control belongs to every definition: off unless the text turns
     // it on, so a port that another program left with a handshake is not
@@ -217,41 +221,41 @@ bool PosixSerialDevice::ParseLineSettings(const std::string& text, LineSettings&
         std::string token = text.substr(i, end - i);
         i = end;
         size_t eq = token.find('=');
-        if (eq == std::string::npos) return Fail(EINVAL);
+        if (eq == std::string::npos) return false;
         std::string key = Lower(token.substr(0, eq));
         std::string value = Lower(token.substr(eq + 1));
         if (key == "baud") {
-            if (!ParseBaud(value, out.BaudRate)) return Fail(EINVAL);
+            if (!ParseBaud(value, out.BaudRate)) return false;
         } else if (key == "parity") {
-            if (value.size() != 1 || std::string("noems").find(value[0]) == std::string::npos) return Fail(EINVAL);
+            if (value.size() != 1 || std::string("noems").find(value[0]) == std::string::npos) return false;
             out.Parity = value[0];
         } else if (key == "data") {
-            if (value.size() != 1 || value[0] < '5' || value[0] > '8') return Fail(EINVAL);
+            if (value.size() != 1 || value[0] < '5' || value[0] > '8') return false;
             out.ByteSize = static_cast<uint8_t>(value[0] - '0');
         } else if (key == "xon") {
-            if (!ParseOnOff(value, out.XonXoff)) return Fail(EINVAL);
+            if (!ParseOnOff(value, out.XonXoff)) return false;
         } else if (key == "octs") {
-            if (!ParseOnOff(value, out.CtsFlow)) return Fail(EINVAL);
+            if (!ParseOnOff(value, out.CtsFlow)) return false;
         } else if (key == "rts") {
             // Only the handshake is a line setting here; on and off are the
             // driver's own raised RTS.
             if (value == "hs")
                 out.CtsFlow = true;
             else if (value != "on" && value != "off")
-                return Fail(EINVAL);
+                return false;
         } else if (key == "stop") {
             if (value == "1")
                 out.StopBits = 1;
             else if (value == "1.5" || value == "2")
                 out.StopBits = 2;
             else
-                return Fail(EINVAL);
+                return false;
         } else {
-            return Fail(EINVAL);
+            return false;
         }
         any = true;
     }
-    if (!any) return Fail(EINVAL);
+    if (!any) return false;
     settings = out;
     return true;
 }

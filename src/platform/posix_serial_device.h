@@ -27,6 +27,11 @@ struct TermiosLineFlags {
 };
 TermiosLineFlags LineFlags(const LineSettings& settings);
 
+// Reads a settings text ("baud=N parity=P data=D stop=S", with the flow
+// control words) over settings, as ParseLineSettings does; false, settings
+// untouched, when it cannot. Every device reads the same syntax.
+bool ParseLineSettingsText(const std::string& text, LineSettings& settings);
+
 class PosixSerialDevice final : public SerialDevice {
 public:
     // lockDirectory: where the ports' lock files go; empty for none (the

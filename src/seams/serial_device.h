@@ -65,6 +65,10 @@ public:
     virtual int LastError() = 0;
     // The system's text for an errno value (strerror); empty if it has none.
     virtual std::string ErrorText(int code) = 0;
+    // The device's own words for the call that failed last on this thread,
+    // shown in place of ErrorText (a network server's refusal, a host name
+    // not known); empty when the errno says all.
+    virtual std::string FailureText() { return {}; }
     // Starts (on) or ends a break on the transmit line.
     virtual bool SetBreak(Handle fd, bool on) = 0;
     // Raises or lowers DTR or RTS. A port without modem lines (a

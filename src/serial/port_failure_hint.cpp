@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/port_address.h"
 #include "serial/failure_steps.h"
 
 namespace vex {
@@ -127,6 +128,37 @@ std::string OpenHint(int code, const std::string& port, std::string_view holder)
     }
 }
 
+// A network port: the server owns the line, so the advice is about the
+// server and the way to it.
+std::string NetworkHint(std::string_view step, int code, const std::string& port) {
+    switch (code) {
+        case ECONNREFUSED:
+            return "Nothing takes connections at " + port + ". Start the server there (ser2net), or check the host and the port.";
+        case ETIMEDOUT:
+            if (step == kWriteStepName)
+                return "The server at " + port + " took nothing for several seconds; the board may be holding the line.";
+            return port + " did not answer in time. Check the host, the network and any firewall between.";
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+            return port + " cannot be reached from this machine. Check the host's name and the network.";
+        case ENOENT: return "There is no socket at " + port + ".";
+        case EACCES:
+        case EPERM: return "You may not connect to " + port + ".";
+        case EBUSY: return "Another client has the board at " + port + ". Close it, then connect again.";
+        case EPIPE:
+        case ECONNRESET:
+            return "The server at " + port + " ended the connection. Connect again when it is back (--reconnect does it by itself).";
+        case EINVAL:
+        case EOPNOTSUPP:
+            if (step == kConfigureStepName)
+                return "The server at " + port + " cannot set the line this way. Choose another baud rate, framing or flow control.";
+            break;
+        default: break;
+    }
+    if (step == kParseSettingsStepName) return {};
+    return "The port was " + port + ".";
+}
+
 }  // namespace
 
 std::string VisiblePath(std::string_view path, size_t maxChars) {
@@ -158,6 +190,9 @@ std::string VisiblePath(std::string_view path, size_t maxChars) {
 std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, std::string_view settings,
                             std::string_view holder) {
     const std::string port = VisiblePath(devicePath);
+    if (IsNetworkPortName(devicePath) && !(step == kOpenStepName && code == EINVAL)) {
+        if (std::string hint = NetworkHint(step, code, port); !hint.empty()) return hint;
+    }
     if (step == kOpenStepName) return OpenHint(code, port, holder);
     if (step == kParseSettingsStepName) {
         const std::string_view baud = SettingValue(settings, "baud");

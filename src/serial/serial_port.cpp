@@ -5,6 +5,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "base/port_address.h"
 #include "model/terminal.h"
 #include "serial/failure_steps.h"
 #include "serial/port_failure_hint.h"
@@ -24,15 +25,21 @@ std::string ExceptionText(std::string_view step) {
     return s;
 }
 
-// The failure text, with the advice for it under it. path and settings are
-// what was being opened; a busy port is asked after its holder.
+// The failure text, with the advice for it under it: the device's own words
+// where it has them (a network server's refusal), else the system's.
+std::string FailureMessage(SerialDevice& dev, std::string_view step, int code, const std::string& deviceText) {
+    return SerialFailureText(step, static_cast<uint32_t>(code), deviceText.empty() ? dev.ErrorText(code) : deviceText);
+}
+
+// The failure left for the pump. path and settings are what was being
+// opened (a busy port is asked after its holder).
 void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& path = {},
-                      const std::string& settings = {}) {
+                      const std::string& settings = {}, const std::string& deviceText = {}) {
     CloseCommHandle(t);
     const std::string holder = (step == kOpenStepName && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
     const std::string& port = path.empty() ? DevicePath(t.link.CommPortName) : path;
-    t.link.CommErrorText.Set(SerialFailureText(step, static_cast<uint32_t>(code), t.io.device->ErrorText(code)),
-                           PortFailureHint(step, code, port, settings, holder));
+    t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, code, deviceText),
+                             PortFailureHint(step, code, port, settings, holder));
 }
 
 // Why a device path is not even tried, or 0. A name with control characters
@@ -52,11 +59,6 @@ int PathRefusal(const std::string& path) {
     return 0;
 }
 
-// Takes the code first: closing may overwrite it.
-void LeaveFailure(Terminal& t, std::string_view step, const std::string& path, const std::string& settings) {
-    LeaveFailureCode(t, step, t.io.device->LastError(), path, settings);
-}
-
 // What was waiting to be written goes with the line, but not silently: the
 // trace says how much. A watched piece learns where it was cut.
 void DropTxQueue(Terminal& t) {
@@ -74,7 +76,14 @@ void FailIoCode(Terminal& t, std::string_view step, int code) {
     LeaveFailureCode(t, step, code);
 }
 
-void FailIo(Terminal& t, std::string_view step) { FailIoCode(t, step, t.io.device->LastError()); }
+// Takes the code and the device's words first: closing may overwrite them.
+void FailIo(Terminal& t, std::string_view step) {
+    const int code = t.io.device->LastError();
+    const std::string text = t.io.device->FailureText();
+    t.link.CommState = kOffline;
+    DropTxQueue(t);
+    LeaveFailureCode(t, step, code, {}, {}, text);
+}
 
 void FailIoException(Terminal& t, std::string_view step) {
     t.link.CommState = kOffline;
@@ -152,6 +161,7 @@ private:
 }  // namespace
 
 std::string DevicePath(const std::string& portName) {
+    if (IsNetworkPortName(portName)) return portName;
     return (!portName.empty() && portName[0] == '/') ? portName : "/dev/" + portName;
 }
 
@@ -201,46 +211,76 @@ void ClosePort(Terminal& t) {
     CloseCommHandle(t);
 }
 
-void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
+OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const std::string& settings) {
+    OpenedPort out;
+    const std::string path = DevicePath(portName);
+    SerialDevice::Handle h = SerialDevice::kInvalidHandle;
+    std::string_view step = kOpenStepName;
+    // Takes the code and the words first: closing may overwrite them.
+    auto fail = [&](int code, const std::string& deviceText) {
+        if (h != SerialDevice::kInvalidHandle) dev.Close(h);
+        const std::string holder = (step == kOpenStepName && code == EBUSY) ? dev.DescribeHolder(path) : std::string();
+        out.handle = SerialDevice::kInvalidHandle;
+        out.text = FailureMessage(dev, step, code, deviceText);
+        out.hint = PortFailureHint(step, code, path, settings, holder);
+        return out;
+    };
+    auto failed = [&] {
+        const int code = dev.LastError();
+        return fail(code, dev.FailureText());
+    };
+    try {
+        if (const int refused = PathRefusal(path)) return fail(refused, {});
+        h = dev.Open(path);
+        if (h == SerialDevice::kInvalidHandle) return failed();
+        step = kCheckOpenStepName;
+        if (!dev.CheckOpen(h)) return failed();
+        step = kGetSettingsStepName;
+        if (!dev.GetLineSettings(h, out.line)) return failed();
+        step = kParseSettingsStepName;
+        if (!dev.ParseLineSettings(settings, out.line)) return failed();
+        step = kConfigureStepName;
+        if (!dev.Configure(h, out.line)) return failed();
+        step = kNonBlockingStepName;
+        if (!dev.SetNonBlocking(h)) return failed();
+        out.handle = h;
+    } catch (...) {
+        try {
+            if (h != SerialDevice::kInvalidHandle) dev.Close(h);
+        } catch (...) {
+            // Nothing better to do with a close that fails too.
+        }
+        out.handle = SerialDevice::kInvalidHandle;
+        out.text = ExceptionText(step);
+        out.hint.clear();
+    }
+    return out;
+}
+
+void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& opened) {
     LinkState& s = t.link;
-    s.CommState = kOffline;
+    if (!opened.Ok()) {
+        s.CommErrorText.Set(opened.text, opened.hint);
+        return;
+    }
+    s.CommHandle = opened.handle;
+    const uint32_t now = t.Now();
+    s.LastRxTick = now;
+    s.LastTxTick = now;
+    t.escFilter.LastEscTick = now;
+    s.CommPortName = portName;
+    s.CommBaud = static_cast<int32_t>(opened.line.BaudRate);
+    s.Line = LineControlState{};
+    s.Line.Flow = opened.line.XonXoff ? LineFlow::XonXoff : opened.line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
+    s.Line.TxMovedTick = now;
+    s.CommState = kOnline;  // last: the port is usable only once all is set
+}
+
+void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
+    t.link.CommState = kOffline;
     DropTxQueue(t);
     CloseCommHandle(t);
-    std::string_view step = kOpenStepName;
-    try {
-        SerialDevice& dev = *t.io.device;
-        const std::string path = DevicePath(portName);
-        if (const int refused = PathRefusal(path)) return LeaveFailureCode(t, step, refused, path, settings);
-        const SerialDevice::Handle h = dev.Open(path);
-        if (h == SerialDevice::kInvalidHandle) return LeaveFailure(t, step, path, settings);
-        s.CommHandle = h;
-
-        step = kCheckOpenStepName;
-        if (!dev.CheckOpen(h)) return LeaveFailure(t, step, path, settings);
-        LineSettings line;
-        step = kGetSettingsStepName;
-        if (!dev.GetLineSettings(h, line)) return LeaveFailure(t, step, path, settings);
-        step = kParseSettingsStepName;
-        if (!dev.ParseLineSettings(settings, line)) return LeaveFailure(t, step, path, settings);
-        step = kConfigureStepName;
-        if (!dev.Configure(h, line)) return LeaveFailure(t, step, path, settings);
-        step = kNonBlockingStepName;
-        if (!dev.SetNonBlocking(h)) return LeaveFailure(t, step, path, settings);
-
-        const uint32_t now = t.Now();
-        s.LastRxTick = now;
-        s.LastTxTick = now;
-        t.escFilter.LastEscTick = now;
-        s.CommPortName = portName;
-        s.CommBaud = static_cast<int32_t>(line.BaudRate);
-        s.Line = LineControlState{};
-        s.Line.Flow = line.XonXoff ? LineFlow::XonXoff : line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
-        s.Line.TxMovedTick = now;
-        s.CommState = kOnline;  // last: the port is usable only once all is set
-    } catch (...) {
-        CloseCommHandle(t);
-        s.CommErrorText.Set(ExceptionText(step));
-    }
+    InstallPort(t, portName, OpenOnDevice(*t.io.device, portName, settings));
 }
 
 uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "seams/serial_device.h"
 
 namespace vex {
 
@@ -21,6 +22,25 @@ class Terminal;
 // with the reason in CommErrorText. Any port already open is closed first.
 // settings is "baud=N parity=n data=8 stop=1" or the like.
 void OpenPort(Terminal& t, const std::string& portName, const std::string& settings);
+
+// What opening a port on the device gave: the open handle with its line, or
+// the failure's text and the advice under it (the handle then closed).
+struct OpenedPort {
+    SerialDevice::Handle handle = SerialDevice::kInvalidHandle;
+    LineSettings line;
+    std::string text;
+    std::string hint;
+    bool Ok() const { return handle != SerialDevice::kInvalidHandle; }
+};
+
+// OpenPort's steps on the device alone: no terminal is touched, so a port
+// that takes long to open (a network port's connect) can be opened on a
+// thread of its own while the terminal goes on.
+OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const std::string& settings);
+
+// OpenPort's end on the GUI thread, with the port offline and closed: the
+// opened port goes online under portName, or its failure is left pending.
+void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& opened);
 
 // True when 1 to 255 received bytes stand in buf; false when nothing was
 // read (nothing waiting, not online, or a failure that closed the port).
@@ -94,8 +114,8 @@ void CloseCommHandle(Terminal& t);
 // thread closed (and perhaps opened anew) while the check ran.
 bool CloseCommHandleIfStill(Terminal& t, int handle);
 
-// The device path for a port name: an absolute path as given, any other
-// name under /dev/; never cut. OpenPort refuses, at "CreateFile", a path
+// The device path for a port name: an absolute path or a network address
+// as given, any other name under /dev/; never cut. OpenPort refuses, at "CreateFile", a path
 // longer than the system opens (ENAMETOOLONG) or one holding control
 // characters (EINVAL), without asking the device.
 std::string DevicePath(const std::string& portName);

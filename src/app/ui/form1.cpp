@@ -32,7 +32,7 @@
 #include "platform/audio_beeper.h"
 #include "platform/file_log_sink.h"
 #include "platform/file_settings_store.h"
-#include "platform/posix_serial_device.h"
+#include "platform/port_device.h"
 #include "platform/qt_clipboard.h"
 #include "platform/system_tick_source.h"
 #include "platform/udev_device_notifier.h"
@@ -83,7 +83,7 @@ std::unique_ptr<SettingsStore> SettingsFor(const std::string& profile) {
 
 TForm1::TForm1(const std::string& profile)
     : ticks_(std::make_unique<SystemTickSource>()),
-      device_(std::make_unique<PosixSerialDevice>()),
+      device_(std::make_unique<PortDevice>()),
       messages_(std::make_unique<QtMessageBox>(this)),
       beeper_(std::make_unique<AudioBeeper>()),
       settings_(SettingsFor(profile)),
@@ -197,13 +197,16 @@ void TForm1::FormCreate() {
     // The watcher's thread, last: it checks the port after device changes.
     watch_ = std::make_unique<PortWatch>(t);
     watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
-    connect_->SetPortActions([this](const std::string& port, const std::string& settings) { watch_->Connect(port, settings); },
+    device_->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
+    connect_->SetPortActions([this](const std::string& port, const std::string& settings) { return watch_->Connect(port, settings); },
                              [this] { watch_->Disconnect(); });
     // Where the system gives no device notices the program runs without.
     t.io.devices->Start([this] { WMDeviceChange(); });
 }
 
 void TForm1::SetReconnectWindow(uint32_t ms) { watch_->Reconnect().SetWindow(ms); }
+
+void TForm1::SetConnectTimeout(uint32_t ms) { device_->Network().SetConnectBound(ms); }
 
 void TForm1::WMDeviceChange() {
     if (watch_->DeviceChanged()) Timer4.start();

@@ -13,6 +13,7 @@
 #include "app/ui/popup_menu.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
+#include "platform/port_device.h"
 #include "serial/line_control.h"
 #include "session/commands/keyboard.h"
 #include "session/receive/receive_schedule.h"
@@ -56,6 +57,8 @@ public:
     // After a lost port, open it again when its device returns within ms
     // (0: never).
     void SetReconnectWindow(uint32_t ms);
+    // The bound on a network port's name lookup and connect.
+    void SetConnectTimeout(uint32_t ms);
     // The command line's --dtr and --rts, right after the port opened: what
     // could not be set, one line each; empty when all went well.
     std::string ApplyLineChoices(DtrChoice dtr, RtsChoice rts);
@@ -155,7 +158,7 @@ private:
 
     TraceLineList traceList_;
     std::unique_ptr<TickSource> ticks_;
-    std::unique_ptr<SerialDevice> device_;
+    std::unique_ptr<PortDevice> device_;
     std::unique_ptr<MessageBox> messages_;
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SettingsStore> settings_;

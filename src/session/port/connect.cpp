@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "base/port_address.h"
 #include "model/terminal.h"
 #include "serial/failure_steps.h"
 #include "serial/port_failure_hint.h"
@@ -122,6 +123,15 @@ std::string AsSentence(std::string text) {
 }  // namespace
 
 std::optional<ConnectionText> SplitConnectionText(std::string_view text) {
+    // A network address holds colons of its own ("tcp://HOST:PORT",
+    // "[::1]"): the tail, if any, starts after it.
+    if (const std::optional<size_t> address = PortAddressLength(text)) {
+        const std::string_view rest = text.substr(*address);
+        if (rest.empty() || rest[0] != ':') return ConnectionText{std::string(text), std::string(kDefaultBaud), {}};
+        std::optional<ConnectionText> c = SplitConnectionText(rest);
+        c->port = std::string(text.substr(0, *address));
+        return c;
+    }
     const size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const std::string_view tail = text.substr(colon + 1);
@@ -222,10 +232,10 @@ bool ConnectCommand::TryOpen(const ConnectionText& c) {
                                       AsSentence(problem));
         return false;
     }
-    if (open_)
-        open_(c.port, LineSettingsFor(c));
-    else
-        OpenPort(t_, c.port, LineSettingsFor(c));
+    // A network port being connected counts as opened here: its outcome
+    // comes later, and a failure is shown then, not asked about again.
+    if (open_) return open_(c.port, LineSettingsFor(c));
+    OpenPort(t_, c.port, LineSettingsFor(c));
     return t_.link.CommState.load() == kOnline;
 }
 

@@ -54,7 +54,9 @@ struct ConnectionText {
 
 // Port, baud rate and suffix, split at the last colon and then at the first
 // comma after it; the baud rate's blanks are trimmed, the port and the
-// suffix are kept as typed. Empty without a colon.
+// suffix are kept as typed. Empty without a colon. A network address
+// ("rfc2217://HOST:PORT", "unix:PATH") is the port whole, with the tail
+// after it split the same way, or 38400 without one.
 std::optional<ConnectionText> SplitConnectionText(std::string_view text);
 
 // The lowest and highest baud rates the line text takes: the slowest rate a
@@ -132,8 +134,10 @@ public:
 
     // Where the opening and closing go: OpenPort and ClosePort unless told
     // otherwise (the window sends them through the reconnect watch, so it
-    // knows which port to bring back).
-    using Opener = std::function<void(const std::string& port, const std::string& settings)>;
+    // knows which port to bring back, and it opens a network port off the
+    // GUI thread). The opener says whether the port is online or being
+    // connected.
+    using Opener = std::function<bool(const std::string& port, const std::string& settings)>;
     using Closer = std::function<void()>;
     void SetPortActions(Opener open, Closer close) {
         open_ = std::move(open);

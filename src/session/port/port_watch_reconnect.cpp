@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/port_address.h"
 #include "model/terminal.h"
 #include "seams/settings_store.h"
 #include "serial/serial_port.h"
@@ -24,12 +25,14 @@ uint32_t ReconnectWindowFromSettings(SettingsStore& settings) {
     return static_cast<uint32_t>(std::min(*seconds, kMaxSeconds)) * 1000u;
 }
 
-PortReconnect::PortReconnect(Terminal& t, std::string byIdDir) : t_(t), byIdDir_(std::move(byIdDir)) {}
+PortReconnect::PortReconnect(Terminal& t, std::string byIdDir)
+    : t_(t), byIdDir_(std::move(byIdDir)), opening_(*t.io.device) {}
 
 void PortReconnect::SetWindow(uint32_t ms) {
     windowMs_ = ms;
     if (ms == 0 && state_ == ReconnectState::Waiting) {
         armed_ = false;
+        opening_.Abandon();
         state_ = ReconnectState::Idle;
     }
 }
@@ -39,15 +42,39 @@ void PortReconnect::Enter(ReconnectState s, uint32_t now) {
     since_ = now;
 }
 
-void PortReconnect::Connect(const std::string& portName, const std::string& settings) {
+bool PortReconnect::Connect(const std::string& portName, const std::string& settings) {
     armed_ = false;
     state_ = ReconnectState::Idle;
+    opening_.Abandon();
+    if (IsNetworkPortName(portName)) {
+        // Offline while it connects; whatever was open is closed now, as
+        // OpenPort would.
+        ClosePort(t_);
+        userOpen_ = true;
+        openingPort_ = portName;
+        openingSettings_ = settings;
+        port_ = portName;
+        opening_.Start(portName, settings);
+        Enter(ReconnectState::Connecting, t_.Now());
+        return true;
+    }
     OpenPort(t_, portName, settings);
-    if (t_.link.CommState.load() != kOnline) return;
+    if (t_.link.CommState.load() != kOnline) return false;
+    Armed(portName, settings);
+    return true;
+}
+
+void PortReconnect::Armed(const std::string& portName, const std::string& settings) {
     armed_ = true;
     port_ = portName;
     settings_ = settings;
     shownName_ = portName;
+    if (IsNetworkPortName(portName)) {
+        real_.clear();
+        byId_.clear();
+        watchPath_.clear();
+        return;
+    }
     const std::string path = DevicePath(portName);
     real_ = RealDevicePath(path);
     byId_ = StartsWith(path, byIdDir_ + "/") ? path : FindByIdName(real_, byIdDir_);
@@ -57,7 +84,25 @@ void PortReconnect::Connect(const std::string& portName, const std::string& sett
 void PortReconnect::Disconnect() {
     armed_ = false;
     state_ = ReconnectState::Idle;
+    opening_.Abandon();
     ClosePort(t_);
+}
+
+// A network port's open has finished: the user's connect goes online or
+// leaves its failure to be shown; a retry after a loss, as Look's own.
+void PortReconnect::Finish(const OpenedPort& opened, uint32_t now) {
+    if (t_.link.CommState.load() != kOffline) {
+        // Opened by other means meanwhile: this one is not wanted.
+        if (opened.Ok()) t_.io.device->Close(opened.handle);
+        return;
+    }
+    if (userOpen_) {
+        InstallPort(t_, openingPort_, opened);
+        state_ = ReconnectState::Idle;
+        if (t_.link.CommState.load() == kOnline) Armed(openingPort_, openingSettings_);
+        return;
+    }
+    EndTry(openingPort_, now, [&] { InstallPort(t_, openingPort_, opened); });
 }
 
 void PortReconnect::DeviceChanged() {
@@ -67,12 +112,18 @@ void PortReconnect::DeviceChanged() {
 
 void PortReconnect::Tick() {
     const uint32_t now = t_.Now();
+    if (std::optional<OpenedPort> opened = opening_.Take()) Finish(*opened, now);
+    if (state_ == ReconnectState::Connecting) {
+        if (!opening_.Running()) state_ = ReconnectState::Idle;
+        return;
+    }
     const int32_t comm = t_.link.CommState.load();
     if (state_ == ReconnectState::Waiting) {
         if (comm != kOffline) {
             state_ = ReconnectState::Idle;  // opened by other means meanwhile
         } else if (now - lostAt_ >= windowMs_) {
             armed_ = false;
+            opening_.Abandon();
             Enter(ReconnectState::GaveUp, now);
         } else if (nudged_ || now - lastLook_ >= kLookIntervalMs) {
             Look(now);
@@ -108,9 +159,26 @@ std::string PortReconnect::NameToOpen() const {
     return now;
 }
 
+void PortReconnect::TryAgain(const std::string& name, uint32_t now) {
+    tried_ = true;
+    lastTry_ = now;
+    goneSinceTry_ = false;
+    activitySinceTry_ = false;
+    userOpen_ = false;
+    openingPort_ = name;
+    openingSettings_ = settings_;
+    opening_.Start(name, settings_);
+}
+
 void PortReconnect::Look(uint32_t now) {
     lastLook_ = now;
     nudged_ = false;
+    if (watchPath_.empty()) {
+        // A network port: no device to see come back, so it is tried once
+        // a second; a try under way is waited for.
+        if (!opening_.Running() && (!tried_ || now - lastTry_ >= kRetryIntervalMs)) TryAgain(port_, now);
+        return;
+    }
     if (!PathExists(watchPath_)) {
         goneSinceTry_ = true;
         return;
@@ -125,10 +193,14 @@ void PortReconnect::Look(uint32_t now) {
     goneSinceTry_ = false;
     activitySinceTry_ = false;
 
+    const std::string name = NameToOpen();
+    EndTry(name, now, [&] { OpenPort(t_, name, settings_); });
+}
+
+void PortReconnect::EndTry(const std::string& name, uint32_t now, const std::function<void()>& open) {
     PendingText& pending = t_.link.CommErrorText;
     const std::string lossText = pending.Take();
-    const std::string name = NameToOpen();
-    OpenPort(t_, name, settings_);
+    open();
     pending.Take();  // a failed try's own text: the loss's message stays the one shown
     if (t_.link.CommState.load() == kOnline) {
         // The loss is over: its box goes, and a message not yet shown is
@@ -147,6 +219,7 @@ std::string PortReconnect::StatusText() const {
         case ReconnectState::Waiting: return "waiting for " + port_;
         case ReconnectState::Reconnected: return "reconnected to " + shownName_;
         case ReconnectState::GaveUp: return port_ + " did not return";
+        case ReconnectState::Connecting: return "connecting to " + port_;
     }
     return {};
 }

@@ -16,13 +16,20 @@
 // notices come. A failed try leaves no message: the loss's own message
 // stays the one pending. A try that opens the port closes the loss's box.
 //
+// A network port (tcp://, telnet://, rfc2217://, unix:) has no device to
+// watch: after a loss it is tried again every kRetryIntervalMs within the
+// window the user set, each try opened off the GUI thread (PortOpening), as the
+// user's own connect to it is.
+//
 // GUI thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/serial_device_names.h"
+#include "session/port/port_opening.h"
 
 namespace vex {
 
@@ -43,6 +50,7 @@ enum class ReconnectState {
     Waiting,      // the port was lost; waiting for the device to return
     Reconnected,  // opened again, kNoticeMs ago at most
     GaveUp,       // the device did not return in time, kNoticeMs ago at most
+    Connecting,   // the user's connect to a network port is under way
 };
 
 class PortReconnect {
@@ -59,8 +67,10 @@ public:
     uint32_t Window() const { return windowMs_; }
 
     // The user's connect: OpenPort, and on success this is the port to
-    // bring back after a loss.
-    void Connect(const std::string& portName, const std::string& settings);
+    // bring back after a loss. A network port is opened off the GUI thread
+    // and goes online at a later Tick (Connecting meanwhile). True when the
+    // port is online or being connected.
+    bool Connect(const std::string& portName, const std::string& settings);
     // The user's disconnect (and the window's close): ClosePort, and the
     // port is not brought back.
     void Disconnect();
@@ -72,11 +82,17 @@ public:
 
     ReconnectState State() const { return state_; }
     // For the status line: "waiting for ttyUSB0", "reconnected to ttyUSB0",
-    // "ttyUSB0 did not return"; empty when Idle.
+    // "ttyUSB0 did not return", "connecting to tcp://h:1"; empty when Idle.
     std::string StatusText() const;
 
 private:
     void Enter(ReconnectState s, uint32_t now);
+    void Armed(const std::string& portName, const std::string& settings);
+    void Finish(const OpenedPort& opened, uint32_t now);
+    void TryAgain(const std::string& name, uint32_t now);
+    // A try after a loss: open() and its outcome, the loss's message kept
+    // as the one shown unless the port is back.
+    void EndTry(const std::string& name, uint32_t now, const std::function<void()>& open);
     void Look(uint32_t now);
     std::string NameToOpen() const;
 
@@ -102,6 +118,11 @@ private:
     bool goneSinceTry_ = false;     // the path was missing at a look since the last try
     bool activitySinceTry_ = false; // a device notice since the loss or the last try
     bool nudged_ = false;           // a notification since the last look
+
+    PortOpening opening_;           // a network port's open under way
+    bool userOpen_ = false;         // it is the user's connect, not a retry
+    std::string openingPort_;       // what it opens
+    std::string openingSettings_;
 };
 
 }  // namespace vex

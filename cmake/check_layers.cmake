@@ -19,6 +19,7 @@ set(LAYER_texttools 5)
 set(LAYER_session/setup 6)
 set(LAYER_session/receive 7)
 set(LAYER_session/port 7)
+set(LAYER_session/transfer 7)
 set(LAYER_session/commands 8)
 set(LAYER_app 9)
 

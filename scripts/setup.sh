@@ -15,6 +15,9 @@ packages=(
   clang libclang-rt-14-dev libasan8 libtsan2 libubsan1
   xvfb xauth socat xdotool imagemagick openbox
   picocom tio minicom
+  # File transfers run lrzsz's sx/sb/sz and rx/rb/rz; its tests use them as
+  # the far end too.
+  lrzsz
   desktop-file-utils librsvg2-bin file
   # The end-to-end board peers are Python scripts.
   python3

@@ -103,6 +103,25 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         cl.connectTimeoutSeconds = std::stoi(n);
         return Read::Taken;
     }
+    if (int r = args.Value("--send", word)) {
+        std::string why;
+        const std::optional<TransferSpec> spec = r > 0 ? ParseTransferSpec(word, &why) : std::nullopt;
+        if (!spec) return Fail(cl, "--send " + (r > 0 ? why : "needs PROTOCOL:FILE"), false);
+        cl.send.push_back(*spec);
+        return Read::Taken;
+    }
+    if (int r = args.Value("--receive", word)) {
+        std::string why;
+        const std::optional<TransferSpec> spec = r > 0 ? ParseTransferSpec(word, &why) : std::nullopt;
+        if (!spec) return Fail(cl, "--receive " + (r > 0 ? why : "needs PROTOCOL:FOLDER"), false);
+        if (cl.receive) return Fail(cl, "--receive is given once", false);
+        cl.receive = spec;
+        return Read::Taken;
+    }
+    if (a == "--overwrite") {
+        cl.overwrite = true;
+        return Read::Taken;
+    }
     if (a == "--demo") {
         cl.demo = true;
         return Read::Taken;
@@ -166,6 +185,24 @@ Read ReadPlainArgument(const std::string& a, bool& optionsEnded, CommandLine& cl
     return Read::Taken;
 }
 
+// A transfer on the command line: one direction, one protocol, a batch only
+// where the protocol takes one, and a port to run it on.
+bool FinishTransfer(CommandLine& cl) {
+    if (cl.send.empty() && !cl.receive) return true;
+    if (!cl.send.empty() && cl.receive) return Fail(cl, "--send and --receive cannot both be given", false), false;
+    if (cl.connect.empty()) return Fail(cl, std::string(cl.receive ? "--receive" : "--send") + " needs a port", false), false;
+    if (cl.demo || !cl.paste.empty())
+        return Fail(cl, "a transfer on the command line runs alone (no --demo, no --paste)", false), false;
+    if (cl.receive && cl.receive->protocol == TransferProtocol::Raw)
+        return Fail(cl, "--receive takes xmodem, xmodem-1k, ymodem or zmodem; raw is for sending", false), false;
+    const TransferProtocol p = cl.send.empty() ? cl.receive->protocol : cl.send[0].protocol;
+    for (const TransferSpec& s : cl.send)
+        if (s.protocol != p) return Fail(cl, "one --send batch uses one protocol", false), false;
+    if (cl.send.size() > 1 && !TakesBatch(p))
+        return Fail(cl, std::string(ProtocolName(p)) + " sends one file; YMODEM and ZMODEM take several", false), false;
+    return true;
+}
+
 // Once every argument is read: the port's text checked, and --flow folded
 // into it. False when the line is wrong.
 bool FinishPort(CommandLine& cl, LineOptions& line) {
@@ -215,13 +252,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (r == Read::NotMine) r = ReadPlainArgument(reader.Current(), optionsEnded, cl);
         if (r == Read::Failed) return cl;
     }
-    FinishPort(cl, line);
+    if (FinishPort(cl, line)) FinishTransfer(cl);
     return cl;
 }
 
 std::string UsageText() {
     return "usage: vexlume [options] [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]]]\n"
            "       vexlume [options] --demo\n"
+           "       vexlume --send PROTOCOL:FILE... | --receive PROTOCOL:FOLDER PORT[:BAUD...]\n"
            "       vexlume --list-profiles | --help | --version\n"
            "\n"
            "A serial terminal with an 80x24 text screen and a graphics layer.\n"
@@ -257,6 +295,16 @@ std::string UsageText() {
            "  --dtr on|off|pulse, --rts on|off\n"
            "               set DTR or RTS right after the port opens; pulse lowers DTR\n"
            "               for 100 ms, which resets many boards\n"
+           "  --send PROTOCOL:FILE\n"
+           "               send FILE over the port without opening the window, then\n"
+           "               exit (0: sent); PROTOCOL is xmodem, xmodem-1k, ymodem,\n"
+           "               zmodem (through lrzsz) or raw (the bytes as they are);\n"
+           "               give it once per file for a YMODEM or ZMODEM batch\n"
+           "  --receive PROTOCOL:FOLDER\n"
+           "               receive into FOLDER (for XMODEM, which sends no name: into\n"
+           "               the FILE given), then exit (0: received)\n"
+           "  --overwrite  a received file may replace one of the same name (else\n"
+           "               the new one is kept as NAME.1)\n"
            "  -h, --help   show this text\n"
            "  -V, --version  show the version\n";
 }

@@ -4,6 +4,7 @@
 //             [--zoom 1|2|3|fit]
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
 //             [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
+//     vexlume --send PROTOCOL:FILE... | --receive PROTOCOL:PATH [--overwrite] PORT[:BAUD...]
 //     vexlume --list-profiles | --help | --version
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "serial/line_control.h"
+#include "session/transfer/transfer_kind.h"
 
 namespace vex {
 
@@ -34,6 +36,11 @@ struct CommandLine {
     DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens
     RtsChoice rts = RtsChoice::Keep;  // --rts
     std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say
+    // --send (given once per file of a batch) and --receive: a file transfer
+    // on the port without the window; the exit status tells how it went.
+    std::vector<TransferSpec> send;
+    std::optional<TransferSpec> receive;
+    bool overwrite = false;  // --overwrite: a received file may replace one of its name
     std::string error;    // what was wrong, for Action::Error
     bool errorWithUsage = true;  // false: the error line says all there is to say
 };

@@ -15,6 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/demo/demo_board.h"
+#include "app/transfer_command.h"
 #include "app/ui/form1.h"
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
         }
         profileConnection = it->connection;
     }
+    // A transfer for a script needs no window and no display.
+    if (!cl.send.empty() || cl.receive) return vex::RunTransferCommand(cl);
     if (!DisplayNamed()) NoDisplay();
     // A platform plugin that cannot reach its display ends in a fatal message.
     // Its warnings on the way there are held back and shown only if it

@@ -12,6 +12,7 @@
 
 #include "base/byte_queue.h"
 #include "base/terminal_types.h"
+#include "model/receive_divert.h"
 
 namespace vex {
 
@@ -82,6 +83,11 @@ struct LinkState {
     ByteQueue<kTxQueueSize> TxQueue;
     uint32_t TxStallTick = 0;
     LineControlState Line;
+    // A file transfer owns the line: received bytes go to RxDivert when it
+    // is set (the helper's), and TransferHold keeps keys, mouse reports and
+    // the paste off the port. Written by the file transfer only.
+    ReceiveDivert* RxDivert = nullptr;
+    bool TransferHold = false;
 
     // Online without opening a port: every read and write goes to the
     // device seam as it is.

@@ -11,7 +11,8 @@ class Terminal;
 // as the driver allows, until the driver is empty or the ring is full. A
 // full ring leaves the rest with the driver, which on a pseudo-terminal or
 // a USB line holds the sender back: nothing received is dropped here. A
-// read failure closes the port (message pending for the pump).
+// read failure closes the port (message pending for the pump). While a
+// file transfer diverts the receive, the bytes go to its helper instead.
 void PollPort(Terminal& t);
 
 }  // namespace vex

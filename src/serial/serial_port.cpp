@@ -388,6 +388,8 @@ void DrainPort(Terminal& t) {
 
 uint32_t TxWaiting(const Terminal& t) { return t.link.TxQueue.Size(); }
 
+void DiscardTxQueue(Terminal& t) { t.link.TxQueue.Clear(); }
+
 bool LineHeld(const Terminal& t, uint32_t now) {
     const LinkState& s = t.link;
     return s.CommState.load() == kOnline && s.Line.Flow != LineFlow::None && !s.TxQueue.Empty() &&

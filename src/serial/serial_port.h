@@ -77,6 +77,10 @@ WatchedWrite WatchedWriteFate(const Terminal& t);
 // road, is named in the trace as a note with its count of unsent bytes.
 void DrainPort(Terminal& t);
 
+// Drops what waits for the driver, without a word: a cancelled transfer's
+// bytes, so its cancel goes out next.
+void DiscardTxQueue(Terminal& t);
+
 // Bytes taken by WritePort that the driver has not yet; 0 when all are gone.
 uint32_t TxWaiting(const Terminal& t);
 // Online with bytes waiting: the window's cue to watch for writability.

@@ -163,7 +163,8 @@ int32_t Timer3Timer(Terminal& t, int32_t interval) {
     SettlePiece(t);
     const bool over = p.PastePos > p.PasteLen && !t.paste.Pace.InFlight;
     if (!over) {
-        if (t.link.CommState.load() != kOnline) return interval;  // pending: waits at its place
+        // Pending, or held while a file transfer owns the line: waits at its place.
+        if (t.link.CommState.load() != kOnline || t.link.TransferHold) return interval;
         // Every paste starts in character mode.
         if (p.PastePos == 1 && !t.paste.Pace.InFlight) t.paste.Pace.CharSince = t.Now();
         // Until the driver has taken the last piece, nothing more goes.

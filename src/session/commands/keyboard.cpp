@@ -12,8 +12,11 @@ namespace {
 constexpr int kKeyRefusedHz = 880;
 constexpr int kKeyRefusedMs = 40;
 
-// The paste engine writes alone: keys would interleave with its lines.
-bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnline && t.paste.PastePos == 0; }
+// The paste engine and a file transfer write alone: keys would interleave
+// with their bytes.
+bool PortTakesKeys(const Terminal& t) {
+    return t.link.CommState.load() == kOnline && t.paste.PastePos == 0 && !t.link.TransferHold;
+}
 
 // A key the write queue has no room for (a board has held the line while
 // thousands of keys were typed) is refused with a short tone, so it is not
@@ -31,7 +34,7 @@ void SendKeySequence(Terminal& t, const ShortString& sequence) {
 
 void FormKeyPress(Terminal& t, uint8_t key) {
     t.input.LastKey = key;
-    if (t.paste.PastePos != 0) return;
+    if (t.paste.PastePos != 0 || t.link.TransferHold) return;
     switch (t.link.CommState.load()) {
         case kOffline:
             OutputChar(t, key);

@@ -31,7 +31,9 @@ void FormMouseMove(Terminal& t, double x, double y, bool onCursor) {
 
 void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor) {
     InputState& s = t.input;
-    if (t.link.CommState.load() != kOnline || !s.MouseReport || !leftButton || t.paste.PastePos != 0) return;
+    if (t.link.CommState.load() != kOnline || !s.MouseReport || !leftButton || t.paste.PastePos != 0 ||
+        t.link.TransferHold)
+        return;
     const MouseCell c = EventCell(t, x, y, onCursor);
     s.MouseCol = c.col;
     s.MouseRow = c.row;
@@ -41,7 +43,7 @@ void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCurs
 }
 
 void FormMouseWheel(Terminal& t, int delta) {
-    if (t.link.CommState.load() != kOnline || delta == 0) return;
+    if (t.link.CommState.load() != kOnline || delta == 0 || t.link.TransferHold) return;
     Send(t, delta > 0 ? "\x1b[A" : "\x1b[B");
 }
 

@@ -311,7 +311,6 @@ TEST(FileTransfer, CancelMidwayLeavesThePortUsable) {
     EXPECT_FALSE(RunTransferToEnd(ours.t(), transfer, hooks));
     EXPECT_EQ(transfer.ResultText(), "transfer cancelled");
     EXPECT_TRUE(ProcessGone(helper));
-    EXPECT_FALSE(fs::exists(dirs.Far() / "big.bin"));  // rz removed its part
     ASSERT_EQ(ours.t().link.CommState.load(), kOnline);
     // The terminal as the window runs it: the pump answers the report.
     bool ended = false;
@@ -321,6 +320,7 @@ TEST(FileTransfer, CancelMidwayLeavesThePortUsable) {
         ended = far.WaitEnd(10);
     }
     ASSERT_TRUE(ended);
+    EXPECT_FALSE(fs::exists(dirs.Far() / "big.bin"));  // rz removed its part
     EXPECT_EQ(ReadFile(dirs.Far() / "answer").substr(0, 2), "\x1b[");
     EXPECT_NE(ours.tt.Text(1).find("ready"), std::string::npos);
 }

@@ -38,7 +38,7 @@ enum class KeyCommand : uint8_t {
     ClearText,       // Alt+D
     PasteClipboard,  // Alt+P
     Reset,           // Alt+R
-    CancelPaste,     // Alt+Z
+    CancelPaste,     // Alt+Z: the paste, or the listing being saved
     Scrollback,      // Alt+H: the window opens its scrollback view
 };
 

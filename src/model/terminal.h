@@ -16,6 +16,7 @@
 #include "model/gfx_layer.h"
 #include "model/input_state.h"
 #include "model/link_state.h"
+#include "model/listing_state.h"
 #include "model/log_state.h"
 #include "model/paste_state.h"
 #include "model/port_tap.h"
@@ -58,6 +59,7 @@ public:
         Rebuild(link);
         Rebuild(input);
         Rebuild(paste);
+        Rebuild(listing);
         Rebuild(display);
     }
 
@@ -70,6 +72,7 @@ public:
     LinkState link;              // the port, its write queue and its line
     InputState input;            // keyboard and mouse report memory
     PasteState paste;            // the paste in progress
+    ListingState listing;        // the board's listing being captured
     DisplayState display;        // what the status line last showed
     Seams io;
     ReplyPath replyPath = DropReply;

@@ -126,6 +126,19 @@ void SlowEditor::Take(uint8_t b, std::string& out) {
                 finished_ = true;
                 return;
             }
+            // LIST prints the lines stored so far, as a board lists its
+            // program, and stores nothing.
+            if (SameWord(line_.Text(), "LIST")) {
+                for (size_t at = 0; at < program_.size();) {
+                    const size_t end = program_.find('\n', at);
+                    out.append(program_, at, end - at);
+                    out += "\r\n";
+                    at = end + 1;
+                }
+                line_.Clear();
+                promptDue_ = true;
+                return;
+            }
             ++lines_;
             characters_ += static_cast<uint32_t>(line_.Text().size());
             if (program_.size() + line_.Text().size() < kMaxProgram) program_ += line_.Text() + "\n";

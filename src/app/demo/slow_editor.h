@@ -7,7 +7,7 @@
 // too but prompts with a bare "> "; the quiet one only echoes, with a larger
 // FIFO and a shorter pause per line. Called by the board session on the
 // board's thread (and by a test peer on its own); time comes from the tick
-// source.
+// source. LIST prints the lines stored so far.
 #pragma once
 
 #include <array>

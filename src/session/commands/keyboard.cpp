@@ -13,10 +13,13 @@ constexpr int kKeyRefusedHz = 880;
 constexpr int kKeyRefusedMs = 40;
 
 // The paste engine and a file transfer write alone: keys would interleave
-// with their bytes.
-bool PortTakesKeys(const Terminal& t) {
-    return t.link.CommState.load() == kOnline && t.paste.PastePos == 0 && !t.link.TransferHold;
+// with their bytes; and a key typed into a listing being captured would end
+// up in the file.
+bool KeysHeld(const Terminal& t) {
+    return t.paste.PastePos != 0 || t.link.TransferHold || t.listing.Phase != ListingPhase::Idle;
 }
+
+bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnline && !KeysHeld(t); }
 
 // A key the write queue has no room for (a board has held the line while
 // thousands of keys were typed) is refused with a short tone, so it is not
@@ -34,7 +37,7 @@ void SendKeySequence(Terminal& t, const ShortString& sequence) {
 
 void FormKeyPress(Terminal& t, uint8_t key) {
     t.input.LastKey = key;
-    if (t.paste.PastePos != 0 || t.link.TransferHold) return;
+    if (KeysHeld(t)) return;
     switch (t.link.CommState.load()) {
         case kOffline:
             OutputChar(t, key);

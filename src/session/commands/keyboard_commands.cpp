@@ -6,6 +6,7 @@
 #include "serial/break_signal.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
+#include "texttools/listing_capture.h"
 #include "texttools/paste_engine.h"
 
 namespace vex {
@@ -43,6 +44,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             break;
         case KeyCommand::CancelPaste:
             CancelPaste(t);
+            CancelListing(t);  // the one cancel key for whatever runs
             break;
         case KeyCommand::Scrollback:
             break;  // a view of the window's own; the terminal has nothing to do
@@ -53,6 +55,7 @@ void FullReset(Terminal& t) {
     StopLog(t);
     t.rx.Clear();
     CancelPaste(t);
+    CancelListing(t);
     // Before the clear: the screen is erased in the default background.
     t.screen.ResetPen();
     GfxResetPen(t);

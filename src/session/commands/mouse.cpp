@@ -32,7 +32,7 @@ void FormMouseMove(Terminal& t, double x, double y, bool onCursor) {
 void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor) {
     InputState& s = t.input;
     if (t.link.CommState.load() != kOnline || !s.MouseReport || !leftButton || t.paste.PastePos != 0 ||
-        t.link.TransferHold)
+        t.link.TransferHold || t.listing.Phase != ListingPhase::Idle)
         return;
     const MouseCell c = EventCell(t, x, y, onCursor);
     s.MouseCol = c.col;

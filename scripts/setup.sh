@@ -18,6 +18,8 @@ packages=(
   # File transfers run lrzsz's sx/sb/sz and rx/rb/rz; its tests use them as
   # the far end too.
   lrzsz
+  # Network ports are tested against a real ser2net (RFC 2217 and raw TCP).
+  ser2net
   desktop-file-utils librsvg2-bin file
   # The end-to-end board peers are Python scripts.
   python3

@@ -218,19 +218,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vexlume: the demo board cannot start: %s\n", demoBoard.LastError().c_str());
     } else if (!cl.connect.empty() || !profileConnection.empty()) {
         Form1.ConnectTo(cl.connect.empty() ? profileConnection : cl.connect);
-        ReportFailedStart(Form1);
     }
     // A line that cannot be set is said once; the port stays open. The
-    // command line's choice comes before the settings' (a profile's).
+    // command line's choice comes before the settings' (a profile's). A
+    // network port is told and set once its connect has ended.
     vex::SettingsStore& settings = *Form1.Term().io.settings;
     const vex::DtrChoice dtr = cl.dtr != vex::DtrChoice::Keep ? cl.dtr : vex::DtrAtOpenFromSettings(settings);
     const vex::RtsChoice rts = cl.rts != vex::RtsChoice::Keep ? cl.rts : vex::RtsAtOpenFromSettings(settings);
-    const std::string unset = Form1.ApplyLineChoices(dtr, rts);
-    for (size_t at = 0; at < unset.size();) {
-        const size_t end = std::min(unset.find('\n', at), unset.size());
-        std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), unset.c_str() + at);
-        at = end + 1;
-    }
+    auto settled = [&Form1, dtr, rts] {
+        ReportFailedStart(Form1);
+        const std::string unset = Form1.ApplyLineChoices(dtr, rts);
+        for (size_t at = 0; at < unset.size();) {
+            const size_t end = std::min(unset.find('\n', at), unset.size());
+            std::fprintf(stderr, "vexlume: %.*s\n", static_cast<int>(end - at), unset.c_str() + at);
+            at = end + 1;
+        }
+    };
+    if (Form1.StartPending())
+        QObject::connect(&Form1, &vex::TForm1::StartSettled, &Form1, settled, Qt::SingleShotConnection);
+    else
+        settled();
     const int rc = app.exec();
     demoBoard.Stop();
     return rc;

@@ -47,6 +47,8 @@ int64_t FailCount(int code, std::string text = {}) {
 // so a flood waits in the kernel and TCP slows the server down.
 constexpr size_t kRxLimit = 64 * 1024;
 constexpr size_t kRecvChunk = 16 * 1024;
+// How long a telnet server's first words are waited for before ours.
+constexpr int kGreetingWaitMs = 250;
 
 int RemainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -189,6 +191,7 @@ struct NetSerialDevice::Connection {
     ModemLines modem;
     bool modemKnown = false;
     bool suspended = false;  // the server asked us to stop sending
+    bool heard = false;      // the server has sent something
     std::vector<ComPortAnswer> answers;
 
     size_t Waiting() const { return rx.size() - rxPos; }
@@ -217,13 +220,15 @@ struct NetSerialDevice::Connection {
         endCode = code;
     }
 
+    // The board's data as it came, decoded; its first bytes kept too.
     void Take(const uint8_t* in, size_t n) {
-        if (early.size() < 512) early.append(reinterpret_cast<const char*>(in), std::min<size_t>(n, 512 - early.size()));
-        if (!telnet) {
+        const size_t before = rx.size();
+        if (telnet)
+            telnet->Receive(in, n, rx, tx);
+        else
             rx.append(reinterpret_cast<const char*>(in), n);
-            return;
-        }
-        telnet->Receive(in, n, rx, tx);
+        if (early.size() < 512) early.append(rx, before, std::min<size_t>(rx.size() - before, 512 - early.size()));
+        if (!telnet) return;
         for (const ComPortAnswer& a : telnet->TakeAnswers()) {
             switch (a.command) {
                 case telnet::kNotifyModemState:
@@ -250,6 +255,7 @@ struct NetSerialDevice::Connection {
         while (end == End::Open && Waiting() < kRxLimit) {
             const ssize_t k = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
             if (k > 0) {
+                heard = true;
                 if (rxPos > 0 && rxPos == rx.size()) {
                     rx.clear();
                     rxPos = 0;
@@ -287,7 +293,7 @@ struct NetSerialDevice::Connection {
         const std::string said = ServerLine(early);
         // A server that closes at once with words of its own is refusing
         // us; ser2net says "Port already in use" to a second client.
-        if (end == End::Closed && !said.empty() && Lower(said).find("in use") != std::string::npos &&
+        if (end != End::Failed && !said.empty() && Lower(said).find("in use") != std::string::npos &&
             Clock::now() - opened < std::chrono::seconds(5))
             return Fail(EBUSY, shown + " is in use: the server says \"" + said + "\"");
         switch (end) {
@@ -382,6 +388,11 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
     c->fd = fd;
     if (address->Telnet()) {
         c->telnet.emplace(address->kind == NetKind::Rfc2217);
+        // A telnet server speaks first: its options, or the words it closes
+        // with ("Port already in use"). Those are read before we send,
+        // since a close with our bytes unread resets the connection and
+        // takes its words with it.
+        c->WaitFor(std::min(deadline, Clock::now() + std::chrono::milliseconds(kGreetingWaitMs)), [&] { return c->heard; });
         c->telnet->Start(c->tx);
         c->Flush();
     }

@@ -345,8 +345,15 @@ void TForm1::Timer1Timer() {
     // Bytes this tick's polling took are shown now, not at the pump's tick.
     if (!term_->rx.Empty()) TakeBytes();
     WakePump();
-    // An idle window wakes only when its status line has something new.
-    Timer1.setInterval(static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
+    // An idle window wakes only when its status line has something new;
+    // a connect or a reconnect under way is looked after every tick.
+    const ReconnectState watching = watch_->Reconnect().State();
+    const bool connecting = watching == ReconnectState::Connecting || watching == ReconnectState::Waiting;
+    Timer1.setInterval(connecting ? kTimer1IntervalMs : static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
+    if (startPending_ && watching != ReconnectState::Connecting) {
+        startPending_ = false;
+        emit StartSettled();
+    }
 }
 
 void TForm1::ShowStatus() {
@@ -449,6 +456,7 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
 void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
     WakeTimer1();
     connect_->ConnectFromText(portAndBaud, remember);
+    startPending_ = watch_->Reconnect().State() == ReconnectState::Connecting;
     hint_->Follow(*term_);
     WatchPort();
     WakePump();

@@ -85,9 +85,15 @@ public:
     void Timer1Timer();  // the 15 ms tick: status line, trace status, polling, break
     void Timer2Timer();  // the receive pump tick
 
+    // Whether ConnectTo's port is still being connected (a network port):
+    // StartSettled follows once it is online or has failed.
+    bool StartPending() const { return startPending_; }
+
 signals:
     // The window has closed: the port and the log are closed.
     void Closed();
+    // A network port's connect begun by ConnectTo has ended, either way.
+    void StartSettled();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -159,6 +165,7 @@ private:
     TraceLineList traceList_;
     std::unique_ptr<TickSource> ticks_;
     std::unique_ptr<PortDevice> device_;
+    bool startPending_ = false;  // ConnectTo's network connect has not ended yet
     std::unique_ptr<MessageBox> messages_;
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SettingsStore> settings_;

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# End to end: boards on other machines, against a real ser2net on
+# 127.0.0.1 (a YAML file of our own, ports the system chose, ended by its
+# pid). Its connectors are one end of socat pseudo-terminal pairs; a board
+# (python, raw) sits on the other end.
+#   - rfc2217://...:9600,8N2,rtscts sets ser2net's pty (read back by stty);
+#   - a board's 256 byte values give the same log through tcp:// and
+#     rfc2217:// as through a local pty; ENQ is answered with ACK and a
+#     cursor report request with a report, through the server;
+#   - ser2net killed and started again: --reconnect brings the line back;
+#   - a second client is refused with the server's own "in use" text;
+#   - a listener that never accepts gives its message within the bound;
+#   - unix: through socat UNIX-LISTEN.
+#
+#   network_e2e.sh VEXLUME
+set -uo pipefail
+vexlume=$1
+for tool in ser2net socat python3 stty; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool not installed"; exit 77; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-net.XXXXXX")
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    [ -s "$work/ser2net.pid" ] && kill "$(cat "$work/ser2net.pid")" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/*.out "$work/ser2net.log"; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
+    exit 1
+}
+# Waits (bounded: 20 s, for a loaded machine and a sanitizer build).
+until_true() {
+    for _ in $(seq 1000); do "$@" && return 0; sleep 0.02; done
+    return 1
+}
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# A pseudo-terminal pair: $work/NAME-dev for ser2net or the program, $work/NAME-board for the board.
+start_line() {
+    socat pty,raw,echo=0,link="$work/$1-dev" pty,raw,echo=0,link="$work/$1-board" 2>>"$work/socat.log" &
+    pids+=($!)
+    until_true test -e "$work/$1-board" || fail "socat did not start"
+}
+start_line rfc
+start_line tcp
+start_line local
+rfcport=$(free_port)
+tcpport=$(free_port)
+cat >"$work/ser2net.yaml" <<YAML
+connection: &rfc
+  accepter: telnet(rfc2217),tcp,127.0.0.1,$rfcport
+  connector: serialdev,$work/rfc-dev,115200n81,local
+connection: &raw
+  accepter: tcp,127.0.0.1,$tcpport
+  connector: serialdev,$work/tcp-dev,115200n81,local
+YAML
+start_ser2net() {
+    rm -f "$work/ser2net.pid"
+    ser2net -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >>"$work/ser2net.log" 2>&1 &
+    until_true test -s "$work/ser2net.pid" || fail "ser2net did not start"
+    # Listening once it answers a connect.
+    until_true python3 -c "import socket; socket.create_connection(('127.0.0.1',$rfcport),1).close()" 2>/dev/null ||
+        fail "ser2net does not listen"
+}
+start_ser2net
+
+start_vexlume() {  # NAME ARGS...: runs the program with $work/NAME.log and $work/NAME.out
+    local name=$1
+    shift
+    "$vexlume" --log "$work/$name.log" "$@" >"$work/$name.out" 2>&1 &
+    pids+=($!)
+    eval "app_$name=$!"
+}
+
+# The board: writes its bytes, answers nothing, and keeps what came back.
+board_send() {  # NAME BYTES-PYTHON-EXPRESSION
+    python3 - "$work/$1-board" "$2" <<'PY'
+import os, sys, termios, tty
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+tty.setraw(fd)
+os.write(fd, eval(sys.argv[2]))
+os.close(fd)
+PY
+}
+# The board asks and waits (up to 10 s) for an answer matching a pattern.
+board_ask() {  # NAME QUERY-PYTHON-EXPRESSION PATTERN
+    python3 - "$work/$1-board" "$2" "$3" <<'PY'
+import os, re, select, sys, time, tty
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+tty.setraw(fd)
+while select.select([fd], [], [], 0.2)[0]:
+    os.read(fd, 4096)  # what came before the question
+os.write(fd, eval(sys.argv[2]))
+got, end = b"", time.time() + 10
+while time.time() < end and not re.search(sys.argv[3].encode(), got):
+    if select.select([fd], [], [], 0.2)[0]:
+        got += os.read(fd, 4096)
+sys.exit(0 if re.search(sys.argv[3].encode(), got) else print("board got", got) or 1)
+PY
+}
+logged() { grep -aq "$2" "$work/$1.log" 2>/dev/null; }
+
+# 1. The line's settings reach ser2net's pty.
+start_vexlume rfc "rfc2217://127.0.0.1:$rfcport:9600,8N2,rtscts"
+start_vexlume tcp "tcp://127.0.0.1:$tcpport:9600"
+start_vexlume local "$work/local-dev:9600"
+line_set() {
+    local s
+    s=$(stty -F "$work/rfc-dev" -a 2>/dev/null) || return 1
+    [[ $s == *"speed 9600 baud"* && $s == *" cstopb"* && $s == *" crtscts"* && $s == *" cs8"* ]]
+}
+until_true line_set || fail "ser2net's pty was not set to 9600 8N2 rtscts: $(stty -F "$work/rfc-dev" -a | head -2)"
+echo "rfc2217: the pty behind ser2net reads 9600 baud, cs8, cstopb, crtscts"
+
+# 2. Every byte value, the same log through the server as through a pty.
+online() { board_send "$1" 'b"probe\r\n"'; logged "$1" "^probe"; }
+for name in rfc tcp local; do
+    until_true online "$name" || fail "$name never got online"
+    board_send "$name" 'b"\r\nSTART\r\n" + bytes(range(256)) + b"\x18\r\n\x1b[0m\r\nEND\r\n"'
+done
+for name in rfc tcp local; do until_true logged "$name" "^END" || fail "$name: the end of the stream never came"; done
+cmp -s "$work/local.log" "$work/tcp.log" || fail "tcp:// logs other bytes than the pty: $(cmp "$work/local.log" "$work/tcp.log")"
+cmp -s "$work/local.log" "$work/rfc.log" || fail "rfc2217:// logs other bytes than the pty: $(cmp "$work/local.log" "$work/rfc.log")"
+grep -aq $'\xff' "$work/rfc.log" || fail "0xFF never reached the log"
+echo "256 byte values: tcp:// and rfc2217:// log the same $(stat -c %s "$work/local.log") bytes as a local pty"
+
+# 3. Replies go back through the server.
+board_ask rfc 'b"\x05"' $'\x06' || fail "ENQ was not answered with ACK through rfc2217://"
+board_ask rfc 'b"\x1b[6n"' $'\x1b\\[[0-9]+;[0-9]+R' || fail "no cursor report through rfc2217://"
+board_ask tcp 'b"\x05"' $'\x06' || fail "ENQ was not answered with ACK through tcp://"
+echo "ENQ -> ACK and the cursor report through the server"
+
+# 4. A second client is told the server's own words.
+start_vexlume second "rfc2217://127.0.0.1:$rfcport"
+until_true grep -q "in use" "$work/second.out" || fail "a second client was not told the port is in use"
+grep -q "Port already in use" "$work/second.out" || fail "the server's own text is missing: $(cat "$work/second.out")"
+echo "second client: $(grep -m1 "in use" "$work/second.out")"
+
+# 5. ser2net killed and started again: the line comes back by itself.
+kill "$app_rfc" "$app_tcp"
+wait "$app_rfc" "$app_tcp" 2>/dev/null
+start_vexlume back --reconnect=60 "rfc2217://127.0.0.1:$rfcport:9600"
+sleep 0.5
+board_send rfc 'b"before\r\n"'
+until_true logged back "^before" || fail "the reconnect run never got online"
+kill "$(cat "$work/ser2net.pid")"
+until_true sh -c "! kill -0 $(cat "$work/ser2net.pid") 2>/dev/null"
+sleep 1
+kill -0 "$app_back" || fail "the program ended when the server went"
+start_ser2net
+started=$(date +%s%N)
+n=0
+arrived() { n=$((n + 1)); board_send rfc "b\"after $n\\r\\n\""; logged back "^after"; }
+until_true arrived || fail "not reconnected after ser2net came back"
+echo "reconnected and a line through in $(( ($(date +%s%N) - started) / 1000000 )) ms after ser2net's restart"
+
+# 6. A listener that never accepts: the message within the bound.
+python3 - "$work/deaf.port" <<'PY' &
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(0)
+filler = socket.create_connection(s.getsockname())  # the backlog is full: the next SYN is dropped
+open(sys.argv[1] + ".tmp", "w").write(str(s.getsockname()[1])); __import__("os").rename(sys.argv[1] + ".tmp", sys.argv[1])
+time.sleep(60)
+PY
+pids+=($!)
+until_true test -s "$work/deaf.port" || fail "the deaf listener did not start"
+started=$(date +%s%N)
+start_vexlume deaf --connect-timeout=1 "tcp://127.0.0.1:$(cat "$work/deaf.port")"
+until_true grep -q "did not answer" "$work/deaf.out" || fail "no message for a listener that never accepts"
+echo "a deaf listener: told in $(( ($(date +%s%N) - started) / 1000000 )) ms with --connect-timeout=1: $(grep -m1 "did not answer" "$work/deaf.out")"
+
+# 7. A UNIX socket with a board behind it.
+socat UNIX-LISTEN:"$work/board.sock" pty,raw,echo=0,link="$work/unix-board" 2>>"$work/socat.log" &
+pids+=($!)
+until_true test -S "$work/board.sock" || fail "socat's UNIX socket did not appear"
+start_vexlume unix "unix:$work/board.sock"
+until_true test -e "$work/unix-board" || fail "the UNIX socket's client never came"
+board_send unix 'b"through the socket\r\n"'
+until_true logged unix "through the socket" || fail "nothing came through unix:"
+board_ask unix 'b"\x05"' $'\x06' || fail "ENQ was not answered through unix:"
+echo "unix: a line and ENQ -> ACK through the socket"
+echo "PASS"

@@ -66,8 +66,20 @@ bool TextLayer::AllGlyphsFit() const {
 }
 
 void TextLayer::SetFill(int slot, int col1, int col2, int bgIndex) {
-    CellAttr a = MakeFillAttr(bgIndex);
-    std::fill(attr_[slot].begin() + (col1 - 1), attr_[slot].begin() + col2, a);
+    const CellAttr a = MakeFillAttr(bgIndex);
+    CellAttr* row = attr_[slot].data();
+    if (col1 == 1 && col2 == kScreenCols) {
+        // The row a scroll brings in, once per scrolled line: eight looks
+        // a store, where the compiler's loop stored one at a time.
+        using Piece = CellAttr __attribute__((vector_size(16)));
+        static_assert(kScreenCols * sizeof(CellAttr) % sizeof(Piece) == 0);
+        Piece p;
+        for (int i = 0; i < 8; ++i) p[i] = a;
+#pragma GCC unroll 10
+        for (size_t at = 0; at < kScreenCols; at += 8) std::memcpy(row + at, &p, sizeof p);
+    } else {
+        std::fill(row + (col1 - 1), row + col2, a);
+    }
     dirty_[slot] = 1;
 }
 

@@ -150,6 +150,7 @@ struct NameCase {
     const char* name;
     bool ok;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 class ProfileName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(ProfileName, IsAcceptedOrSaysWhy) {
     EXPECT_EQ(IsProfileName(GetParam().name), GetParam().ok);

@@ -55,6 +55,12 @@ constexpr CommandRow kAltCommands[] = {
     {Qt::Key_C, KeyCommand::ClearGfx},            {Qt::Key_D, KeyCommand::ClearText},
     {Qt::Key_P, KeyCommand::PasteClipboard},      {Qt::Key_R, KeyCommand::Reset},
     {Qt::Key_Z, KeyCommand::CancelPaste},         {Qt::Key_H, KeyCommand::Scrollback},
+    {Qt::Key_1, KeyCommand::Macro1},              {Qt::Key_2, KeyCommand::Macro2},
+    {Qt::Key_3, KeyCommand::Macro3},              {Qt::Key_4, KeyCommand::Macro4},
+    {Qt::Key_5, KeyCommand::Macro5},              {Qt::Key_6, KeyCommand::Macro6},
+    {Qt::Key_7, KeyCommand::Macro7},              {Qt::Key_8, KeyCommand::Macro8},
+    {Qt::Key_9, KeyCommand::Macro9},              {Qt::Key_0, KeyCommand::Macro10},
+    {Qt::Key_Minus, KeyCommand::Macro11},         {Qt::Key_Equal, KeyCommand::Macro12},
 };
 
 template <typename Row, size_t N>
@@ -107,6 +113,11 @@ KeyAction KeyUp(const KeyEvent& e) {
 }
 
 }  // namespace
+
+int MacroOf(KeyCommand command) {
+    const int n = static_cast<int>(command) - static_cast<int>(KeyCommand::Macro1) + 1;
+    return n >= 1 && n <= 12 ? n : 0;
+}
 
 KeyAction MapKey(const KeyEvent& e) { return e.release ? KeyUp(e) : KeyDown(e); }
 

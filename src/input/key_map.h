@@ -40,7 +40,12 @@ enum class KeyCommand : uint8_t {
     Reset,           // Alt+R
     CancelPaste,     // Alt+Z: the paste, or the listing being saved
     Scrollback,      // Alt+H: the window opens its scrollback view
+    // Alt with the number row, 1..9, 0, - and =: the key macros 1..12. (Ctrl
+    // and Alt with a function key send the plain key's sequence.)
+    Macro1, Macro2, Macro3, Macro4, Macro5, Macro6, Macro7, Macro8, Macro9, Macro10, Macro11, Macro12,
 };
+// The macro a command sends, 1..12; 0 for any other command.
+int MacroOf(KeyCommand command);
 
 enum class KeyRoute : uint8_t {
     Nothing,

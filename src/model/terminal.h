@@ -18,6 +18,7 @@
 #include "model/link_state.h"
 #include "model/listing_state.h"
 #include "model/log_state.h"
+#include "model/macro_state.h"
 #include "model/paste_state.h"
 #include "model/port_tap.h"
 #include "model/receive_ring.h"
@@ -60,6 +61,7 @@ public:
         Rebuild(input);
         Rebuild(paste);
         Rebuild(listing);
+        Rebuild(macro);
         Rebuild(display);
     }
 
@@ -73,6 +75,7 @@ public:
     InputState input;            // keyboard and mouse report memory
     PasteState paste;            // the paste in progress
     ListingState listing;        // the board's listing being captured
+    MacroState macro;            // the key macro being sent, through the paste
     DisplayState display;        // what the status line last showed
     Seams io;
     ReplyPath replyPath = DropReply;

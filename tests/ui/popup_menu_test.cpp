@@ -27,6 +27,7 @@ struct MenuRig {
               .Item11Click = [this] { ran.push_back("scrollback"); },
               .Item12Click = [this](int z) { ran.push_back("zoom " + std::to_string(z)); },
               .Item13Click = [this](LineEntry e) { ran.push_back("line " + std::to_string(int(e))); },
+              .Item14Click = [this] { ran.push_back("macros"); },
               .PopupMenu1Popup = [this] { ran.push_back("popup"); },
           }) {}
     WidgetApp app;
@@ -58,6 +59,7 @@ TEST(PopupMenu, EveryEntryRunsItsOwnHandler) {
         {m.Item7A, "GFX layer", "clear 0"},
         {m.Item7C, "ring buffer", "clear 2"},
         {m.Item8, "select and copy", "select"},
+        {m.Item14, "key macros\u2026", "macros"},
         {m.Item9, "command window", "trace"},
         {m.Item11, "scrollback", "scrollback"},
         {m.Item12[1], "2x", "zoom 2"},

@@ -20,6 +20,7 @@
 #include "app/ui/form2.h"
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
+#include "app/ui/macro_editor.h"
 #include "app/ui/popup_menu.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
@@ -51,6 +52,7 @@
 #include "session/setup/zoom.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
+#include "texttools/macro_engine.h"
 #include "texttools/paste_engine.h"
 #include "texttools/paste_file_load.h"
 
@@ -140,6 +142,7 @@ void TForm1::FormCreate() {
         .Item11Click = [this] { OpenScrollback(); },
         .Item12Click = [this](int choice) { ChooseZoom(choice); },
         .Item13Click = [this](LineEntry entry) { Item13Click(entry); },
+        .Item14Click = [this] { Item14Click(); },
         .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
     });
     Image1 = new TextLayerView(t, this);
@@ -399,15 +402,21 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::Timer3Timer() {
-    const int next = static_cast<int>(vex::Timer3Timer(*term_, Timer3.interval()));
+    // A macro's next piece starts on the tick its last one's paste ended.
+    const int next = static_cast<int>(MacroTimer(*term_, vex::Timer3Timer(*term_, Timer3.interval())));
     if (next != Timer3.interval()) Timer3.setInterval(next);
-    // Idle, the pacing timer sleeps until the next paste.
-    if (term_->paste.PastePos == 0) Timer3.stop();
+    // Idle, the pacing timer sleeps until the next paste or macro.
+    if (term_->paste.PastePos == 0 && !MacroRunning(*term_)) Timer3.stop();
 }
 
 void TForm1::WakeTimer3() {
-    if (term_->paste.PastePos != 0 && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
+    if ((term_->paste.PastePos != 0 || MacroRunning(*term_)) && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
     WakeTimer1();
+}
+
+void TForm1::Item14Click() {
+    MacroEditor editor(*term_->io.settings, this);
+    editor.exec();
 }
 
 void TForm1::Timer4Timer() {
@@ -624,6 +633,7 @@ void TForm1::Item3Click(PasteChoice choice) {
         if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
     } else {
         CancelPaste(t);
+        CancelMacro(t);
     }
     WakeTimer3();
 }

@@ -134,6 +134,7 @@ private:
     // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
     // message box and the port stays open.
     void Item13Click(LineEntry entry);
+    void Item14Click();  // "key macros…": the macro editor over the settings
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;

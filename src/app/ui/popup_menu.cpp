@@ -47,6 +47,8 @@ void PopupMenu::Build() {
     Item3A1 = entry(*Item3A, "from clipboard", [&h] { h.Item3Click(PasteChoice::Clipboard); });
     Item3A2 = entry(*Item3A, "from text file", [&h] { h.Item3Click(PasteChoice::File); });
     Item3B = entry(m, "CANCEL paste", [&h] { h.Item3Click(PasteChoice::Cancel); });
+    Item14 = m.addAction(QStringLiteral("key macros\u2026"));
+    QObject::connect(Item14, &QAction::triggered, Item14, [&h] { h.Item14Click(); });
     m.addSeparator();
 
     // One radio group per submenu; "manual" never carries a check.

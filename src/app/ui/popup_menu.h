@@ -1,4 +1,4 @@
-// PopupMenu1, the main window's context menu: its entries (Item1A..Item13D)
+// PopupMenu1, the main window's context menu: its entries (Item1A..Item14)
 // with their captions, and the handler each one runs. Which entries show and
 // which carry a check is decided without Qt (PopupMenu1Popup in the session's
 // commands); Apply only shows that decision. GUI thread.
@@ -32,6 +32,7 @@ struct MenuHandlers {
     std::function<void()> Item11Click;            // "scrollback"
     std::function<void(int)> Item12Click;         // "zoom": 1..3, or kZoomFit
     std::function<void(LineEntry)> Item13Click;   // the line's handshakes
+    std::function<void()> Item14Click;            // "key macros…": the macro editor
     std::function<void()> PopupMenu1Popup;        // just before the menu opens
 };
 
@@ -58,6 +59,7 @@ public:
     QAction* Item11 = nullptr;  // "scrollback"
     QAction* Item12[4] = {};    // "zoom": 1x, 2x, 3x, fit
     QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
+    QAction* Item14 = nullptr;  // "key macros…"
 
 private:
     void Build();

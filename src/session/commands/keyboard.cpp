@@ -4,6 +4,7 @@
 #include "serial/serial_port.h"
 #include "session/commands/keyboard_commands.h"
 #include "text/text_screen.h"
+#include "texttools/macro_engine.h"
 
 namespace vex {
 
@@ -14,9 +15,10 @@ constexpr int kKeyRefusedMs = 40;
 
 // The paste engine and a file transfer write alone: keys would interleave
 // with their bytes; and a key typed into a listing being captured would end
-// up in the file.
+// up in the file. A macro holds the keys through its pauses too.
 bool KeysHeld(const Terminal& t) {
-    return t.paste.PastePos != 0 || t.link.TransferHold || t.listing.Phase != ListingPhase::Idle;
+    return t.paste.PastePos != 0 || t.link.TransferHold || t.listing.Phase != ListingPhase::Idle ||
+           MacroRunning(t);
 }
 
 bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnline && !KeysHeld(t); }

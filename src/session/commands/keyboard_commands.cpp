@@ -7,6 +7,8 @@
 #include "text/output_log.h"
 #include "text/text_screen.h"
 #include "texttools/listing_capture.h"
+#include "texttools/macro_engine.h"
+#include "texttools/macro_text.h"
 #include "texttools/paste_engine.h"
 
 namespace vex {
@@ -14,6 +16,23 @@ namespace vex {
 namespace {
 
 void ClearTextLayer(Terminal& t) { ClearArea(t, 1, 1, kScreenCols, kScreenRows); }
+
+constexpr int kMacroRefusedHz = 440;
+constexpr int kMacroRefusedMs = 60;
+
+// The macro of an Alt key, from the settings (a profile's first). One that
+// cannot go now (offline, a paste running) or has no text sounds a low
+// tone, as a key the port refuses does; a text refused when it was saved
+// by hand in the file is said in a message.
+void SendMacroKey(Terminal& t, int n) {
+    const std::optional<std::string> text = t.io.settings->ReadString(MacroSettingName(n));
+    std::string why;
+    if (StartMacro(t, text.value_or(std::string()), &why)) return;
+    if (text && !MacroTextProblem(*text).empty())
+        t.io.messages->Show("The macro of " + MacroKeyName(n) + " is not sent: " + why);
+    else
+        t.io.beeper->Beep(kMacroRefusedHz, kMacroRefusedMs);
+}
 
 }  // namespace
 
@@ -45,9 +64,13 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
         case KeyCommand::CancelPaste:
             CancelPaste(t);
             CancelListing(t);  // the one cancel key for whatever runs
+            CancelMacro(t);
             break;
         case KeyCommand::Scrollback:
             break;  // a view of the window's own; the terminal has nothing to do
+        default:
+            if (const int n = MacroOf(command)) SendMacroKey(t, n);
+            break;
     }
 }
 
@@ -56,6 +79,7 @@ void FullReset(Terminal& t) {
     t.rx.Clear();
     CancelPaste(t);
     CancelListing(t);
+    CancelMacro(t);
     // Before the clear: the screen is erased in the default background.
     t.screen.ResetPen();
     GfxResetPen(t);

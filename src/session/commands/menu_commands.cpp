@@ -11,6 +11,7 @@
 #include "session/setup/bring_up.h"
 #include "session/setup/settings.h"
 #include "text/text_screen.h"
+#include "texttools/macro_engine.h"
 
 namespace vex {
 
@@ -46,8 +47,10 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     m.disconnectEnabled = state != kVerifying;
     m.logStart = !t.log.LogActive;
     m.logStop = t.log.LogActive;
-    m.paste = t.paste.PastePos == 0;
-    m.cancelPaste = t.paste.PastePos != 0;
+    // A macro is sent as a paste: cancelled the same way, pauses included.
+    const bool sending = t.paste.PastePos != 0 || MacroRunning(t);
+    m.paste = !sending;
+    m.cancelPaste = sending;
     if (t.cell.AutoSize) {
         const int size = t.cell.Font ? t.cell.Font->PointSize() : 0;
         for (int i = 0; i < 3; ++i)

@@ -51,6 +51,7 @@ bool StartMacro(Terminal& t, std::string_view text, std::string* why) {
     if (t.link.CommState.load() != kOnline) return refuse("offline: a macro is sent only while connected");
     if (t.paste.PastePos != 0 || t.paste.PasteLoading || t.macro.Running)
         return refuse("a paste or another macro is being sent");
+    if (t.link.TransferHold) return refuse("a file transfer runs");
     MacroState& m = t.macro;
     EndMacro(m);
     for (const MacroPiece& p : parsed.pieces) m.Pieces.push_back({p.pauseMs, p.bytes});

@@ -52,6 +52,8 @@ bool StartMacro(Terminal& t, std::string_view text, std::string* why) {
     if (t.paste.PastePos != 0 || t.paste.PasteLoading || t.macro.Running)
         return refuse("a paste or another macro is being sent");
     if (t.link.TransferHold) return refuse("a file transfer runs");
+    // Its bytes would end up in the listing's file.
+    if (t.listing.Phase != ListingPhase::Idle) return refuse("a listing is being saved");
     MacroState& m = t.macro;
     EndMacro(m);
     for (const MacroPiece& p : parsed.pieces) m.Pieces.push_back({p.pauseMs, p.bytes});

@@ -16,7 +16,7 @@ class Terminal;
 
 // Starts the macro written as text (see macro_text.h); false, and why,
 // when it sends nothing: a bad text, an empty one, offline, or while a
-// paste, another macro or a file transfer runs (a macro never replaces a paste).
+// paste, another macro, a file transfer or a listing runs (never replaced).
 bool StartMacro(Terminal& t, std::string_view text, std::string* why = nullptr);
 
 // Whether a macro is being sent (its pauses included).

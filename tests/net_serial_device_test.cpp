@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "byte_string.h"
 #include "param_name.h"
 #include "platform/telnet_codec.h"
 #include "serial/serial_port.h"
@@ -27,11 +28,7 @@ namespace {
 
 using namespace telnet;
 
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
+using test::B;
 
 // A listening socket on 127.0.0.1 at a port the system chose.
 class Listener {
@@ -60,6 +57,19 @@ private:
     int fd_ = -1;
     uint16_t port_ = 0;
 };
+
+// A listener of backlog 0 holds one connection it never accepts: this one
+// takes it, and the next connect's SYN is dropped, as by a blackholed host.
+int FillBacklog(const Listener& deaf) {
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(deaf.Port());
+    if (::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return filler;
+    ::close(filler);
+    return -1;
+}
 
 void SendAll(int fd, const std::string& s) {
     for (size_t at = 0; at < s.size();) {
@@ -116,13 +126,8 @@ TEST(NetDevice, RefusedConnectIsToldWithItsAddress) {
 
 TEST(NetDevice, ListenerThatNeverAcceptsTimesOutWithinTheBound) {
     Listener deaf(0);
-    // The backlog holds one: the filler takes it, and the next SYN is dropped.
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(deaf.Port());
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int filler = FillBacklog(deaf);
+    ASSERT_GE(filler, 0);
     NetSerialDevice dev(300);
     EXPECT_EQ(dev.Open(deaf.Address("tcp://")), SerialDevice::kInvalidHandle);
     EXPECT_EQ(dev.LastError(), ETIMEDOUT);
@@ -341,12 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Threaded, ThreadedNetDevice, ::testing::ValuesIn(kServe
 
 TEST(ThreadedPortOpening, ASlowConnectRunsOffTheCallersThread) {
     Listener deaf(0);
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(deaf.Port());
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int filler = FillBacklog(deaf);
+    ASSERT_GE(filler, 0);
     NetSerialDevice dev(400);
     PortOpening opening(dev);
     opening.Start(deaf.Address("tcp://"), "baud=9600");

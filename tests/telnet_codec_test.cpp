@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "byte_string.h"
 #include "param_name.h"
 
 namespace vex {
@@ -15,11 +16,7 @@ namespace {
 
 using namespace telnet;
 
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
+using test::B;
 
 struct StreamRow {
     const char* name;

@@ -405,6 +405,36 @@ TEST(Item1Click, EmptyPortNameIsSaidAndAskedAgain) {
 }
 
 // The dialog's framing and flow go into the text only when not 8N1 and none.
+// A network port once connected to stays on offer, preselected while it is
+// the saved text, and after a local port was used too.
+TEST(ChoosePort, LastNetworkPortIsListedAfterTheSerialPorts) {
+    ConnectFixture f;
+    f.p.tt.settings.WriteString("CommPort", "rfc2217://lab:2000:9600,8N2");
+    f.user.answers = {{}};
+    std::string text = "rfc2217://lab:2000:9600,8N2";
+    ASSERT_TRUE(f.command.ChoosePort(text));
+    ASSERT_EQ(f.user.offered.size(), 1u);
+    ASSERT_EQ(f.user.offered[0].ports.size(), 3u);
+    EXPECT_EQ(f.user.offered[0].ports[2].label, "rfc2217://lab:2000  (network)");
+    EXPECT_EQ(f.user.offered[0].port, 2);
+    EXPECT_EQ(text, "rfc2217://lab:2000:9600,8N2");
+
+    // Connected to through the window's opener (a network port is opened
+    // off the GUI thread), then a local port: the network port stays listed.
+    std::vector<std::string> opened;
+    f.command.SetPortActions([&](const std::string& port, const std::string&) { return opened.push_back(port), true; },
+                             [] {});
+    ASSERT_TRUE(f.command.ConnectFromText("tcp://[::1]:7000:115200"));
+    ASSERT_TRUE(f.command.ConnectFromText(f.p.pty.name + ":9600"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"tcp://[::1]:7000", f.p.pty.name}));
+    EXPECT_EQ(f.Saved(), f.p.pty.name + ":9600");
+    f.user.answers = {{}};
+    text = *f.Saved();
+    ASSERT_TRUE(f.command.ChoosePort(text));
+    EXPECT_EQ(f.user.offered.back().ports.back().name, "tcp://[::1]:7000");
+    EXPECT_EQ(f.user.offered.back().port, 1);
+}
+
 TEST(ChoosePort, FramingAndFlowBecomeTheSuffix) {
     ConnectFixture f;
     struct Row {

@@ -218,6 +218,17 @@ std::string ConnectCommand::SavedText() const {
 void ConnectCommand::Remember(const std::string& text) {
     lastOpened_ = text;
     t_.io.settings->WriteString(kCommPortValue, text);  // not remembered if refused
+    // The last network port stays on offer after a local port was used.
+    if (const std::optional<ConnectionText> c = SplitConnectionText(text); c && IsNetworkPortName(c->port))
+        t_.io.settings->WriteString(kNetPortValue, c->port);
+}
+
+std::string ConnectCommand::LastNetworkPort() const {
+    if (const std::optional<std::string> saved = t_.io.settings->ReadString(kNetPortValue);
+        saved && IsNetworkPortName(*saved))
+        return *saved;
+    const std::optional<ConnectionText> c = SplitConnectionText(SavedText());
+    return c && IsNetworkPortName(c->port) ? c->port : std::string();
 }
 
 bool ConnectCommand::TryOpen(const ConnectionText& c) {
@@ -262,6 +273,8 @@ void ConnectCommand::Item1Click() {
 
 bool ConnectCommand::ChoosePort(std::string& text) {
     std::vector<SerialPortEntry> ports = lister_();
+    // No system lists a network port: the last one used is an entry of its own.
+    if (const std::string net = LastNetworkPort(); !net.empty()) ports.push_back({net, net + "  (network)", {}});
     if (ports.empty()) {
         t_.io.messages->ShowDetailed(kNoPortsText, kNoPortsHint);
         return false;

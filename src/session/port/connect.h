@@ -41,6 +41,9 @@ inline constexpr std::string_view kDefaultBaud = kBaudRates[kDefaultBaudIndex];
 
 // The settings value that remembers the last successful connection text.
 inline constexpr char kCommPortValue[] = "CommPort";
+// The last network port connected to ("rfc2217://lab:2000"), which the
+// dialog lists after the serial ports.
+inline constexpr char kNetPortValue[] = "NetPort";
 inline constexpr char kNoPortsText[] = "No Serial Ports Found";
 // Under it: the way to a port the system does not list.
 inline constexpr char kNoPortsHint[] =
@@ -152,7 +155,8 @@ public:
     void Item1Click();
 
     // The dialog for a connection text; false on Cancel or when there are no
-    // ports ("No Serial Ports Found" is shown). On OK text becomes the chosen
+    // ports ("No Serial Ports Found" is shown). The last network port used
+    // is listed after the serial ports. On OK text becomes the chosen
     // "port:baud", exactly as the two lists show the entries, followed by
     // ",<framing>" and ",<flow>" only where they are not 8N1 and none.
     bool ChoosePort(std::string& text);
@@ -172,6 +176,9 @@ private:
     // writes), the last text that opened a port in this run.
     std::string SavedText() const;
     bool TryOpen(const ConnectionText& c);
+    // The network port the dialog offers: NetPort, else CommPort's port when
+    // it is one; empty when none was used.
+    std::string LastNetworkPort() const;
     void Remember(const std::string& text);
 
     Terminal& t_;

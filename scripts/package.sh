@@ -5,6 +5,7 @@
 # validates the installed desktop entry, manual pages and AppStream metadata,
 # and runs lintian on the package: any error or warning fails.
 #   bash scripts/package.sh        # leaves build-package/vexlume_<version>_<arch>.deb
+#   JOBS=N                          parallel build jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -28,7 +29,7 @@ CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DVEXLUME_TESTS=OFF -DVEXLUME_BENCH=OFF -DVEXLUME_FUZZ=OFF >/dev/null
-cmake --build "$dir" -j 4
+cmake --build "$dir" -j "${JOBS:-$(nproc)}"
 (cd "$dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$dir"/vexlume_*.deb)
 echo "package: $deb"
@@ -42,7 +43,7 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 for f in usr/bin/vexlume usr/bin/vexlume-replay usr/share/applications/vexlume.desktop \
          usr/share/icons/hicolor/scalable/apps/vexlume.svg usr/share/man/man1/vexlume.1.gz \
          usr/share/man/man1/vexlume-replay.1.gz usr/share/doc/vexlume/copyright \
-         usr/share/doc/vexlume/changelog.Debian.gz usr/share/doc/vexlume/protocol.md \
+         usr/share/doc/vexlume/changelog.Debian.gz usr/share/doc/vexlume/docs/protocol.md \
          usr/share/metainfo/org.vexlume.vexlume.metainfo.xml; do
     [ -e "$root/$f" ] || fail "$f is missing"
 done
@@ -51,6 +52,11 @@ for size in 16 32 48 128 256; do
     [ -e "$png" ] || fail "the ${size}x${size} icon is missing"
     file "$png" | grep -q "$size x $size" || fail "the ${size}x${size} icon has another size"
 done
+# Every relative link of the installed README (pictures, the reference) is there.
+readme_dir="$root/usr/share/doc/vexlume"
+while IFS= read -r link; do
+    [ -e "$readme_dir/$link" ] || fail "the installed README links $link, which is not installed"
+done < <(grep -oE '\]\([^)#:]+\)' "$readme_dir/README.md" | sed -E 's/^\]\((.*)\)$/\1/')
 # What shlibdeps found: the programs need Qt and the C++ library.
 dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks libqt6widgets6"
 
@@ -60,6 +66,7 @@ export LD_LIBRARY_PATH="$root/usr/lib:$root/usr/lib/$(dpkg-architecture -qDEB_HO
 "$root/usr/bin/vexlume" --version | grep -q "^vexlume [0-9]" || fail "vexlume --version"
 "$root/usr/bin/vexlume" --help | grep -q "^usage: vexlume" || fail "vexlume --help"
 "$root/usr/bin/vexlume-replay" --help 2>&1 | grep -q "^usage: vexlume-replay" || fail "vexlume-replay --help"
+"$root/usr/bin/vexlume-replay" --version | grep -q "^vexlume-replay [0-9]" || fail "vexlume-replay --version"
 printf 'hello\r\n\020LINE 0,0,10,10\r\n' | "$root/usr/bin/vexlume-replay" - | grep -q "PASS: <DLE>LINE" \
     || fail "vexlume-replay does not replay"
 # The window starts and keeps running until it is told to stop.

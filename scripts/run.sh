@@ -4,9 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# Only what it starts: the window program and the replay tool. The tests
-# and benchmarks are built by scripts/test.sh (or scripts/build.sh).
-TARGETS="vexlume vexlume-replay" bash scripts/build.sh
+# Only what it starts: the window program and the replay tool, in a folder
+# of its own: scripts/test.sh builds build/ with warnings as errors, and the
+# two sharing one folder would each rebuild all of it after the other. The
+# tests and benchmarks are built by scripts/test.sh (or scripts/build.sh).
+BUILD_DIR=build-run TARGETS="vexlume vexlume-replay" bash scripts/build.sh
 # No arguments: the built-in demo board; otherwise they go to the program.
 [ $# -gt 0 ] || set -- --demo
-exec ./build/vexlume "$@"
+exec ./build-run/vexlume "$@"

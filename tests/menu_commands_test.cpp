@@ -36,6 +36,11 @@ TEST(PopupMenu1Popup, EntriesFollowTheState) {
     tt.t.link.CommState = kOnline;
     EXPECT_TRUE(PopupMenu1Popup(tt.t, false).disconnectEnabled);
 
+    // DTR, RTS and the reset only where the line has modem lines to drive.
+    EXPECT_FALSE(PopupMenu1Popup(tt.t, false).lineControl);
+    tt.t.link.Line.Modem.Known = true;
+    EXPECT_TRUE(PopupMenu1Popup(tt.t, false).lineControl);
+
     // A manual cell shows "manual" without Shift and checks no size.
     tt.UseCellWidth(10);
     m = PopupMenu1Popup(tt.t, false);

@@ -168,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"JsonFlag", {"--json", "@file"}, 0, "", "{\"input_bytes\":6,"},
         ToolCase{"NoReport", {"@file", "--report", "none"}, 0, "", ""},
         ToolCase{"Help", {"--help"}, 0, "", "usage: vexlume-replay"},
+        ToolCase{"Version", {"--version"}, 0, "", "vexlume-replay " VEXLUME_TEST_VERSION "\n"},
         ToolCase{"Directory", {"@dir"}, 1, "vexlume-replay: cannot read @dir: Is a directory\n", ""},
         ToolCase{"MissingFile", {"@dir/none.bin"}, 1, "vexlume-replay: cannot open @dir/none.bin: No such file", ""},
         ToolCase{"PictureNotWritten", {"@file", "--report", "none", "--png", "@dir/no/such/x.png"}, 1,

@@ -27,6 +27,8 @@ struct Options {
     std::string png;
     Report report = Report::Text;
     int fontSize = 9;
+    bool help = false;
+    bool version = false;
 };
 
 void PrintUsage(std::FILE* to) {
@@ -41,6 +43,7 @@ void PrintUsage(std::FILE* to) {
                  "  --report none   no report: with --png, only the picture is made\n"
                  "  --png OUT.png   the text layer with the graphics layer over it\n"
                  "  --font-size N   cells of 8 x 12 (9, the default), 12 x 16 (12) or 10 x 18 (14)\n"
+                 "  -h, --help      this text;  -V, --version  the version\n"
                  "Memory stays the same however long the input is: the report keeps the last %zu\n"
                  "trace lines, the last %zu bytes of replies, the last %zu bytes of the log and\n"
                  "the last %zu messages, and counts them all.\n"
@@ -49,13 +52,15 @@ void PrintUsage(std::FILE* to) {
 }
 
 // Whether every argument was understood.
-bool ParseOptions(int argc, const char* const* argv, Options& o, bool& help) {
+bool ParseOptions(int argc, const char* const* argv, Options& o) {
     bool haveInput = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "-h" || a == "--help") {
-            help = true;
+            o.help = true;
+        } else if (a == "-V" || a == "--version") {
+            o.version = true;
         } else if (a == "--json") {
             o.report = Report::Json;
         } else if (a == "--report" && hasValue) {
@@ -150,13 +155,16 @@ bool ReplayInput(const Options& o, Replayer& replayer, int stdinFd, std::FILE* e
 
 int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err, int stdinFd) {
     Options o;
-    bool help = false;
-    if (!ParseOptions(argc, argv, o, help)) {
+    if (!ParseOptions(argc, argv, o)) {
         PrintUsage(err);
         return 2;
     }
-    if (help) {
+    if (o.help) {
         PrintUsage(out);
+        return 0;
+    }
+    if (o.version) {
+        std::fputs("vexlume-replay " VEXLUME_VERSION "\n", out);
         return 0;
     }
 

@@ -111,6 +111,10 @@ TEST(PopupMenu, ApplyShowsTheDecision) {
     EXPECT_TRUE(m.Item13B->isChecked());
     EXPECT_EQ(m.Item13D->text().toStdString(), "CTS on  DSR off");
     EXPECT_FALSE(m.Item13D->isEnabled());
+    EXPECT_FALSE(m.Item13A->isEnabled() || m.Item13B->isEnabled() || m.Item13C->isEnabled());  // no modem lines
+    online.lineControl = true;
+    m.Apply(online, kZoomFit);
+    EXPECT_TRUE(m.Item13A->isEnabled() && m.Item13B->isEnabled() && m.Item13C->isEnabled());
 
     // A manual font: no size carries a check, and "manual" shows.
     MenuEntries manual;

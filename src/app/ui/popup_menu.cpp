@@ -111,6 +111,7 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     if (zoomChoice == kZoomFit) Item12[3]->setChecked(true);
     else if (zoomChoice >= 1 && zoomChoice <= 3) Item12[zoomChoice - 1]->setChecked(true);
     for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
+    for (QAction* a : {Item13A, Item13B, Item13C}) a->setEnabled(e.lineControl);
     Item13A->setChecked(e.dtrCheck);
     Item13B->setChecked(e.rtsCheck);
     Item13D->setText(QString::fromStdString(e.modemLines));

@@ -64,6 +64,7 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     m.lineEntries = state == kOnline;
     m.dtrCheck = t.link.Line.Dtr;
     m.rtsCheck = t.link.Line.Rts;
+    m.lineControl = t.link.Line.Modem.Known;
     m.modemLines = ModemLinesText(t.link.Line.Modem);
     return m;
 }

@@ -34,6 +34,9 @@ struct MenuEntries {
     bool lineEntries = false;    // Item13A..D
     bool dtrCheck = true;        // Item13A
     bool rtsCheck = true;        // Item13B
+    // DTR, RTS and the reset, enabled only on a line with modem lines: a
+    // pseudo-terminal or a network port has none to drive.
+    bool lineControl = false;    // Item13A..C
     std::string modemLines;      // Item13D
 };
 

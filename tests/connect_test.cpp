@@ -304,6 +304,9 @@ TEST(Item1Click, RefusedStoreStillOffersTheLastText) {
     f.command.Item1Click();
     f.command.Item1Click();  // cancelled
     EXPECT_EQ(f.user.queried.back(), f.p.pty.name + ":2400");
+    // Not silently: the trace says the connection is not remembered.
+    EXPECT_EQ(f.p.tt.trace.lines,
+              std::vector<std::string>{"NOTE: the connection is not remembered: the settings file cannot be written"});
 }
 
 // The command line: PORT[:BAUD], never a question; a failure is left for

@@ -1,14 +1,17 @@
 // The output log on real files: exactly the bytes that reached the screen,
 // each in the file by the end of the pump tick that drew it; failures stop
-// the log silently and leave the screen alone.
+// the log with one line on the warnings stream and one in the trace, and
+// leave the screen alone.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/file_log_sink.h"
 #include "terminal_fixture.h"
@@ -33,11 +36,20 @@ struct LogRig {
     }
     ~LogRig() {
         sink.Close();
+        std::fclose(warnings);
         unlink(path.c_str());
         rmdir(folder.c_str());
     }
+    std::string Warnings() {
+        std::fflush(warnings);
+        std::rewind(warnings);
+        std::string out;
+        for (int c; (c = std::fgetc(warnings)) != EOF;) out += static_cast<char>(c);
+        return out;
+    }
     std::string folder, path;
-    FileLogSink sink;
+    std::FILE* warnings = std::tmpfile();
+    FileLogSink sink{warnings};
     TestTerminal tt;
 };
 
@@ -230,17 +242,31 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     EXPECT_EQ(rig.tt.t.paste.PasteText, "RUN\r");
 }
 
-// A full disk: logging stops at the first byte that cannot be written, with
-// no message, and the screen goes on.
-TEST(OutputLog, AWriteFailureStopsLoggingSilently) {
+// A full disk: logging stops at the first byte that cannot be written, said
+// once on standard error and once in the trace, and the screen goes on. No
+// message box: the screen must not stop for it.
+TEST(OutputLog, AWriteFailureStopsLoggingAndSaysSoOnce) {
     LogRig rig;
-    ASSERT_TRUE(StartLog(rig.tt.t, "/dev/full"));
-    EXPECT_TRUE(rig.tt.t.log.LogActive);
-    rig.tt.Feed("abc\r\ndef");
-    EXPECT_FALSE(rig.tt.t.log.LogActive);
-    EXPECT_EQ(rig.tt.Text(1), "abc");
-    EXPECT_EQ(rig.tt.Text(2), "def");
-    EXPECT_TRUE(rig.tt.messages.texts.empty());
+    for (bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "in a pump tick" : "byte by byte");
+        rig.tt.trace.lines.clear();
+        ASSERT_TRUE(StartLog(rig.tt.t, "/dev/full"));
+        EXPECT_TRUE(rig.tt.t.log.LogActive);
+        if (batched) {
+            LogTickBatch batch(rig.tt.t);
+            rig.tt.Feed("abc\r\ndef");
+        } else {
+            rig.tt.Feed("abc\r\ndef");
+        }
+        EXPECT_FALSE(rig.tt.t.log.LogActive);
+        EXPECT_EQ(rig.tt.Text(2), "def");
+        EXPECT_TRUE(rig.tt.messages.texts.empty());
+        EXPECT_EQ(rig.tt.trace.lines,
+                  std::vector<std::string>{"NOTE: logging stopped: the log file cannot be written: No space left on device"});
+        rig.tt.Feed("\x1b[2J\x1b[H");
+    }
+    EXPECT_EQ(rig.Warnings(), "vexlume: the log /dev/full cannot be written: No space left on device; logging stopped\n"
+                              "vexlume: the log /dev/full cannot be written: No space left on device; logging stopped\n");
     // Logging can start again elsewhere.
     ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
     rig.tt.Feed("g");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,25 @@ TEST(FileSettingsStore, RefusedWritesLeaveTheOldFile) {
     fs::permissions(dir.path + "/vexlume", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(store.WriteInteger("DefaultFG", 5));
     EXPECT_EQ(store.ReadInteger("DefaultFG"), 3);
+}
+
+// A folder nobody may write (here /proc, so it holds for root too): every
+// write fails, said once on the warnings stream, with the cause.
+TEST(FileSettingsStore, UnwritableFolderIsSaidOnce) {
+    std::FILE* warnings = std::tmpfile();
+    FileSettingsStore store("/proc/self/vexlume-none/vexlume/settings.reg", warnings);
+    EXPECT_FALSE(store.WriteString("CommPort", "ttyUSB0:9600"));
+    EXPECT_FALSE(store.WriteInteger("DefaultFG", 5));
+    std::rewind(warnings);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, warnings), nullptr);
+    EXPECT_EQ(std::string(line).rfind("vexlume: /proc/self/vexlume-none/vexlume/settings.reg cannot be written: its "
+                                      "folder cannot be made (", 0),
+              0u)
+        << line;
+    EXPECT_NE(std::string(line).find("; settings changed in this run are not saved\n"), std::string::npos) << line;
+    EXPECT_EQ(std::fgets(line, sizeof line, warnings), nullptr) << "a second line: " << line;
+    std::fclose(warnings);
 }
 
 std::string ReadAll(const std::string& path) {

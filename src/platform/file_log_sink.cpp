@@ -26,6 +26,7 @@ std::string NotAFile(mode_t mode) {
 bool FileLogSink::Open(const std::string& path, const FileId& keep) {
     Close();
     error_.clear();
+    writeError_.clear();
     if (path.empty() || path.find('\0') != std::string::npos) {
         error_ = "is not a file name";
         return false;
@@ -62,7 +63,15 @@ bool FileLogSink::Open(const std::string& path, const FileId& keep) {
     }
     fd_ = fd;
     id_ = id;
+    path_ = path;
     return true;
+}
+
+void FileLogSink::WriteFailed(int code) {
+    writeError_ = code != 0 ? std::strerror(code) : "the file took nothing";
+    if (warnings_)
+        std::fprintf(warnings_, "vexlume: the log %s cannot be written: %s; logging stopped\n", path_.c_str(),
+                     writeError_.c_str());
 }
 
 bool FileLogSink::Write(uint8_t ch) {
@@ -83,6 +92,7 @@ bool FileLogSink::Flush() {
             continue;
         } else {
             used_ = 0;  // what the file did not take is lost with the log
+            WriteFailed(k < 0 ? errno : 0);
             return false;
         }
     }

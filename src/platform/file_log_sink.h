@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace vex {
 
 class FileLogSink final : public LogSink {
 public:
-    FileLogSink() = default;
+    // warnings: where the one line about a log that stopped goes (null: nowhere).
+    explicit FileLogSink(std::FILE* warnings = stderr) : warnings_(warnings) {}
     ~FileLogSink() override;
     FileLogSink(const FileLogSink&) = delete;
     FileLogSink& operator=(const FileLogSink&) = delete;
@@ -33,13 +35,20 @@ public:
     bool Flush() override;
     FileId Id() const override { return id_; }
     std::string OpenError() const override { return error_; }
+    std::string WriteError() const override { return writeError_; }
 
 private:
     static constexpr size_t kBufferSize = 1 << 16;
 
+    // A write the file refused: said once on the warnings stream, kept for WriteError.
+    void WriteFailed(int code);
+
+    std::FILE* warnings_;
     int fd_ = -1;
     FileId id_;
+    std::string path_;
     std::string error_;
+    std::string writeError_;
     size_t used_ = 0;
     std::unique_ptr<uint8_t[]> buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -395,9 +396,15 @@ void FileSettingsStore::RefuseOnce(const std::string& why) {
 }
 
 bool FileSettingsStore::Write(const std::string& name, Value value) {
-    if (!MakeDirs(DirOf(path_))) return false;
+    // Each way a write fails is said once: a read-only folder must not lose
+    // the last connection without a word.
+    auto failed = [this](const char* what) {
+        RefuseOnce(std::string(what) + " (" + std::strerror(errno) + ")");
+        return false;
+    };
+    if (!MakeDirs(DirOf(path_))) return failed("cannot be written: its folder cannot be made");
     WriteLock lock(path_);
-    if (!lock.Held()) return false;
+    if (!lock.Held()) return failed("cannot be written: its lock file cannot be made");
     const std::optional<std::string> target = Target();
     if (!target) {
         RefuseOnce("is a link that is not followed");
@@ -419,13 +426,15 @@ bool FileSettingsStore::Write(const std::string& name, Value value) {
     const std::string dir = DirOf(*target);
     const std::string tmp = *target + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return failed("cannot be written");
     if (read == FileRead::Read) ::fchmod(fd, old.st_mode & 07777);
     const bool written = WriteAll(fd, out) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(tmp.c_str(), target->c_str()) != 0) {
+        const int code = errno;
         ::unlink(tmp.c_str());
-        return false;
+        errno = code;
+        return failed("cannot be written");
     }
     // The rename itself reaches the disk with the folder.
     if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {

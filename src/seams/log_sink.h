@@ -31,6 +31,8 @@ public:
     virtual FileId Id() const { return {}; }
     // Why the last Open failed, in words for a message; empty when unknown.
     virtual std::string OpenError() const { return {}; }
+    // Why the last write or flush failed ("No space left on device"); empty when unknown.
+    virtual std::string WriteError() const { return {}; }
 };
 
 // No file system: nothing opens, so logging never starts.

@@ -14,6 +14,18 @@ void CloseQuietly(Terminal& t) {
     }
 }
 
+// A write or flush the file refused: the log stops, and the trace says why
+// (the sink says it on standard error), so a full disk is never silent.
+void LogFailed(Terminal& t) {
+    std::string why;
+    try {
+        why = t.io.log->WriteError();
+    } catch (...) {
+    }
+    StopLog(t);
+    t.io.trace->AddPlainLine("NOTE: logging stopped: the log file cannot be written" + (why.empty() ? "" : ": " + why));
+}
+
 }  // namespace
 
 bool StartLog(Terminal& t, const std::string& path) {
@@ -46,7 +58,7 @@ void LogChar(Terminal& t, uint8_t ch) {
         written = t.log.LogBatch ? t.io.log->Write(ch) : t.io.log->WriteAndFlush(ch);
     } catch (...) {
     }
-    if (!written) StopLog(t);
+    if (!written) LogFailed(t);
 }
 
 void FlushLog(Terminal& t) {
@@ -56,7 +68,7 @@ void FlushLog(Terminal& t) {
         flushed = t.io.log->Flush();
     } catch (...) {
     }
-    if (!flushed) StopLog(t);
+    if (!flushed) LogFailed(t);
 }
 
 LogTickBatch::LogTickBatch(Terminal& t) : t_(t) { t_.log.LogBatch = true; }

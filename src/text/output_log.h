@@ -22,11 +22,11 @@ bool StartLog(Terminal& t, const std::string& path);
 void StopLog(Terminal& t);
 
 // Writes one byte to the log and flushes it, or within a LogTickBatch
-// leaves the flush to its end; a failed write closes the log silently (the
-// byte is on the screen already).
+// leaves the flush to its end; a failed write closes the log (the byte is on
+// the screen already) with a NOTE line in the trace saying why.
 void LogChar(Terminal& t, uint8_t ch);
 
-// Hands what the log has buffered to the file; a failure closes the log.
+// Hands what the log has buffered to the file; a failure closes the log, as above.
 void FlushLog(Terminal& t);
 
 // The receive pump's tick: the bytes it logs are written together and

@@ -217,7 +217,9 @@ std::string ConnectCommand::SavedText() const {
 
 void ConnectCommand::Remember(const std::string& text) {
     lastOpened_ = text;
-    t_.io.settings->WriteString(kCommPortValue, text);  // not remembered if refused
+    // Kept for this run either way; the store says why on standard error.
+    if (!t_.io.settings->WriteString(kCommPortValue, text))
+        t_.io.trace->AddPlainLine("NOTE: the connection is not remembered: the settings file cannot be written");
     // The last network port stays on offer after a local port was used.
     if (const std::optional<ConnectionText> c = SplitConnectionText(text); c && IsNetworkPortName(c->port))
         t_.io.settings->WriteString(kNetPortValue, c->port);

@@ -1,6 +1,9 @@
 // The context menu's decisions and the font, colour, dim and clear commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "fonts/terminal_font.h"
 #include "session/commands/menu_commands.h"
 #include "terminal_fixture.h"
@@ -40,6 +43,19 @@ TEST(PopupMenu1Popup, EntriesFollowTheState) {
     EXPECT_FALSE(PopupMenu1Popup(tt.t, false).lineControl);
     tt.t.link.Line.Modem.Known = true;
     EXPECT_TRUE(PopupMenu1Popup(tt.t, false).lineControl);
+
+    // The file transfers: online, and not while one runs; lrzsz looked up
+    // in PATH each time the menu opens.
+    EXPECT_FALSE(m.fileTransfer);
+    EXPECT_TRUE(PopupMenu1Popup(tt.t, false).fileTransfer);
+    tt.t.link.TransferHold = true;
+    EXPECT_FALSE(PopupMenu1Popup(tt.t, false).fileTransfer);
+    tt.t.link.TransferHold = false;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    EXPECT_TRUE(PopupMenu1Popup(tt.t, false).lrzsz);
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_FALSE(PopupMenu1Popup(tt.t, false).lrzsz);
+    setenv("PATH", path.c_str(), 1);
 
     // A manual cell shows "manual" without Shift and checks no size.
     tt.UseCellWidth(10);

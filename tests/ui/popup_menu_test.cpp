@@ -28,6 +28,7 @@ struct MenuRig {
               .Item12Click = [this](int z) { ran.push_back("zoom " + std::to_string(z)); },
               .Item13Click = [this](LineEntry e) { ran.push_back("line " + std::to_string(int(e))); },
               .Item14Click = [this] { ran.push_back("macros"); },
+              .TransferClick = [this](TransferChoice c) { ran.push_back("transfer " + std::to_string(int(c))); },
               .PopupMenu1Popup = [this] { ran.push_back("popup"); },
           }) {}
     WidgetApp app;
@@ -67,6 +68,9 @@ TEST(PopupMenu, EveryEntryRunsItsOwnHandler) {
         {m.Item13A, "DTR", "line 0"},
         {m.Item13B, "RTS", "line 1"},
         {m.Item13C, "reset board (DTR pulse)", "line 2"},
+        {m.ItemSendFile, "send file (XMODEM / YMODEM / ZMODEM)\u2026", "transfer 0"},
+        {m.ItemReceiveFile, "receive file\u2026", "transfer 1"},
+        {m.ItemSendRaw, "send file as it is\u2026", "transfer 2"},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.entry, nullptr) << row.caption;
@@ -126,6 +130,29 @@ TEST(PopupMenu, ApplyShowsTheDecision) {
     EXPECT_TRUE(m.Item12[1]->isChecked());
     EXPECT_FALSE(m.Item13A->isVisible());
     EXPECT_TRUE(m.Item1A->isVisible());
+}
+
+// The transfers show while online; without lrzsz its two entries stay in
+// sight, greyed, and name the package, while the raw send needs nothing.
+TEST(PopupMenu, TransferEntriesNameTheMissingPackage) {
+    MenuRig r;
+    PopupMenu& m = r.menu;
+    MenuEntries e;
+    m.Apply(e, 1);
+    EXPECT_FALSE(m.ItemSendFile->isVisible());
+    e.fileTransfer = true;
+    e.lrzsz = false;
+    m.Apply(e, 1);
+    for (QAction* a : {m.ItemSendFile, m.ItemReceiveFile}) {
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_TRUE(a->text().endsWith(QStringLiteral("needs lrzsz (install the package lrzsz)"))) << a->text().toStdString();
+    }
+    EXPECT_TRUE(m.ItemSendRaw->isEnabled());
+    e.lrzsz = true;
+    m.Apply(e, 1);
+    EXPECT_TRUE(m.ItemSendFile->isEnabled());
+    EXPECT_EQ(m.ItemReceiveFile->text().toStdString(), "receive file\u2026");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "session/commands/keyboard.h"
 #include "session/receive/receive_schedule.h"
 #include "session/receive/status_line.h"
+#include "session/transfer/file_transfer.h"
 
 namespace vex {
 
@@ -33,6 +34,7 @@ class GfxLayerView;
 class StatusLabels;
 class TForm2;
 class TextLayerView;
+class TransferWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -68,6 +70,14 @@ public:
     // "from text file" with a file given: false when it gives no paste, and
     // why in words that follow the file's name.
     bool PasteFile(const std::string& path, std::string* why = nullptr);
+
+    // A file transfer with its choices made (by the menu's dialogs, or a
+    // test): false, with why, when it cannot start; the progress window
+    // shows it, and its result goes to the trace and the caption.
+    bool StartTransfer(const TransferRequest& request, std::string* why = nullptr);
+    // The transfer running or last run; null before the first.
+    const FileTransfer* Transfer() const { return transfer_.get(); }
+    TransferWindow* TransferProgressWindow() { return transferWindow_; }
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
@@ -135,6 +145,14 @@ private:
     // message box and the port stays open.
     void Item13Click(LineEntry entry);
     void Item14Click();  // "key macros…": the macro editor over the settings
+    // The transfer entries: files or a folder and a protocol asked, then
+    // StartTransfer; a refusal is shown in a message box.
+    void TransferClick(TransferChoice choice);
+    // The transfer's bytes both ways, its window, and its end.
+    void PumpTransfer();
+    // The notifiers follow what the transfer waits for now.
+    void WatchTransfer();
+    void StopWatchingTransfer();
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -180,6 +198,16 @@ private:
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;
+    // After the terminal, destroyed first: its helper is ended by its pid.
+    std::unique_ptr<FileTransfer> transfer_;
+    TransferWindow* transferWindow_ = nullptr;
+    // The helper's pipes, and the port's room, while a transfer runs.
+    std::unique_ptr<QSocketNotifier> helperOut_, helperErr_, helperIn_, portWritable_;
+    QTimer transferTimer_;  // the transfer's own tick: its tail, its kill, its window
+    uint32_t transferShownAt_ = 0;
+    std::string transferStatus_;  // what the caption says of the transfer
+    uint32_t transferStatusUntil_ = 0;
+    QString transferFolder_;
 
     std::unique_ptr<StatusLabels> status_;
     StatusView statusView_;

@@ -3,8 +3,16 @@
 #include <QActionGroup>
 
 #include "session/setup/zoom.h"
+#include "session/transfer/transfer_kind.h"
 
 namespace vex {
+
+namespace {
+
+constexpr char kSendFileCaption[] = "send file (XMODEM / YMODEM / ZMODEM)\u2026";
+constexpr char kReceiveFileCaption[] = "receive file\u2026";
+
+}  // namespace
 
 PopupMenu::PopupMenu(MenuHandlers handlers) : handlers_(std::move(handlers)) {
     menu_.setObjectName(QStringLiteral("PopupMenu1"));
@@ -15,7 +23,7 @@ void PopupMenu::Build() {
     QMenu& m = menu_;
     MenuHandlers& h = handlers_;
     auto entry = [](QMenu& into, const char* caption, std::function<void()> run) {
-        QAction* a = into.addAction(QString::fromLatin1(caption));
+        QAction* a = into.addAction(QString::fromUtf8(caption));
         QObject::connect(a, &QAction::triggered, a, [run = std::move(run)] { run(); });
         return a;
     };
@@ -49,6 +57,9 @@ void PopupMenu::Build() {
     Item3B = entry(m, "CANCEL paste", [&h] { h.Item3Click(PasteChoice::Cancel); });
     Item14 = m.addAction(QStringLiteral("key macros\u2026"));
     QObject::connect(Item14, &QAction::triggered, Item14, [&h] { h.Item14Click(); });
+    ItemSendFile = entry(m, kSendFileCaption, [&h] { h.TransferClick(TransferChoice::Send); });
+    ItemReceiveFile = entry(m, kReceiveFileCaption, [&h] { h.TransferClick(TransferChoice::Receive); });
+    ItemSendRaw = entry(m, "send file as it is\u2026", [&h] { h.TransferClick(TransferChoice::SendRaw); });
     m.addSeparator();
 
     // One radio group per submenu; "manual" never carries a check.
@@ -115,6 +126,13 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     Item13A->setChecked(e.dtrCheck);
     Item13B->setChecked(e.rtsCheck);
     Item13D->setText(QString::fromStdString(e.modemLines));
+    for (QAction* a : {ItemSendFile, ItemReceiveFile, ItemSendRaw}) a->setVisible(e.fileTransfer);
+    // Without lrzsz the two entries stay in sight and say what to install.
+    const QString missing = e.lrzsz ? QString() : QStringLiteral(" \u2014 ") + QString::fromLatin1(kLrzszMissingText);
+    ItemSendFile->setText(QString::fromUtf8(kSendFileCaption) + missing);
+    ItemReceiveFile->setText(QString::fromUtf8(kReceiveFileCaption) + missing);
+    ItemSendFile->setEnabled(e.lrzsz);
+    ItemReceiveFile->setEnabled(e.lrzsz);
 }
 
 void PopupMenu::Exec(const QPoint& globalPos) { menu_.exec(globalPos); }

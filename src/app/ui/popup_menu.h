@@ -17,6 +17,8 @@ namespace vex {
 enum class PasteChoice { Clipboard, File, Cancel };
 // Item13's entries: "DTR", "RTS", "reset board (DTR pulse)".
 enum class LineEntry { Dtr, Rts, ResetPulse };
+// The file transfer entries: through lrzsz each way, and the raw send.
+enum class TransferChoice { Send, Receive, SendRaw };
 
 // What each entry runs; the window fills every one.
 struct MenuHandlers {
@@ -33,6 +35,7 @@ struct MenuHandlers {
     std::function<void(int)> Item12Click;         // "zoom": 1..3, or kZoomFit
     std::function<void(LineEntry)> Item13Click;   // the line's handshakes
     std::function<void()> Item14Click;            // "key macros…": the macro editor
+    std::function<void(TransferChoice)> TransferClick;  // the file transfers
     std::function<void()> PopupMenu1Popup;        // just before the menu opens
 };
 
@@ -60,6 +63,8 @@ public:
     QAction* Item12[4] = {};    // "zoom": 1x, 2x, 3x, fit
     QAction *Item13A = nullptr, *Item13B = nullptr, *Item13C = nullptr, *Item13D = nullptr;
     QAction* Item14 = nullptr;  // "key macros…"
+    // "send file (XMODEM / YMODEM / ZMODEM)…", "receive file…", "send file as it is…".
+    QAction *ItemSendFile = nullptr, *ItemReceiveFile = nullptr, *ItemSendRaw = nullptr;
 
 private:
     void Build();

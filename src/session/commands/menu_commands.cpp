@@ -10,6 +10,7 @@
 #include "serial/line_control.h"
 #include "session/setup/bring_up.h"
 #include "session/setup/settings.h"
+#include "session/transfer/transfer_kind.h"
 #include "text/text_screen.h"
 #include "texttools/macro_engine.h"
 
@@ -66,6 +67,8 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     m.rtsCheck = t.link.Line.Rts;
     m.lineControl = t.link.Line.Modem.Known;
     m.modemLines = ModemLinesText(t.link.Line.Modem);
+    m.fileTransfer = state == kOnline && !t.link.TransferHold;
+    m.lrzsz = LrzszInstalled();
     return m;
 }
 

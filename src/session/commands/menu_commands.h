@@ -38,6 +38,10 @@ struct MenuEntries {
     // pseudo-terminal or a network port has none to drive.
     bool lineControl = false;    // Item13A..C
     std::string modemLines;      // Item13D
+    // The file transfers, offered while online and none runs; lrzsz: its
+    // programs are there (else the two lrzsz entries name the package).
+    bool fileTransfer = false;   // ItemSendFile, ItemReceiveFile, ItemSendRaw
+    bool lrzsz = true;
 };
 
 MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld);

@@ -21,6 +21,16 @@ namespace {
 
 struct TransferRig {
     explicit TransferRig(const std::string& farCommand) : far(dirs, farCommand) {}
+    // socat holds the pty's far end for a moment while it sets it up, and
+    // the window refuses a port another program holds: tried a few times.
+    bool Connect() {
+        for (int i = 0; i < 40; ++i) {
+            form.ConnectTo(far.Tty() + ":115200", false);
+            if (form.Term().link.CommState.load() == kOnline) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // Serves the window's events until the transfer is over (bounded).
     bool RunUntilDone(int ms = 20000) {
         QElapsedTimer clock;
@@ -43,8 +53,7 @@ TEST(TransferWindow, FollowsASendToItsResult) {
     ASSERT_TRUE(r.far.Ready());
     const fs::path file = r.dirs.Ours() / "prog.bin";
     WriteFile(file, RandomBytes(64 * 1024, 4));
-    r.form.ConnectTo(r.far.Tty() + ":115200", false);
-    ASSERT_EQ(r.form.Term().link.CommState.load(), kOnline);
+    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek();
     std::string why;
     ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
     TransferWindow* w = r.form.TransferProgressWindow();
@@ -71,7 +80,7 @@ TEST(TransferWindow, CancelEndsTheHelperAndKeepsThePort) {
     ASSERT_TRUE(r.far.Ready());
     const fs::path file = r.dirs.Ours() / "big.bin";
     WriteFile(file, std::string(64 << 20, 'v'));
-    r.form.ConnectTo(r.far.Tty() + ":115200", false);
+    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek();
     std::string why;
     ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
     const pid_t helper = r.form.Transfer()->HelperPid();

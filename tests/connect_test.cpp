@@ -452,6 +452,30 @@ TEST(ChoosePort, FramingAndFlowBecomeTheSuffix) {
     }
 }
 
+// A profile chosen in the dialog goes as its own text, which the lists may
+// not be able to show (a path they lack); profiles alone, with no port
+// listed, still open the dialog.
+TEST(ChoosePort, AChosenProfileGoesAsItsText) {
+    ConnectFixture f;
+    f.command.SetProfileActions(
+        [] { return std::vector<ProfileEntry>{{"lab", "/dev/serial/by-id/usb-X-if00:115200,7E1"}, {"bench", ""}}; }, nullptr);
+    f.user.answers = {{.port = 1, .profile = 0}, {.profile = 1}, {.port = 1, .baud = 6}};
+    std::string text = "ttyS0:9600";
+    ASSERT_TRUE(f.command.ChoosePort(text));
+    EXPECT_EQ(text, "/dev/serial/by-id/usb-X-if00:115200,7E1");
+    ASSERT_EQ(f.user.offered.size(), 1u);
+    EXPECT_EQ(f.user.offered[0].profiles.size(), 2u);
+    EXPECT_FALSE(f.command.ChoosePort(text)) << "a profile without a connection";
+    ASSERT_TRUE(f.command.ChoosePort(text));
+    EXPECT_EQ(text, f.p.pty.name + ":9600");
+
+    f.ports.clear();
+    f.user.answers = {{.profile = 0}};
+    ASSERT_TRUE(f.command.ChoosePort(text));
+    EXPECT_EQ(text, "/dev/serial/by-id/usb-X-if00:115200,7E1");
+    EXPECT_TRUE(f.p.tt.messages.texts.empty());
+}
+
 // A thousand connects and disconnects over a pseudo-terminal leave the heap
 // and the descriptor table as they found them.
 TEST(ConnectCommand, ThousandCyclesLeaveMemoryFlat) {

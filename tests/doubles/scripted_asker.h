@@ -21,6 +21,7 @@ public:
         int baud = -1;
         int framing = -1;
         int flow = -1;
+        int profile = -1;  // a profile chosen from the dialog's list
     };
 
     bool ShiftDown() override { return shift; }
@@ -37,6 +38,7 @@ public:
         if (a.baud >= 0) offer.baud = a.baud;
         if (a.framing >= 0) offer.framing = a.framing;
         if (a.flow >= 0) offer.flow = a.flow;
+        offer.profile = a.profile;
         return a.ok;
     }
 

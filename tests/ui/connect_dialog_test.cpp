@@ -64,16 +64,21 @@ TEST(ConnectDialog, LooksAsItShould) {
     EXPECT_EQ(f.Label2->geometry().top(), 48);
     EXPECT_LE(f.Label1->geometry().right(), f.ComboBox1->x());
     // The framing and flow lists stand beside the baud rates, 8 pixels
-    // apart, and widen the dialog by exactly their room.
-    EXPECT_EQ(f.size(), QSize(255 + 8 + 56 + 8 + 96, 129));
+    // apart, and widen the dialog by exactly their room; the profile row
+    // under them makes it 32 pixels taller.
+    EXPECT_EQ(f.size(), QSize(255 + 8 + 56 + 8 + 96, 129 + 32));
     EXPECT_EQ(f.ComboBox3->geometry(), QRect(247, 48, 56, 21));
     EXPECT_EQ(f.ComboBox4->geometry(), QRect(311, 48, 96, 21));
     ASSERT_EQ(f.ComboBox3->count(), static_cast<int>(kFramings.size()));
     EXPECT_EQ(f.ComboBox3->itemText(0), QStringLiteral("8N1"));
     ASSERT_EQ(f.ComboBox4->count(), 3);
     EXPECT_EQ(f.ComboBox4->itemText(2), QStringLiteral("XON/XOFF"));
-    EXPECT_EQ(f.Button1->geometry(), QRect(16, 88, 75, 25));
-    EXPECT_EQ(f.Button2->geometry(), QRect(104, 88, 75, 25));
+    EXPECT_EQ(f.ComboBox5->geometry(), QRect(76, 88, 163, 21));
+    EXPECT_EQ(f.Label3->text(), QStringLiteral("Profile"));
+    EXPECT_EQ(f.Label3->buddy(), f.ComboBox5);
+    EXPECT_EQ(f.Button3->geometry(), QRect(247, 88, 160, 21));
+    EXPECT_EQ(f.Button1->geometry(), QRect(16, 120, 75, 25));
+    EXPECT_EQ(f.Button2->geometry(), QRect(104, 120, 75, 25));
     EXPECT_EQ(f.Button1->text(), QStringLiteral("OK"));
     EXPECT_EQ(f.Button2->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(f.ComboBox1->isEditable());
@@ -239,6 +244,51 @@ TEST(ConnectDialog, NoPortsShowsTheBoxInstead) {
     EXPECT_EQ(w.State(), kOffline);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(w.script.Done());
+}
+
+// The profile row: a profile chosen sets the lists and goes as its own
+// text; a list changed by hand leaves it; "save as profile" saves what OK
+// would connect to and lists it.
+TEST(ConnectDialog, ProfilesAreListedChosenAndSaved) {
+    ConnectWindows w;
+    std::vector<std::pair<std::string, std::string>> saved;
+    w.command.SetProfileActions(
+        [&] { return std::vector<ProfileEntry>{{"lab", w.p.pty.name + ":115200,7E1,rtscts"}}; },
+        [&](const std::string& name, const std::string& text) {
+            saved.emplace_back(name, text);
+            return std::string();
+        });
+    w.script.Then<TForm3>([&w](TForm3* f) {
+        ASSERT_EQ(f->ComboBox5->count(), 2);
+        EXPECT_EQ(f->ComboBox5->itemText(1), QStringLiteral("lab"));
+        f->ComboBox5->setCurrentIndex(1);
+        emit f->ComboBox5->activated(1);
+        EXPECT_EQ(f->ComboBox1->currentIndex(), 1);
+        EXPECT_EQ(f->ComboBox2->currentText(), QStringLiteral("115200"));
+        EXPECT_EQ(f->ComboBox3->currentText(), QStringLiteral("7E1"));
+        EXPECT_EQ(f->ComboBox4->currentIndex(), 1);
+        // By hand: the lists' own text, and the profile is left.
+        f->ComboBox2->setCurrentIndex(6);
+        emit f->ComboBox2->activated(6);
+        EXPECT_EQ(f->ComboBox5->currentIndex(), 0);
+        EXPECT_EQ(f->CurrentText(), w.p.pty.name + ":9600,7E1,rtscts");
+        ASSERT_TRUE(f->SaveProfileNamed("slow", f->CurrentText()));
+        EXPECT_EQ(f->ComboBox5->currentText(), QStringLiteral("slow"));
+        f->Button2->click();
+    });
+    std::string text;
+    EXPECT_FALSE(w.command.ChoosePort(text));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].first, "slow");
+    EXPECT_EQ(saved[0].second, w.p.pty.name + ":9600,7E1,rtscts");
+
+    w.script.Then<TForm3>([](TForm3* f) {
+        f->ComboBox5->setCurrentIndex(1);
+        emit f->ComboBox5->activated(1);
+        f->Button1->click();
+    });
+    ASSERT_TRUE(w.command.ChoosePort(text));
+    EXPECT_EQ(text, w.p.pty.name + ":115200,7E1,rtscts");
 }
 
 }  // namespace

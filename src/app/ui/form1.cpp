@@ -131,6 +131,8 @@ void TForm1::FormCreate() {
     pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
+    connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
+                                [this](const std::string& name, const std::string& text) { return SaveProfile(name, text); });
     status_ = std::make_unique<StatusLabels>(this);
     PopupMenu1 = std::make_unique<PopupMenu>(MenuHandlers{
         .Item1Click = [this] { Item1Click(); },
@@ -419,6 +421,16 @@ void TForm1::Timer3Timer() {
 void TForm1::WakeTimer3() {
     if ((term_->paste.PastePos != 0 || MacroRunning(*term_)) && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
     WakeTimer1();
+}
+
+std::string TForm1::SaveProfile(const std::string& name, const std::string& connection) {
+    Terminal& t = *term_;
+    ProfileLine line;
+    if (t.link.CommState.load() == kOnline) line = {.dtr = t.link.Line.Dtr, .rts = t.link.Line.Rts};
+    const std::unique_ptr<SettingsStore> section = ProfileSection(FileSettingsStore::DefaultPath(), name);
+    if (SaveProfileValues(*t.io.settings, *section, connection, line)) return {};
+    return "The profile " + name + " is not saved: the settings file " + FileSettingsStore::DefaultPath() +
+           " could not be written.";
 }
 
 void TForm1::Item14Click() {

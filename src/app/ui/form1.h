@@ -153,6 +153,9 @@ private:
     // The notifiers follow what the transfer waits for now.
     void WatchTransfer();
     void StopWatchingTransfer();
+    // The connect dialog's "save as profile…": the connection text with the
+    // session's profile values; empty on success, else why.
+    std::string SaveProfile(const std::string& name, const std::string& connection);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;

@@ -1,6 +1,9 @@
 #include "app/ui/form3.h"
 
 #include <QAbstractItemView>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <algorithm>
 #include <QFont>
 #include <QLabel>
 #include <QScreen>
@@ -14,7 +17,10 @@ namespace {
 constexpr int kLabelWidth = 60;
 constexpr int kListLeft = 16 + kLabelWidth;
 constexpr int kClientWidth = kListLeft + 163 + 16;
-constexpr int kClientHeight = 129;
+// The profile row sits between the lists and the buttons.
+constexpr int kProfileTop = 88;
+constexpr int kButtonTop = kProfileTop + 32;
+constexpr int kClientHeight = kButtonTop + 41;
 
 QComboBox* MakeList(QWidget* parent, int top) {
     auto* box = new QComboBox(parent);
@@ -33,7 +39,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, QWidget* buddy) {
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int left) {
     auto* b = new QPushButton(caption, parent);
-    b->setGeometry(left, 88, 75, 25);
+    b->setGeometry(left, kButtonTop, 75, 25);
     return b;
 }
 
@@ -62,6 +68,7 @@ TForm3::TForm3(QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     AddLineChoices();
+    AddProfiles();
     // The full label of a long entry, which the narrow list cuts.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this,
             [this](int i) { ComboBox1->setToolTip(ComboBox1->itemText(i)); });
@@ -85,7 +92,87 @@ void TForm3::AddLineChoices() {
     Panel1->resize(Panel1->width() + grow, Panel1->height());
 }
 
+void TForm3::AddProfiles() {
+    ComboBox5 = MakeList(Panel1, kProfileTop);
+    Label3 = MakeLabel(Panel1, QStringLiteral("Profile"), ComboBox5);
+    ComboBox5->setToolTip(QStringLiteral("a saved connection; vexlume @NAME starts with all of its settings"));
+    Button3 = new QPushButton(QStringLiteral("save as profile\u2026"), Panel1);
+    Button3->setGeometry(ComboBox3->x(), kProfileTop, ComboBox4->geometry().right() + 1 - ComboBox3->x(), 21);
+    connect(Button3, &QPushButton::clicked, this, &TForm3::SaveAsProfile);
+    // A profile chosen sets the lists; a list changed by hand leaves it.
+    connect(ComboBox5, &QComboBox::activated, this, [this](int i) { ShowProfile(i - 1); });
+    for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        connect(list, &QComboBox::activated, this, [this] { ComboBox5->setCurrentIndex(0); });
+}
+
+void TForm3::FillProfiles() {
+    ComboBox5->clear();
+    ComboBox5->addItem(QStringLiteral("(none)"));
+    for (const ProfileEntry& p : offer_->profiles) ComboBox5->addItem(QString::fromStdString(p.name));
+    ComboBox5->setEnabled(!offer_->profiles.empty());
+    Button3->setVisible(static_cast<bool>(offer_->saveProfile));
+}
+
+void TForm3::ShowProfile(int index) {
+    if (!offer_ || index < 0 || static_cast<size_t>(index) >= offer_->profiles.size()) return;
+    const ProfileEntry& p = offer_->profiles[static_cast<size_t>(index)];
+    const PortOffer shown = OfferPorts(p.connection, offer_->ports);
+    ComboBox1->setCurrentIndex(shown.port);
+    ComboBox2->setCurrentIndex(shown.baud);
+    ComboBox3->setCurrentIndex(shown.framing);
+    ComboBox4->setCurrentIndex(shown.flow);
+    // The profile's own text, where the lists cannot show it (an address).
+    ComboBox5->setToolTip(QString::fromStdString(p.connection));
+}
+
+std::string TForm3::CurrentText() const {
+    const int profile = ComboBox5->currentIndex() - 1;
+    if (profile >= 0 && static_cast<size_t>(profile) < offer_->profiles.size())
+        return offer_->profiles[static_cast<size_t>(profile)].connection;
+    PortOffer chosen;
+    chosen.ports = offer_->ports;
+    chosen.port = ComboBox1->currentIndex();
+    chosen.baud = ComboBox2->currentIndex();
+    chosen.framing = ComboBox3->currentIndex();
+    chosen.flow = ComboBox4->currentIndex();
+    return ChosenConnectionText(chosen);
+}
+
+void TForm3::SaveAsProfile() {
+    if (!offer_ || !offer_->saveProfile) return;
+    const std::string text = CurrentText();
+    if (text.empty()) return;
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("SAVE PROFILE"),
+                                                 QStringLiteral("profile name for %1").arg(QString::fromStdString(text)),
+                                                 QLineEdit::Normal, ComboBox5->currentIndex() > 0 ? ComboBox5->currentText() : QString(), &ok);
+    if (!ok) return;
+    const std::string name = answer.toStdString();
+    if (const std::string problem = ProfileNameProblem(name); !problem.empty()) {
+        QMessageBox::warning(this, QStringLiteral("SAVE PROFILE"), QStringLiteral("A profile name %1.").arg(QString::fromStdString(problem)));
+        return;
+    }
+    SaveProfileNamed(name, text);
+}
+
+bool TForm3::SaveProfileNamed(const std::string& name, const std::string& text) {
+    if (const std::string why = offer_->saveProfile(name, text); !why.empty()) {
+        QMessageBox::warning(this, QStringLiteral("SAVE PROFILE"), QString::fromStdString(why));
+        return false;
+    }
+    auto& profiles = offer_->profiles;
+    auto it = std::find_if(profiles.begin(), profiles.end(), [&](const ProfileEntry& p) { return p.name == name; });
+    if (it == profiles.end())
+        it = profiles.insert(profiles.end(), ProfileEntry{name, text});
+    else
+        it->connection = text;
+    FillProfiles();
+    ComboBox5->setCurrentIndex(static_cast<int>(it - profiles.begin()) + 1);
+    return true;
+}
+
 bool TForm3::Run(PortOffer& offer) {
+    offer_ = &offer;
     ComboBox1->clear();
     for (const SerialPortEntry& e : offer.ports) ComboBox1->addItem(QString::fromStdString(e.label));
     // The drop-down opens as wide as its longest label.
@@ -94,7 +181,11 @@ bool TForm3::Run(PortOffer& offer) {
     ComboBox2->setCurrentIndex(offer.baud);
     ComboBox3->setCurrentIndex(offer.framing);
     ComboBox4->setCurrentIndex(offer.flow);
-    if (exec() != QDialog::Accepted) return false;
+    FillProfiles();
+    const bool accepted = exec() == QDialog::Accepted;
+    offer.profile = ComboBox5->currentIndex() - 1;
+    offer_ = nullptr;
+    if (!accepted) return false;
     offer.port = ComboBox1->currentIndex();
     offer.baud = ComboBox2->currentIndex();
     offer.framing = ComboBox3->currentIndex();

@@ -1,5 +1,6 @@
 // The connect dialog: a list of serial ports, a list of baud rates with the
-// framing and flow control beside it, OK and Cancel. Made once by the connect command's Qt side and shown modally
+// framing and flow control beside it, the saved profiles with "save as
+// profile…", OK and Cancel. Made once by the connect command's Qt side and shown modally
 // each time the command asks; GUI thread only.
 #pragma once
 
@@ -32,6 +33,16 @@ public:
     QLabel* Label2;        // "Baud rate", beside ComboBox2
     QPushButton* Button1;  // OK
     QPushButton* Button2;  // Cancel
+    QComboBox* ComboBox5;  // the profiles, "(none)" first
+    QLabel* Label3;        // "Profile", beside ComboBox5
+    QPushButton* Button3;  // "save as profile…": the lists' choice (or the profile's) under a name
+
+    // Saves text as the profile name through the offer's saver, then lists
+    // and selects it; false (and a message) when the saver refuses. Public so
+    // a test can save without the name's question.
+    bool SaveProfileNamed(const std::string& name, const std::string& text);
+    // What OK would connect to now.
+    std::string CurrentText() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -40,8 +51,16 @@ private:
     // The framing and flow lists, beside the baud rates; the dialog grows
     // to the right by their width.
     void AddLineChoices();
+    // The profile row: the list and "save as profile…".
+    void AddProfiles();
+    void FillProfiles();
+    // The lists set from profile index's connection text.
+    void ShowProfile(int index);
+    void SaveAsProfile();
     // Enter confirms the dialog as it was preset.
     void FormShow();
+
+    PortOffer* offer_ = nullptr;  // while Run shows the dialog
 };
 
 }  // namespace vex

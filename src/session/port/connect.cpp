@@ -273,24 +273,40 @@ void ConnectCommand::Item1Click() {
     }
 }
 
+std::string ChosenConnectionText(const PortOffer& offer) {
+    auto in = [](int i, size_t n) { return i >= 0 && static_cast<size_t>(i) < n; };
+    if (!in(offer.port, offer.ports.size()) || !in(offer.baud, kBaudRates.size()) ||
+        !in(offer.framing, kFramings.size()) || !in(offer.flow, kFlowWords.size()))
+        return {};
+    std::string text =
+        offer.ports[static_cast<size_t>(offer.port)].name + ":" + std::string(kBaudRates[static_cast<size_t>(offer.baud)]);
+    // 8N1 without flow control is the plain text it always was.
+    if (offer.framing != 0) text += "," + std::string(kFramings[static_cast<size_t>(offer.framing)]);
+    if (offer.flow != 0) text += "," + std::string(kFlowWords[static_cast<size_t>(offer.flow)]);
+    return text;
+}
+
 bool ConnectCommand::ChoosePort(std::string& text) {
     std::vector<SerialPortEntry> ports = lister_();
     // No system lists a network port: the last one used is an entry of its own.
     if (const std::string net = LastNetworkPort(); !net.empty()) ports.push_back({net, net + "  (network)", {}});
-    if (ports.empty()) {
+    std::vector<ProfileEntry> profiles = listProfiles_ ? listProfiles_() : std::vector<ProfileEntry>();
+    // A profile may name a port the system does not list (an address).
+    if (ports.empty() && profiles.empty()) {
         t_.io.messages->ShowDetailed(kNoPortsText, kNoPortsHint);
         return false;
     }
     PortOffer offer = OfferPorts(text, std::move(ports));
+    offer.profiles = std::move(profiles);
+    offer.saveProfile = saveProfile_;
     if (!asker_.ShowPortDialog(offer)) return false;
-    auto in = [](int i, size_t n) { return i >= 0 && static_cast<size_t>(i) < n; };
-    if (!in(offer.port, offer.ports.size()) || !in(offer.baud, kBaudRates.size()) ||
-        !in(offer.framing, kFramings.size()) || !in(offer.flow, kFlowWords.size()))
-        return false;
-    text = offer.ports[static_cast<size_t>(offer.port)].name + ":" + std::string(kBaudRates[static_cast<size_t>(offer.baud)]);
-    // 8N1 without flow control is the plain text it always was.
-    if (offer.framing != 0) text += "," + std::string(kFramings[static_cast<size_t>(offer.framing)]);
-    if (offer.flow != 0) text += "," + std::string(kFlowWords[static_cast<size_t>(offer.flow)]);
+    if (offer.profile >= 0 && static_cast<size_t>(offer.profile) < offer.profiles.size()) {
+        text = offer.profiles[static_cast<size_t>(offer.profile)].connection;
+        return !text.empty();
+    }
+    std::string chosen = ChosenConnectionText(offer);
+    if (chosen.empty()) return false;
+    text = std::move(chosen);
     return true;
 }
 

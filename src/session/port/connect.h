@@ -26,6 +26,7 @@
 
 #include "base/terminal_types.h"
 #include "serial/port_list.h"
+#include "session/setup/profiles.h"
 
 namespace vex {
 
@@ -107,14 +108,28 @@ std::string LineSettingsFor(const ConnectionText& c);
 // What the dialog opens with: the ports, and the entries preselected for a
 // connection text (its port, else the first; its baud rate if listed, else
 // 38400). On OK the dialog leaves the user's choice in port and baud.
+// "save as profile": saves a connection text with the session's profile
+// values under a name; empty on success, else why in words for the user.
+using ProfileSaver = std::function<std::string(const std::string& name, const std::string& connection)>;
+
 struct PortOffer {
     std::vector<SerialPortEntry> ports;
     int port = 0;
     int baud = kDefaultBaudIndex;
     int framing = 0;  // into kFramings; 8N1 for a suffix that names none of them
     int flow = 0;     // into kFlowWords
+    // The profiles the dialog lists; on OK, profile >= 0 is the one chosen,
+    // whose connection text goes as it is (a port the list lacks, an address).
+    std::vector<ProfileEntry> profiles;
+    int profile = -1;
+    ProfileSaver saveProfile;  // empty: the dialog offers no saving
 };
 PortOffer OfferPorts(std::string_view text, std::vector<SerialPortEntry> ports);
+
+// The connection text of the entries chosen: "port:baud" exactly as the lists
+// show them, then ",<framing>" and ",<flow>" only where they are not 8N1 and
+// none; empty when an entry is out of range.
+std::string ChosenConnectionText(const PortOffer& offer);
 
 // The user's side of the command; the window implements it over Qt widgets.
 class ConnectAsker {
@@ -146,6 +161,12 @@ public:
         open_ = std::move(open);
         close_ = std::move(close);
     }
+    // The dialog's profiles: listed each time it opens, and saved from it.
+    using ProfileLister = std::function<std::vector<ProfileEntry>()>;
+    void SetProfileActions(ProfileLister list, ProfileSaver save) {
+        listProfiles_ = std::move(list);
+        saveProfile_ = std::move(save);
+    }
 
     // Online: disconnects at once, nothing shown or saved. Offline: asks for
     // a connection text and opens it, asking again after every failed try
@@ -155,10 +176,9 @@ public:
     void Item1Click();
 
     // The dialog for a connection text; false on Cancel or when there are no
-    // ports ("No Serial Ports Found" is shown). The last network port used
-    // is listed after the serial ports. On OK text becomes the chosen
-    // "port:baud", exactly as the two lists show the entries, followed by
-    // ",<framing>" and ",<flow>" only where they are not 8N1 and none.
+    // ports and no profiles ("No Serial Ports Found" is shown). The last
+    // network port used is listed after the serial ports. On OK text becomes
+    // ChosenConnectionText, or the chosen profile's text.
     bool ChoosePort(std::string& text);
 
     // "PORT[:BAUD[,SUFFIX]]" from the command line, the baud rate 38400 when
@@ -186,6 +206,8 @@ private:
     PortLister lister_;
     Opener open_;
     Closer close_;
+    ProfileLister listProfiles_;
+    ProfileSaver saveProfile_;
     std::string lastOpened_;
 };
 

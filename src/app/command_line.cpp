@@ -7,6 +7,7 @@
 #include "session/port/connect.h"
 #include "session/setup/profiles.h"
 #include "session/setup/zoom.h"
+#include "texttools/listing_capture.h"
 
 namespace vex {
 
@@ -79,6 +80,20 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
     std::string word;
     if (int r = args.Value("--log", cl.log)) return r < 0 ? Fail(cl, "--log needs a file name") : Read::Taken;
     if (int r = args.Value("--paste", cl.paste)) return r < 0 ? Fail(cl, "--paste needs a file name") : Read::Taken;
+    if (int r = args.Value("--save-listing", cl.saveListing))
+        return r < 0 ? Fail(cl, "--save-listing needs a file name") : Read::Taken;
+    if (int r = args.Value("--list-command", cl.listCommand)) {
+        if (r < 0) return Fail(cl, "--list-command needs the board's command");
+        if (const std::string problem = ListCommandProblem(cl.listCommand); !problem.empty()) return Fail(cl, problem, false);
+        return Read::Taken;
+    }
+    if (int r = args.Value("--listing-ends", word)) {
+        static constexpr std::pair<const char*, bool> kWords[] = {{"lf", false}, {"crlf", true}};
+        bool crLf = false;
+        if (r < 0 || !PickWord(word, kWords, crLf)) return Fail(cl, "--listing-ends takes lf or crlf, not '" + word + "'", false);
+        cl.listingCrLf = crLf;
+        return Read::Taken;
+    }
     if (int r = args.Value("--zoom", word)) {
         const std::optional<int> z = r > 0 ? ParseZoom(word) : std::nullopt;
         if (!z) return Fail(cl, "--zoom takes 1, 2, 3 or fit" + (r > 0 ? " (not '" + word + "')" : std::string()), false);
@@ -203,6 +218,18 @@ bool FinishTransfer(CommandLine& cl) {
     return true;
 }
 
+// The listing's options go with --save-listing, which needs a board to ask.
+bool FinishListing(CommandLine& cl) {
+    if (cl.saveListing.empty()) {
+        if (!cl.listCommand.empty()) return Fail(cl, "--list-command goes with --save-listing", false), false;
+        if (cl.listingCrLf) return Fail(cl, "--listing-ends goes with --save-listing", false), false;
+        return true;
+    }
+    if (!cl.send.empty() || cl.receive) return Fail(cl, "--save-listing and a transfer cannot both be given", false), false;
+    if (cl.connect.empty() && !cl.demo && cl.profile.empty()) return Fail(cl, "--save-listing needs a port", false), false;
+    return true;
+}
+
 // Once every argument is read: the port's text checked, and --flow folded
 // into it. False when the line is wrong.
 bool FinishPort(CommandLine& cl, LineOptions& line) {
@@ -252,7 +279,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (r == Read::NotMine) r = ReadPlainArgument(reader.Current(), optionsEnded, cl);
         if (r == Read::Failed) return cl;
     }
-    if (FinishPort(cl, line)) FinishTransfer(cl);
+    if (FinishPort(cl, line) && FinishTransfer(cl)) FinishListing(cl);
     return cl;
 }
 
@@ -260,6 +287,7 @@ std::string UsageText() {
     return "usage: vexlume [options] [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]]]\n"
            "       vexlume [options] --demo\n"
            "       vexlume --send PROTOCOL:FILE... | --receive PROTOCOL:FOLDER PORT[:BAUD...]\n"
+           "       vexlume [options] --save-listing FILE PORT[:BAUD...]\n"
            "       vexlume --list-profiles | --help | --version\n"
            "\n"
            "A serial terminal with an 80x24 text screen and a graphics layer.\n"
@@ -303,8 +331,20 @@ std::string UsageText() {
            "  --receive PROTOCOL:FOLDER\n"
            "               receive into FOLDER (for XMODEM, which sends no name: into\n"
            "               the FILE given), then exit (0: received)\n"
+           "  --save-listing FILE\n"
+           "               once the port is open and any --paste is over, send the\n"
+           "               board's list command, save what it prints (the program,\n"
+           "               without the echo, prompt and escape sequences) into FILE,\n"
+           "               then exit (0: saved); an existing FILE is kept (exit 1)\n"
+           "  --list-command CMD\n"
+           "               the board's list command for --save-listing (default: as\n"
+           "               saved by \"save listing...\", else LIST)\n"
+           "  --listing-ends lf|crlf\n"
+           "               how the saved listing's lines end (default: as saved by\n"
+           "               \"save listing...\", else lf)\n"
            "  --overwrite  a received file may replace one of the same name (else\n"
-           "               the new one is kept as NAME.1)\n"
+           "               the new one is kept as NAME.1); --save-listing may\n"
+           "               replace FILE\n"
            "  -h, --help   show this text\n"
            "  -V, --version  show the version\n";
 }

@@ -5,6 +5,7 @@
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
 //             [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --send PROTOCOL:FILE... | --receive PROTOCOL:PATH [--overwrite] PORT[:BAUD...]
+//     vexlume [options] --save-listing FILE [--list-command CMD] [--listing-ends lf|crlf] [--overwrite] PORT
 //     vexlume --list-profiles | --help | --version
 #pragma once
 
@@ -40,7 +41,12 @@ struct CommandLine {
     // on the port without the window; the exit status tells how it went.
     std::vector<TransferSpec> send;
     std::optional<TransferSpec> receive;
-    bool overwrite = false;  // --overwrite: a received file may replace one of its name
+    bool overwrite = false;  // --overwrite: a received file, or the saved listing, may replace one of its name
+    // --save-listing: once connected (and any --paste is over) the board's
+    // listing into this file, then exit; the exit status tells how it went.
+    std::string saveListing;
+    std::string listCommand;   // --list-command for this run; empty: as the settings say
+    std::optional<bool> listingCrLf;  // --listing-ends crlf (true) or lf; empty: as the settings say
     std::string error;    // what was wrong, for Action::Error
     bool errorWithUsage = true;  // false: the error line says all there is to say
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "app/ui/x11_key_repeat.h"
 #include "platform/file_settings_store.h"
 #include "session/setup/profiles.h"
+#include "session/setup/settings.h"
 #include "session/setup/zoom.h"
 
 namespace {
@@ -130,6 +132,13 @@ int ListProfiles() {
     return 0;
 }
 
+// How a --save-listing ended, on standard error; a file that was kept says
+// how to replace it.
+void PrintListingOutcome(const vex::ListingOutcome& o) {
+    std::fprintf(stderr, "vexlume: %s%s\n", o.message.c_str(),
+                 o.fault == vex::ListingFileFault::Exists ? " (--overwrite replaces it)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,11 +212,36 @@ int main(int argc, char** argv) {
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
     if (cl.connectTimeoutSeconds > 0) Form1.SetConnectTimeout(static_cast<uint32_t>(cl.connectTimeoutSeconds) * 1000u);
+    // --save-listing: the file is made ready before anything goes to the
+    // board, so a file that is kept or a folder that cannot be written ends
+    // the run at once. The save waits for the paste, then ends the run.
+    int listingStatus = -1;
+    if (!cl.saveListing.empty()) {
+        const vex::ListingSettings saved = vex::ListingSettingsFrom(*Form1.Term().io.settings);
+        const bool crLf = cl.listingCrLf.value_or(saved.crLf);
+        const vex::ListingOutcome o = Form1.SaveListingTo({.path = cl.saveListing,
+                                                           .command = cl.listCommand.empty() ? saved.command : cl.listCommand,
+                                                           .lineEnd = crLf ? vex::ListingLineEnd::CrLf : vex::ListingLineEnd::Lf,
+                                                           .overwrite = cl.overwrite});
+        if (o.over) {
+            PrintListingOutcome(o);
+            return 1;
+        }
+        listingStatus = 1;  // until it is saved
+        Form1.OnListingDone([&Form1, &listingStatus](const vex::ListingOutcome& done) {
+            PrintListingOutcome(done);
+            listingStatus = done.saved ? 0 : 1;
+            QTimer::singleShot(0, &Form1, [&Form1] { Form1.close(); });
+        });
+    }
     // The paste is read before the log opens, so a log given the same file
     // cannot empty it first (the log then refuses it).
     std::string why;
-    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste, &why))
+    if (!cl.paste.empty() && !Form1.PasteFile(cl.paste, &why)) {
         std::fprintf(stderr, "vexlume: %s %s; nothing pasted\n", cl.paste.c_str(), why.c_str());
+        // A listing saved now would not be the file's.
+        if (listingStatus >= 0) return 1;
+    }
     if (!cl.log.empty() && !Form1.StartLogTo(cl.log, &why))
         std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), why.c_str());
     if (cl.demo) {
@@ -219,6 +253,7 @@ int main(int argc, char** argv) {
     } else if (!cl.connect.empty() || !profileConnection.empty()) {
         Form1.ConnectTo(cl.connect.empty() ? profileConnection : cl.connect);
     }
+    if (listingStatus >= 0 && Form1.Term().link.CommState.load() == vex::kOffline) return 1;  // said above
     // A line that cannot be set is said once; the port stays open. The
     // command line's choice comes before the settings' (a profile's). A
     // network port is told and set once its connect has ended.
@@ -240,5 +275,5 @@ int main(int argc, char** argv) {
         settled();
     const int rc = app.exec();
     demoBoard.Stop();
-    return rc;
+    return listingStatus >= 0 ? listingStatus : rc;
 }

@@ -4,6 +4,7 @@
 
 #include "model/terminal.h"
 #include "serial/serial_port.h"
+#include "texttools/macro_engine.h"
 
 namespace vex {
 
@@ -20,10 +21,11 @@ ListingEnd End(Terminal& t, ListingEnd end) {
     return end;
 }
 
-// A paste (or a file still being read for one), a file transfer and keys
-// still queued come first; then the board's own output must settle.
+// A paste (or a file still being read for one), a key macro between its
+// pieces, a file transfer and keys still queued come first; then the
+// board's own output must settle.
 bool HeldBack(Terminal& t) {
-    return t.paste.PastePos != 0 || t.paste.PasteLoading || t.link.TransferHold || TxWaiting(t) > 0;
+    return t.paste.PastePos != 0 || t.paste.PasteLoading || MacroRunning(t) || t.link.TransferHold || TxWaiting(t) > 0;
 }
 
 ListingEnd Wait(Terminal& t) {
@@ -98,7 +100,8 @@ ListingEnd ListingTick(Terminal& t) {
         case ListingPhase::Idle: return ListingEnd::Running;
         case ListingPhase::Waiting:
         case ListingPhase::Capturing:
-            if (t.link.CommState.load() != kOnline) return End(t, ListingEnd::PortClosed);
+            // A port being verified (a device came or went) is still open.
+            if (t.link.CommState.load() == kOffline) return End(t, ListingEnd::PortClosed);
             break;
     }
     return t.listing.Phase == ListingPhase::Waiting ? Wait(t) : Capture(t);

@@ -64,6 +64,18 @@ void BoardSim::EndLine(uint64_t startUs) {
         finished_ = true;
         return;
     }
+    // LIST prints the lines stored so far, as a board lists its program,
+    // then its prompt; it stores nothing.
+    if (line_ == "LIST") {
+        answer_.clear();
+        for (size_t at = 0; at < program_.size(); at = program_.find('\n', at) + 1)
+            answer_ += program_.substr(at, program_.find('\n', at) - at) + "\r\n";
+        answer_ += spec_.prompt;
+        freeAtUs_ = startUs + spec_.charUs;
+        answerDue_ = true;
+        line_.clear();
+        return;
+    }
     ++lineNo_;
     const bool refused = static_cast<int>(lineNo_) == spec_.refuseLine;
     if (!refused) {

@@ -36,9 +36,10 @@ struct BoardSpec {
     int refuseLine;      // 0: none; else this line is answered "?SYNTAX ERROR" and not stored
 };
 
+// Every board answers LIST with the lines it stored, then its prompt.
 // The table. Add a row for a new kind of board; the peer and the tests
 // find it by name.
-inline constexpr std::array<BoardSpec, 12> kBoards{{
+inline constexpr std::array<BoardSpec, 13> kBoards{{
     // name        fifo baud   charUs lineMs echo late redraw relist answer      prompt xoff mangle refuse
     // The demo's redrawing editor with a plain prompt, its quiet one, and one that answers at once.
     {"plain",        16, 0,      4000, 200, true,  0,  1, false, "",          "> ", 0,   0,  0},
@@ -62,6 +63,8 @@ inline constexpr std::array<BoardSpec, 12> kBoards{{
     {"noecho",      256, 0,       500,  80, false, 0,  0, false, "OK\r\n",    "",   0,   0,  0},
     // Noise on the line towards it: one byte of line 12 arrives changed, and line 20 is refused.
     {"noisy",       256, 0,       300,  50, true,  0,  0, false, "",          "> ", 0,   12, 20},
+    // Every line redrawn after each character behind a coloured prompt.
+    {"colour",       64, 0,       300,  20, true,  0,  1, false, "",          "\x1b[32m]\x1b[0m ", 0, 0, 0},
 }};
 
 // The row named so; null for no row.

@@ -7,6 +7,25 @@
 namespace vex {
 namespace {
 
+// The arguments as one text, for a failure's message.
+std::string Joined(const std::vector<std::string>& args) {
+    std::string what;
+    for (const std::string& a : args) what += a + " ";
+    return what;
+}
+
+// The action a row expects, and an error's words; true when the row's
+// other fields are to be checked.
+bool RunsAsExpected(const CommandLine& cl, CommandLine::Action action, const std::string& error, const std::string& what) {
+    EXPECT_EQ(cl.action, action) << what << cl.error;
+    if (cl.action != action) return false;
+    if (action == CommandLine::Action::Error) {
+        EXPECT_NE(cl.error.find(error), std::string::npos) << what << ": " << cl.error;
+        return false;
+    }
+    return true;
+}
+
 TEST(CommandLine, Table) {
     using A = CommandLine::Action;
     struct Row {
@@ -153,18 +172,51 @@ TEST(CommandLine, Profiles) {
         {{"--flow", "xonxoff", "@bench"}, A::Error, "", "", "--flow needs a port to apply to"},
     };
     for (const Row& r : rows) {
-        std::string what;
-        for (const std::string& a : r.args) what += a + " ";
+        const std::string what = Joined(r.args);
         const CommandLine cl = ParseCommandLine(r.args);
-        ASSERT_EQ(cl.action, r.action) << what << cl.error;
-        if (r.action == A::Error) {
-            EXPECT_NE(cl.error.find(r.error), std::string::npos) << what << ": " << cl.error;
-            continue;
-        }
+        if (!RunsAsExpected(cl, r.action, r.error, what)) continue;
         EXPECT_EQ(cl.profile, r.profile) << what;
         EXPECT_EQ(cl.connect, r.connect) << what;
     }
     EXPECT_NE(UsageText().find("--list-profiles"), std::string::npos);
+}
+
+// --save-listing and its options: with a board to ask, and each refusal in
+// words of its own.
+TEST(CommandLine, SaveListing) {
+    using A = CommandLine::Action;
+    struct Row {
+        std::vector<std::string> args;
+        A action;
+        std::string file, command;
+        std::optional<bool> crLf;
+        bool overwrite;
+        std::string error = {};  // part of the error text
+    } rows[] = {
+        {{"--paste", "p.bas", "--save-listing", "l.bas", "ttyS0"}, A::Run, "l.bas", "", std::nullopt, false},
+        {{"--save-listing=l.bas", "--list-command", "LIST 10-90", "--listing-ends", "crlf", "--overwrite", "@bench"},
+         A::Run, "l.bas", "LIST 10-90", true, true},
+        {{"--demo", "--save-listing", "l.bas", "--listing-ends=lf"}, A::Run, "l.bas", "", false, false},
+        {{"--save-listing", "l.bas"}, A::Error, "", "", std::nullopt, false, "--save-listing needs a port"},
+        {{"--save-listing"}, A::Error, "", "", std::nullopt, false, "--save-listing needs a file name"},
+        {{"--list-command", "LIST", "ttyS0"}, A::Error, "", "", std::nullopt, false, "--list-command goes with --save-listing"},
+        {{"--save-listing", "l", "--list-command", "LIST\rRUN", "ttyS0"}, A::Error, "", "", std::nullopt, false,
+         "the list command holds a control character"},
+        {{"--save-listing", "l", "--listing-ends", "cr", "ttyS0"}, A::Error, "", "", std::nullopt, false,
+         "--listing-ends takes lf or crlf, not 'cr'"},
+        {{"--save-listing", "l", "--send", "xmodem:f", "ttyS0"}, A::Error, "", "", std::nullopt, false,
+         "--save-listing and a transfer cannot both be given"},
+    };
+    for (const Row& r : rows) {
+        const std::string what = Joined(r.args);
+        const CommandLine cl = ParseCommandLine(r.args);
+        if (!RunsAsExpected(cl, r.action, r.error, what)) continue;
+        EXPECT_EQ(cl.saveListing, r.file) << what;
+        EXPECT_EQ(cl.listCommand, r.command) << what;
+        EXPECT_EQ(cl.listingCrLf, r.crLf) << what;
+        EXPECT_EQ(cl.overwrite, r.overwrite) << what;
+    }
+    EXPECT_NE(UsageText().find("--save-listing FILE"), std::string::npos);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct MenuRig {
               .Item13Click = [this](LineEntry e) { ran.push_back("line " + std::to_string(int(e))); },
               .Item14Click = [this] { ran.push_back("macros"); },
               .TransferClick = [this](TransferChoice c) { ran.push_back("transfer " + std::to_string(int(c))); },
+              .Item15Click = [this](bool start) { ran.push_back(start ? "save listing" : "cancel listing"); },
               .PopupMenu1Popup = [this] { ran.push_back("popup"); },
           }) {}
     WidgetApp app;
@@ -71,6 +72,8 @@ TEST(PopupMenu, EveryEntryRunsItsOwnHandler) {
         {m.ItemSendFile, "send file (XMODEM / YMODEM / ZMODEM)\u2026", "transfer 0"},
         {m.ItemReceiveFile, "receive file\u2026", "transfer 1"},
         {m.ItemSendRaw, "send file as it is\u2026", "transfer 2"},
+        {m.Item15A, "save listing\u2026", "save listing"},
+        {m.Item15B, "CANCEL listing", "cancel listing"},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.entry, nullptr) << row.caption;
@@ -101,6 +104,7 @@ TEST(PopupMenu, ApplyShowsTheDecision) {
     online.dtrCheck = false;
     online.rtsCheck = true;
     online.modemLines = "CTS on  DSR off";
+    online.saveListing = true;
     m.Apply(online, kZoomFit);
     EXPECT_FALSE(m.Item1A->isVisible());
     EXPECT_TRUE(m.item1B->isVisible());
@@ -119,6 +123,8 @@ TEST(PopupMenu, ApplyShowsTheDecision) {
     online.lineControl = true;
     m.Apply(online, kZoomFit);
     EXPECT_TRUE(m.Item13A->isEnabled() && m.Item13B->isEnabled() && m.Item13C->isEnabled());
+    EXPECT_TRUE(m.Item15A->isVisible());
+    EXPECT_FALSE(m.Item15B->isVisible());
 
     // A manual font: no size carries a check, and "manual" shows.
     MenuEntries manual;
@@ -130,6 +136,7 @@ TEST(PopupMenu, ApplyShowsTheDecision) {
     EXPECT_TRUE(m.Item12[1]->isChecked());
     EXPECT_FALSE(m.Item13A->isVisible());
     EXPECT_TRUE(m.Item1A->isVisible());
+    EXPECT_FALSE(m.Item15A->isVisible());
 }
 
 // The transfers show while online; without lrzsz its two entries stay in

@@ -22,6 +22,7 @@
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
 #include "app/ui/macro_editor.h"
+#include "app/ui/listing_dialog.h"
 #include "app/ui/popup_menu.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
@@ -55,6 +56,7 @@
 #include "serial/port_polling.h"
 #include "text/output_log.h"
 #include "text/text_screen.h"
+#include "texttools/listing_capture.h"
 #include "texttools/macro_engine.h"
 #include "texttools/paste_engine.h"
 #include "texttools/paste_file_load.h"
@@ -129,6 +131,7 @@ void TForm1::FormCreate() {
     zoomChoice_ = ZoomFromSettings(*t.io.settings);
 
     pasteLoad_ = std::make_unique<PasteFileLoad>(t);
+    listingSave_ = std::make_unique<ListingSave>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
@@ -149,6 +152,7 @@ void TForm1::FormCreate() {
         .Item13Click = [this](LineEntry entry) { Item13Click(entry); },
         .Item14Click = [this] { Item14Click(); },
         .TransferClick = [this](TransferChoice choice) { TransferClick(choice); },
+        .Item15Click = [this](bool start) { Item15Click(start); },
         .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
     });
     Image1 = new TextLayerView(t, this);
@@ -343,6 +347,10 @@ void TForm1::PlaceCursor() {
 
 void TForm1::Timer1Timer() {
     vex::Timer1Timer(*term_, statusView_);
+    if (listingSave_->Busy()) {
+        const ListingOutcome o = listingSave_->Tick();
+        if (o.over) ListingOver(o);
+    }
     watch_->Tick();
     hint_->Follow(*term_);
     // While output goes on, the status row and the cursor are shown with the
@@ -374,6 +382,10 @@ void TForm1::ShowStatus() {
     // A transfer says how it goes, and its result for a while after.
     if (transfer_ && !transferStatus_.empty() && (transfer_->Active() || term_->Now() - transferStatusUntil_ > 0x80000000u))
         watchText = watchText.empty() ? transferStatus_ : watchText + "   " + transferStatus_;
+    if (ListingRuns(*term_)) {
+        const std::string saving = "saving the listing: " + std::to_string(term_->listing.LineEnds) + " lines (Alt+Z cancels)";
+        watchText = watchText.empty() ? saving : watchText + "   " + saving;
+    }
     if (watchText.empty()) {
         status_->Apply(statusView_);
     } else {
@@ -655,6 +667,42 @@ void TForm1::Item3Click(PasteChoice choice) {
         CancelMacro(t);
     }
     WakeTimer3();
+}
+
+ListingOutcome TForm1::SaveListingTo(const ListingRequest& request) {
+    WakeTimer1();
+    ListingOutcome o = listingSave_->Start(request);
+    if (!o.over) listingPath_ = QString::fromStdString(request.path);
+    return o;
+}
+
+void TForm1::Item15Click(bool start) {
+    Terminal& t = *term_;
+    if (!start) {
+        CancelListing(t);  // the save's next tick says so
+        WakeTimer1();
+        return;
+    }
+    const ListingSettings saved = ListingSettingsFrom(*t.io.settings);
+    const QString folder = listingPath_.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(listingPath_).absolutePath();
+    ListingDialog dialog(saved, listingPath_, folder, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const ListingSettings chosen = dialog.Settings();
+    SaveListingSettings(*t.io.settings, chosen);
+    const ListingOutcome o = SaveListingTo({.path = dialog.Path().toStdString(),
+                                            .command = chosen.command,
+                                            .lineEnd = chosen.crLf ? ListingLineEnd::CrLf : ListingLineEnd::Lf,
+                                            .overwrite = dialog.Overwrite()});
+    if (o.over) ListingOver(o);
+}
+
+void TForm1::ListingOver(const ListingOutcome& outcome) {
+    WakeTimer1();
+    if (listingDone_) {
+        listingDone_(outcome);
+        return;
+    }
+    term_->io.messages->Show(outcome.message);
 }
 
 void TForm1::Item4Click(int entry) {

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "session/receive/receive_schedule.h"
 #include "session/receive/status_line.h"
 #include "session/transfer/file_transfer.h"
+#include "texttools/listing_save.h"
 
 namespace vex {
 
@@ -70,6 +72,12 @@ public:
     // "from text file" with a file given: false when it gives no paste, and
     // why in words that follow the file's name.
     bool PasteFile(const std::string& path, std::string* why = nullptr);
+    // "save listing…" with its answers given (--save-listing): the outcome
+    // is over at once when the file cannot be made ready; else the save runs
+    // on Timer1 and ends in the listing-done call, or a message box.
+    ListingOutcome SaveListingTo(const ListingRequest& request);
+    // Who hears how a save ended, instead of a message box (the command line).
+    void OnListingDone(std::function<void(const ListingOutcome&)> done) { listingDone_ = std::move(done); }
 
     // A file transfer with its choices made (by the menu's dialogs, or a
     // test): false, with why, when it cannot start; the progress window
@@ -156,6 +164,9 @@ private:
     // The connect dialog's "save as profile…": the connection text with the
     // session's profile values; empty on success, else why.
     std::string SaveProfile(const std::string& name, const std::string& connection);
+    // "save listing…" (ListingDialog, then the save) / "CANCEL listing".
+    void Item15Click(bool start);
+    void ListingOver(const ListingOutcome& outcome);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -198,6 +209,8 @@ private:
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
     std::unique_ptr<PasteFileLoad> pasteLoad_;
+    std::unique_ptr<ListingSave> listingSave_;
+    std::function<void(const ListingOutcome&)> listingDone_;
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;
@@ -243,6 +256,7 @@ private:
     bool statusDue_ = false;  // a Timer1 tick's status waits for the layers' next paint
     QString logFolder_;
     QString pasteFolder_;
+    QString listingPath_;  // the last file a listing was saved to, offered again
 };
 
 }  // namespace vex

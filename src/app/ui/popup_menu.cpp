@@ -60,6 +60,11 @@ void PopupMenu::Build() {
     ItemSendFile = entry(m, kSendFileCaption, [&h] { h.TransferClick(TransferChoice::Send); });
     ItemReceiveFile = entry(m, kReceiveFileCaption, [&h] { h.TransferClick(TransferChoice::Receive); });
     ItemSendRaw = entry(m, "send file as it is\u2026", [&h] { h.TransferClick(TransferChoice::SendRaw); });
+    // The program back off the board: its listing into a file.
+    Item15A = entry(m, "save listing", [&h] { h.Item15Click(true); });
+    Item15A->setText(QStringLiteral("save listing\u2026"));  // the ellipsis: a dialog follows
+    Item15A->setToolTip(QStringLiteral("send the board's list command and save what it prints"));
+    Item15B = entry(m, "CANCEL listing", [&h] { h.Item15Click(false); });
     m.addSeparator();
 
     // One radio group per submenu; "manual" never carries a check.
@@ -107,6 +112,8 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     Item2B->setVisible(e.logStop);
     Item3A->menuAction()->setVisible(e.paste);
     Item3B->setVisible(e.cancelPaste);
+    Item15A->setVisible(e.saveListing);
+    Item15B->setVisible(e.cancelListing);
     QAction* sizes[3] = {Item4A, Item4B, Item4C};
     if (e.fontCheck && *e.fontCheck >= 0 && *e.fontCheck < 3) sizes[*e.fontCheck]->setChecked(true);
     if (e.fontCheck && *e.fontCheck < 0) {

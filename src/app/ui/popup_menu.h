@@ -36,6 +36,7 @@ struct MenuHandlers {
     std::function<void(LineEntry)> Item13Click;   // the line's handshakes
     std::function<void()> Item14Click;            // "key macros…": the macro editor
     std::function<void(TransferChoice)> TransferClick;  // the file transfers
+    std::function<void(bool)> Item15Click;        // "save listing…" (true) / "CANCEL listing"
     std::function<void()> PopupMenu1Popup;        // just before the menu opens
 };
 
@@ -65,6 +66,7 @@ public:
     QAction* Item14 = nullptr;  // "key macros…"
     // "send file (XMODEM / YMODEM / ZMODEM)…", "receive file…", "send file as it is…".
     QAction *ItemSendFile = nullptr, *ItemReceiveFile = nullptr, *ItemSendRaw = nullptr;
+    QAction *Item15A = nullptr, *Item15B = nullptr;  // "save listing…", "CANCEL listing"
 
 private:
     void Build();

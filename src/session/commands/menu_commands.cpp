@@ -52,6 +52,8 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     const bool sending = t.paste.PastePos != 0 || MacroRunning(t);
     m.paste = !sending;
     m.cancelPaste = sending;
+    m.cancelListing = t.listing.Phase != ListingPhase::Idle;
+    m.saveListing = state == kOnline && !m.cancelListing && !t.link.TransferHold;
     if (t.cell.AutoSize) {
         const int size = t.cell.Font ? t.cell.Font->PointSize() : 0;
         for (int i = 0; i < 3; ++i)

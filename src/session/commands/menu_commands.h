@@ -25,6 +25,9 @@ struct MenuEntries {
     bool logStop = false;        // Item2B
     bool paste = true;           // Item3A
     bool cancelPaste = false;    // Item3B
+    // "save listing…" while online and nothing else runs; "CANCEL listing" while one is saved.
+    bool saveListing = false;    // Item15A
+    bool cancelListing = false;  // Item15B
     std::optional<int> fontCheck;  // 0..2: Item4A..C; -1: none of them
     bool manualFont = false;     // Item4D
     std::optional<int> colourCheck;  // 0..6: Item5A..G

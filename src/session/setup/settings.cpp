@@ -11,6 +11,7 @@
 #include "model/screen_state.h"
 #include "model/scrollback_history.h"
 #include "seams/settings_store.h"
+#include "texttools/listing_capture.h"
 
 namespace vex {
 
@@ -210,6 +211,25 @@ void SaveTraceWindowSize(SettingsStore& store, WindowSize size) {
     try {
         store.WriteInteger("TraceWidth", size.width);
         store.WriteInteger("TraceHeight", size.height);
+    } catch (...) {
+    }
+}
+
+ListingSettings ListingSettingsFrom(SettingsStore& store) {
+    ListingSettings out;
+    try {
+        if (const std::optional<std::string> c = store.ReadString("ListCommand"); c && ListCommandProblem(*c).empty())
+            out.command = *c;
+        if (const std::optional<int32_t> crLf = store.ReadInteger("ListingCrLf")) out.crLf = *crLf == 1;
+    } catch (...) {
+    }
+    return out;
+}
+
+void SaveListingSettings(SettingsStore& store, const ListingSettings& listing) {
+    try {
+        store.WriteString("ListCommand", listing.command);
+        store.WriteInteger("ListingCrLf", listing.crLf ? 1 : 0);
     } catch (...) {
     }
 }

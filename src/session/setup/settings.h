@@ -76,4 +76,14 @@ struct WindowSize {
 std::optional<WindowSize> TraceWindowSizeFromSettings(SettingsStore& store);
 void SaveTraceWindowSize(SettingsStore& store, WindowSize size);
 
+// "save listing…": ListCommand, the board's list command ("LIST" when unset
+// or not one that can be sent), and ListingCrLf (1: the file's lines end in
+// CR LF, else LF).
+struct ListingSettings {
+    std::string command = "LIST";
+    bool crLf = false;
+};
+ListingSettings ListingSettingsFrom(SettingsStore& store);
+void SaveListingSettings(SettingsStore& store, const ListingSettings& listing);
+
 }  // namespace vex

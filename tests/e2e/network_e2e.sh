@@ -125,10 +125,16 @@ for name in rfc tcp local; do
     board_send "$name" 'b"\r\nSTART\r\n" + bytes(range(256)) + b"\x18\r\n\x1b[0m\r\nEND\r\n"'
 done
 for name in rfc tcp local; do until_true logged "$name" "^END" || fail "$name: the end of the stream never came"; done
-cmp -s "$work/local.log" "$work/tcp.log" || fail "tcp:// logs other bytes than the pty: $(cmp "$work/local.log" "$work/tcp.log")"
-cmp -s "$work/local.log" "$work/rfc.log" || fail "rfc2217:// logs other bytes than the pty: $(cmp "$work/local.log" "$work/rfc.log")"
+# The probes before START come as often as each line needed them to get
+# online, so the logs are compared from START on.
+for name in rfc tcp local; do
+    python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.stdout.buffer.write(d[d.index(b"START"):])' \
+        "$work/$name.log" >"$work/$name.stream" || fail "$name: START is not in the log"
+done
+cmp -s "$work/local.stream" "$work/tcp.stream" || fail "tcp:// logs other bytes than the pty: $(cmp "$work/local.stream" "$work/tcp.stream")"
+cmp -s "$work/local.stream" "$work/rfc.stream" || fail "rfc2217:// logs other bytes than the pty: $(cmp "$work/local.stream" "$work/rfc.stream")"
 grep -aq $'\xff' "$work/rfc.log" || fail "0xFF never reached the log"
-echo "256 byte values: tcp:// and rfc2217:// log the same $(stat -c %s "$work/local.log") bytes as a local pty"
+echo "256 byte values: tcp:// and rfc2217:// log the same $(stat -c %s "$work/local.stream") bytes as a local pty"
 
 # 3. Replies go back through the server.
 board_ask rfc 'b"\x05"' $'\x06' || fail "ENQ was not answered with ACK through rfc2217://"

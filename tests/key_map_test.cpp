@@ -104,7 +104,7 @@ TEST(KeyMap, AltCommandsRunOnReleaseWithAltHeld) {
         {Qt::Key_A, KeyCommand::ClearRing},           {Qt::Key_B, KeyCommand::Break},
         {Qt::Key_C, KeyCommand::ClearGfx},            {Qt::Key_D, KeyCommand::ClearText},
         {Qt::Key_P, KeyCommand::PasteClipboard},      {Qt::Key_R, KeyCommand::Reset},
-        {Qt::Key_Z, KeyCommand::CancelPaste},
+        {Qt::Key_Z, KeyCommand::CancelPaste},         {Qt::Key_X, KeyCommand::HexView},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "key " << std::hex << r.key);

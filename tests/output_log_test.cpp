@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <regex>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -81,6 +85,57 @@ TEST(OutputLog, ExactlyTheBytesThatReachTheScreen) {
     rig.tt.Feed("\t");
     EXPECT_EQ(rig.tt.t.screen.CurCol, 9);
     EXPECT_EQ(FileText(rig.path), "\t");
+}
+
+// A 60-line listing logged twice, plain and with stamps: every stamped line
+// starts with the local time its first byte was logged at, in order, and
+// what follows the stamps is the plain log to the byte. The calendar moves
+// through the clock seam, 7 ms a line, across a second and a minute.
+TEST(OutputLog, TimestampedLinesAreThePlainLogAfterTheirStamps) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    constexpr int64_t kStart = 1798977599950;  // 2027-01-03T11:59:59.950Z
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.push_back(std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"" + (i % 7 ? "" : "\x1b[K") + "\r\n");
+    LogRig plain, stamped;
+    stamped.tt.t.log.LogTimestamps = true;
+    for (LogRig* rig : {&plain, &stamped}) {
+        rig->tt.GoOnline();
+        ASSERT_TRUE(StartLog(rig->tt.t, rig->path));
+        rig->tt.wallClock.Set(kStart);
+        for (const std::string& line : lines) {
+            rig->tt.Feed(line);
+            rig->tt.wallClock.Advance(7);
+        }
+        StopLog(rig->tt.t);
+    }
+    const std::string plainText = FileText(plain.path), stampedText = FileText(stamped.path);
+    ASSERT_EQ(plainText.size(), 60u * 2 + [&] {
+        size_t n = 0;
+        for (const std::string& l : lines) n += l.size() - 2 - (l.find('\x1b') != std::string::npos ? 3 : 0);
+        return n;
+    }());
+    const std::regex stamp(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) )");
+    std::string rest;
+    std::vector<std::string> stamps;
+    for (size_t at = 0; at < stampedText.size();) {
+        const size_t end = stampedText.find('\n', at);
+        const std::string line = stampedText.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, stamp)) << "line " << stamps.size() + 1 << ": " << line;
+        stamps.push_back(m[1]);
+        rest += line.substr(m.length(0));
+        at = end == std::string::npos ? stampedText.size() : end + 1;
+    }
+    ASSERT_EQ(stamps.size(), 60u);
+    EXPECT_EQ(rest, plainText);
+    EXPECT_EQ(stamps.front(), "2027-01-03T11:59:59.950");
+    EXPECT_EQ(stamps[8], "2027-01-03T12:00:00.006");  // the second and the minute turned
+    EXPECT_EQ(stamps.back(), "2027-01-03T12:00:00.363");
+    EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+    unsetenv("TZ");
+    tzset();
 }
 
 // Every byte drawn by a pump tick is in the file when the tick ends, before

@@ -27,7 +27,8 @@ struct TestTerminal {
                   .log = &log,
                   .clipboard = &clipboard,
                   .settings = &settings,
-                  .devices = &devices}) {
+                  .devices = &devices,
+                  .clock = &wallClock}) {
         BringUp(t, CellChoice{.font = std::make_shared<FakeCellFont>(cellWidth, cellHeight),
                               .autoSize = autoSize,
                               .manualWidth = cellWidth});
@@ -74,6 +75,7 @@ struct TestTerminal {
     FakeClipboard clipboard;
     MemorySettings settings;
     FakeDeviceNotifier devices;
+    ManualWallClock wallClock;
     Terminal t;
 };
 

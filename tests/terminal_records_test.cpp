@@ -39,6 +39,11 @@ TEST(TerminalRecords, InitialValues) {
         {"PastePos", t.paste.PastePos, 0},        {"PasteLen", t.paste.PasteLen, 0},
         {"LastPasteChar", t.paste.LastPasteChar, 0},
         {"LogActive", t.log.LogActive, 0},        {"LogBatch", t.log.LogBatch, 0},
+        {"LogTimestamps", t.log.LogTimestamps, 0},
+        // Off by default: a terminal without choices behaves as it always has.
+        {"LocalEcho", t.discipline.LocalEcho, 0},
+        {"EnterSends", static_cast<int>(t.discipline.Enter), static_cast<int>(EnterSends::Cr)},
+        {"LoneLfReturns", t.discipline.In.LoneLfReturns, 0}, {"LoneCrFeeds", t.discipline.In.LoneCrFeeds, 0},
         {"ShownState", t.display.ShownState, -1}, {"TraceCount", t.display.TraceCount, 0},
     };
     for (const Value& v : values) EXPECT_EQ(v.actual, v.expected) << v.name;

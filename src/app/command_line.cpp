@@ -6,6 +6,7 @@
 #include "serial/port_failure_hint.h"
 #include "session/port/connect.h"
 #include "session/setup/profiles.h"
+#include "session/setup/settings.h"
 #include "session/setup/zoom.h"
 #include "texttools/listing_capture.h"
 
@@ -98,6 +99,24 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         const std::optional<int> z = r > 0 ? ParseZoom(word) : std::nullopt;
         if (!z) return Fail(cl, "--zoom takes 1, 2, 3 or fit" + (r > 0 ? " (not '" + word + "')" : std::string()), false);
         cl.zoom = z;
+        return Read::Taken;
+    }
+    if (int r = args.Value("--map-out", word)) {
+        cl.mapOut = r > 0 ? ParseEnterSends(word) : std::nullopt;
+        if (!cl.mapOut) return Fail(cl, "--map-out takes cr, lf or crlf, not '" + word + "'", false);
+        return Read::Taken;
+    }
+    if (int r = args.Value("--map-in", word)) {
+        cl.mapIn = r > 0 ? ParseMapIn(word) : std::nullopt;
+        if (!cl.mapIn) return Fail(cl, "--map-in takes none, lf, cr or lf,cr, not '" + word + "'", false);
+        return Read::Taken;
+    }
+    if (a == "--log-timestamps") {
+        cl.logTimestamps = true;
+        return Read::Taken;
+    }
+    if (a == "--local-echo") {
+        cl.localEcho = true;
         return Read::Taken;
     }
     if (a == "--reconnect") {
@@ -309,6 +328,14 @@ std::string UsageText() {
            "               pseudo-terminal; type HELP)\n"
            "  --trace      open the command trace window at start-up\n"
            "  --log FILE   log what the screen shows into FILE (overwritten)\n"
+           "  --log-timestamps\n"
+           "               start every logged line with its local time (ISO 8601, ms)\n"
+           "  --local-echo show what is typed, for a board that does not echo\n"
+           "  --map-out cr|lf|crlf\n"
+           "               what Enter sends (default cr)\n"
+           "  --map-in none|lf|cr|lf,cr\n"
+           "               lf: a lone LF received also returns the carriage; cr: a\n"
+           "               lone CR also feeds a line (default none)\n"
            "  --paste FILE paste FILE once the port is open, paced for a slow board\n"
            "  --zoom 1|2|3|fit\n"
            "               show the screen 1, 2 or 3 times as large, or as large as\n"

@@ -3,6 +3,7 @@
 //     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--connect-timeout=SECONDS]
 //             [--zoom 1|2|3|fit]
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
+//             [--log-timestamps] [--local-echo] [--map-out cr|lf|crlf] [--map-in none|lf|cr|lf,cr]
 //             [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --send PROTOCOL:FILE... | --receive PROTOCOL:PATH [--overwrite] PORT[:BAUD...]
 //     vexlume [options] --save-listing FILE [--list-command CMD] [--listing-ends lf|crlf] [--overwrite] PORT
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/line_discipline.h"
 #include "serial/line_control.h"
 #include "session/transfer/transfer_kind.h"
 
@@ -47,6 +49,11 @@ struct CommandLine {
     std::string saveListing;
     std::string listCommand;   // --list-command for this run; empty: as the settings say
     std::optional<bool> listingCrLf;  // --listing-ends crlf (true) or lf; empty: as the settings say
+    // For this run, over the settings; empty or false: as the settings say.
+    bool logTimestamps = false;               // --log-timestamps: every logged line stamped
+    bool localEcho = false;                   // --local-echo
+    std::optional<EnterSends> mapOut;         // --map-out: what Enter sends
+    std::optional<InLineEndMap> mapIn;        // --map-in: the received line ends' map
     std::string error;    // what was wrong, for Action::Error
     bool errorWithUsage = true;  // false: the error line says all there is to say
 };

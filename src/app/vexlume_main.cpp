@@ -203,6 +203,15 @@ int main(int argc, char** argv) {
     Form2.RememberSizeIn(Form1.Term().io.settings);
     QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     if (cl.zoom) Form1.SetZoom(*cl.zoom);
+    // The line's choices for this run, over what the settings say.
+    vex::Terminal& term = Form1.Term();
+    if (cl.logTimestamps) term.log.LogTimestamps = true;
+    if (cl.localEcho) term.discipline.LocalEcho = true;
+    if (cl.mapOut) term.discipline.Enter = *cl.mapOut;
+    if (cl.mapIn) {
+        term.discipline.In.LoneLfReturns = cl.mapIn->LoneLfReturns;
+        term.discipline.In.LoneCrFeeds = cl.mapIn->LoneCrFeeds;
+    }
     // "fit" is for a window as large as the screen allows.
     if (Form1.ZoomChoice() == vex::kZoomFit)
         Form1.showMaximized();

@@ -61,6 +61,7 @@ constexpr CommandRow kAltCommands[] = {
     {Qt::Key_7, KeyCommand::Macro7},              {Qt::Key_8, KeyCommand::Macro8},
     {Qt::Key_9, KeyCommand::Macro9},              {Qt::Key_0, KeyCommand::Macro10},
     {Qt::Key_Minus, KeyCommand::Macro11},         {Qt::Key_Equal, KeyCommand::Macro12},
+    {Qt::Key_X, KeyCommand::HexView},
 };
 
 template <typename Row, size_t N>

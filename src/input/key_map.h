@@ -40,6 +40,7 @@ enum class KeyCommand : uint8_t {
     Reset,           // Alt+R
     CancelPaste,     // Alt+Z: the paste, or the listing being saved
     Scrollback,      // Alt+H: the window opens its scrollback view
+    HexView,         // Alt+X: the window shows its hex view
     // Alt with the number row, 1..9, 0, - and =: the key macros 1..12. (Ctrl
     // and Alt with a function key send the plain key's sequence.)
     Macro1, Macro2, Macro3, Macro4, Macro5, Macro6, Macro7, Macro8, Macro9, Macro10, Macro11, Macro12,

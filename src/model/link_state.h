@@ -74,6 +74,7 @@ struct LinkState {
     bool WriteBusy = false;     // a write is under way (no re-entry)
     uint32_t LastRxTick = 0;    // when bytes last arrived
     uint32_t LastTxTick = 0;    // when bytes last went to the driver
+    uint32_t ConnectTick = 0;   // when the port last opened: the hex view's time 0
     // Reads that returned data, wrapping: whether the board answered since
     // a moment is a change of this count, finer than any tick.
     uint32_t RxReads = 0;

@@ -15,6 +15,7 @@
 #include "model/filter_state.h"
 #include "model/gfx_layer.h"
 #include "model/input_state.h"
+#include "model/line_discipline.h"
 #include "model/link_state.h"
 #include "model/listing_state.h"
 #include "model/log_state.h"
@@ -86,6 +87,8 @@ public:
     ScrollbackHistory history;
     // Who watches the port's bytes; outlives ResetRecords, as its observers do.
     PortTap tap;
+    // Line-end maps and local echo: the user's choices, kept through a reset.
+    LineDiscipline discipline;
 
 private:
     template <typename Record>
@@ -105,6 +108,7 @@ private:
         if (!s.clipboard) s.clipboard = d.clipboard;
         if (!s.settings) s.settings = d.settings;
         if (!s.devices) s.devices = d.devices;
+        if (!s.clock) s.clock = d.clock;
         return s;
     }
 };

@@ -16,6 +16,7 @@
 #include "seams/settings_store.h"
 #include "seams/tick_source.h"
 #include "seams/trace_sink.h"
+#include "seams/wall_clock.h"
 
 namespace vex {
 
@@ -30,6 +31,7 @@ inline NoLog log;
 inline NoClipboard clipboard;
 inline NoSettings settings;
 inline NoDeviceNotifier devices;
+inline EpochClock clock;
 }  // namespace nulls
 
 struct Seams {
@@ -42,6 +44,7 @@ struct Seams {
     Clipboard* clipboard = &nulls::clipboard;
     SettingsStore* settings = &nulls::settings;
     DeviceNotifier* devices = &nulls::devices;
+    WallClock* clock = &nulls::clock;  // the calendar, for times people read
 };
 
 }  // namespace vex

@@ -267,6 +267,7 @@ void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& ope
     const uint32_t now = t.Now();
     s.LastRxTick = now;
     s.LastTxTick = now;
+    s.ConnectTick = now;
     t.escFilter.LastEscTick = now;
     s.CommPortName = portName;
     s.CommBaud = static_cast<int32_t>(opened.line.BaudRate);

@@ -42,6 +42,7 @@ bool StartLog(Terminal& t, const std::string& path) {
         return false;
     }
     t.log.LogActive = true;
+    t.log.AtLineStart = true;
     return true;
 }
 
@@ -51,12 +52,30 @@ void StopLog(Terminal& t) {
     CloseQuietly(t);
 }
 
+namespace {
+
+// The stamp before a line's first byte: its local time and a blank, left to
+// the flush that writes the byte.
+bool WriteStamp(Terminal& t) {
+    const std::string_view stamp = t.log.StampText.Format(t.io.clock->NowMs());
+    for (char c : stamp)
+        if (!t.io.log->Write(static_cast<uint8_t>(c))) return false;
+    return t.io.log->Write(' ');
+}
+
+}  // namespace
+
 void LogChar(Terminal& t, uint8_t ch) {
     if (!t.log.LogActive) return;
     bool written = false;
     try {
-        written = t.log.LogBatch ? t.io.log->Write(ch) : t.io.log->WriteAndFlush(ch);
+        written = true;
+        if (t.log.LogTimestamps && t.log.AtLineStart) [[unlikely]]
+            written = WriteStamp(t);
+        t.log.AtLineStart = ch == 0x0A;
+        if (written) written = t.log.LogBatch ? t.io.log->Write(ch) : t.io.log->WriteAndFlush(ch);
     } catch (...) {
+        written = false;
     }
     if (!written) LogFailed(t);
 }

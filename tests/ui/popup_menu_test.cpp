@@ -30,6 +30,10 @@ struct MenuRig {
               .Item14Click = [this] { ran.push_back("macros"); },
               .TransferClick = [this](TransferChoice c) { ran.push_back("transfer " + std::to_string(int(c))); },
               .Item15Click = [this](bool start) { ran.push_back(start ? "save listing" : "cancel listing"); },
+              .ItemLogStampsClick = [this](bool on) { ran.push_back(on ? "stamps on" : "stamps off"); },
+              .ItemHexViewClick = [this] { ran.push_back("hex"); },
+              .ItemLocalEchoClick = [this](bool on) { ran.push_back(on ? "echo on" : "echo off"); },
+              .ItemLineEndsClick = [this](int i) { ran.push_back("line end " + std::to_string(i)); },
               .PopupMenu1Popup = [this] { ran.push_back("popup"); },
           }) {}
     WidgetApp app;
@@ -74,6 +78,13 @@ TEST(PopupMenu, EveryEntryRunsItsOwnHandler) {
         {m.ItemSendRaw, "send file as it is\u2026", "transfer 2"},
         {m.Item15A, "save listing\u2026", "save listing"},
         {m.Item15B, "CANCEL listing", "cancel listing"},
+        {m.ItemLogStamps, "log with timestamps", "stamps on"},
+        {m.ItemHexView, "hex view", "hex"},
+        {m.ItemLocalEcho, "local echo", "echo on"},
+        {m.ItemLineEnds[0], "Enter sends CR", "line end 0"},
+        {m.ItemLineEnds[2], "Enter sends CR LF", "line end 2"},
+        {m.ItemLineEnds[3], "LF also returns the carriage", "line end 3"},
+        {m.ItemLineEnds[4], "CR also feeds a line", "line end 4"},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.entry, nullptr) << row.caption;

@@ -19,6 +19,7 @@
 
 #include "app/ui/first_window_hint.h"
 #include "app/ui/form2.h"
+#include "app/ui/hex_view.h"
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
 #include "app/ui/macro_editor.h"
@@ -39,6 +40,7 @@
 #include "platform/port_device.h"
 #include "platform/qt_clipboard.h"
 #include "platform/system_tick_source.h"
+#include "platform/system_wall_clock.h"
 #include "platform/udev_device_notifier.h"
 #include "serial/serial_port.h"
 #include "session/commands/keyboard.h"
@@ -96,7 +98,8 @@ TForm1::TForm1(const std::string& profile)
       settings_(SettingsFor(profile)),
       clipboard_(std::make_unique<QtClipboard>()),
       log_(std::make_unique<FileLogSink>()),
-      devices_(std::make_unique<UdevDeviceNotifier>()) {
+      devices_(std::make_unique<UdevDeviceNotifier>()),
+      clock_(std::make_unique<SystemWallClock>()) {
     term_ = std::make_unique<Terminal>(Seams{.ticks = ticks_.get(),
                                              .device = device_.get(),
                                              .messages = messages_.get(),
@@ -105,7 +108,8 @@ TForm1::TForm1(const std::string& profile)
                                              .log = log_.get(),
                                              .clipboard = clipboard_.get(),
                                              .settings = settings_.get(),
-                                             .devices = devices_.get()});
+                                             .devices = devices_.get(),
+                                             .clock = clock_.get()});
     FormCreate();
 }
 
@@ -129,6 +133,8 @@ void TForm1::FormCreate() {
     if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
     t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
     zoomChoice_ = ZoomFromSettings(*t.io.settings);
+    ReadLineDiscipline(*t.io.settings, t.discipline);
+    t.log.LogTimestamps = LogTimestampsFromSettings(*t.io.settings);
 
     pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     listingSave_ = std::make_unique<ListingSave>(t);
@@ -153,6 +159,10 @@ void TForm1::FormCreate() {
         .Item14Click = [this] { Item14Click(); },
         .TransferClick = [this](TransferChoice choice) { TransferClick(choice); },
         .Item15Click = [this](bool start) { Item15Click(start); },
+        .ItemLogStampsClick = [this](bool on) { ChooseLogTimestamps(*term_, on); },
+        .ItemHexViewClick = [this] { ItemHexViewClick(); },
+        .ItemLocalEchoClick = [this](bool on) { ChooseLocalEcho(*term_, on); },
+        .ItemLineEndsClick = [this](int entry) { ItemLineEndsClick(entry); },
         .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
     });
     Image1 = new TextLayerView(t, this);
@@ -403,6 +413,24 @@ void TForm1::WakeTimer1() {
     if (Timer1.interval() != kTimer1IntervalMs) Timer1.start(kTimer1IntervalMs);
 }
 
+void TForm1::ItemHexViewClick() {
+    // Made at the first showing: until then the hex view costs nothing at all.
+    if (!hexView_) hexView_ = std::make_unique<HexView>(*term_);
+    hexView_->show();
+    hexView_->raise();
+    hexView_->activateWindow();
+}
+
+void TForm1::ItemLineEndsClick(int entry) {
+    Terminal& t = *term_;
+    if (entry < 3) {
+        ChooseEnterSends(t, static_cast<EnterSends>(entry));
+        return;
+    }
+    const bool lf = t.discipline.In.LoneLfReturns, cr = t.discipline.In.LoneCrFeeds;
+    ChooseInMap(t, entry == 3 ? !lf : lf, entry == 4 ? !cr : cr);
+}
+
 void TForm1::Item9Click() {
     if (!Form2) return;
     Form2->show();
@@ -485,6 +513,7 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
     if (outcome.closeSelectView) CloseSelectView();
     if (outcome.closeScrollback) CloseScrollback();
     if (outcome.openScrollback) OpenScrollback();
+    if (outcome.openHexView) ItemHexViewClick();
     WakeTimer3();
     // Local echo, clears and the reset show at once. This is not the pump's
     // paint: the echo that answers the key is painted as soon as it arrives.

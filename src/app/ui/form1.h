@@ -35,6 +35,7 @@ class QtConnectAsker;
 class GfxLayerView;
 class StatusLabels;
 class TForm2;
+class HexView;
 class TextLayerView;
 class TransferWindow;
 
@@ -53,6 +54,9 @@ public:
     void SetTraceWindow(TForm2* form2) { Form2 = form2; }
     // "command window": the trace window shown and brought to the front.
     void Item9Click();
+    // "hex view" and Alt+X: the hex view shown and brought to the front.
+    void ItemHexViewClick();
+    HexView* HexWindow() const { return hexView_.get(); }
 
     // Connects as if the text had been confirmed in the connect query; a
     // failure leaves its message pending and the window offline. remember:
@@ -167,6 +171,8 @@ private:
     // "save listing…" (ListingDialog, then the save) / "CANCEL listing".
     void Item15Click(bool start);
     void ListingOver(const ListingOutcome& outcome);
+    // "line ends": 0..2 what Enter sends, 3 and 4 switch an in-map.
+    void ItemLineEndsClick(int entry);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -205,6 +211,7 @@ private:
     std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<LogSink> log_;
     std::unique_ptr<DeviceNotifier> devices_;
+    std::unique_ptr<WallClock> clock_;
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
@@ -228,6 +235,7 @@ private:
     std::unique_ptr<StatusLabels> status_;
     StatusView statusView_;
     TForm2* Form2 = nullptr;
+    std::unique_ptr<HexView> hexView_;  // made at its first showing
     TextLayerView* Image1 = nullptr;
     GfxLayerView* Image2 = nullptr;
     CursorBlock* Cursor = nullptr;

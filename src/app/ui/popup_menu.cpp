@@ -51,6 +51,9 @@ void PopupMenu::Build() {
     Item13D->setEnabled(false);
     Item2A = entry(m, "LOG to file", [&h] { h.Item2Click(); });
     Item2B = entry(m, "STOP logging", [&h] { h.Item2Click(); });
+    ItemLogStamps = m.addAction(QStringLiteral("log with timestamps"));
+    ItemLogStamps->setCheckable(true);
+    QObject::connect(ItemLogStamps, &QAction::triggered, ItemLogStamps, [&h](bool on) { h.ItemLogStampsClick(on); });
     Item3A = m.addMenu(QStringLiteral("paste"));
     Item3A1 = entry(*Item3A, "from clipboard", [&h] { h.Item3Click(PasteChoice::Clipboard); });
     Item3A2 = entry(*Item3A, "from text file", [&h] { h.Item3Click(PasteChoice::File); });
@@ -90,6 +93,19 @@ void PopupMenu::Build() {
     const char* dimNames[3] = {"enabled", "bright #1", "bright #2"};
     radio(*item6, Item6, dimNames, 3, [&h](int i) { h.Item6Click(i); });
 
+    // What the line does to line ends and typed bytes, for the board at hand.
+    ItemLocalEcho = m.addAction(QStringLiteral("local echo"));
+    ItemLocalEcho->setCheckable(true);
+    QObject::connect(ItemLocalEcho, &QAction::triggered, ItemLocalEcho, [&h](bool on) { h.ItemLocalEchoClick(on); });
+    QMenu* itemLineEnds = m.addMenu(QStringLiteral("line ends"));
+    const char* enterNames[3] = {"Enter sends CR", "Enter sends LF", "Enter sends CR LF"};
+    radio(*itemLineEnds, ItemLineEnds, enterNames, 3, [&h](int i) { h.ItemLineEndsClick(i); });
+    itemLineEnds->addSeparator();
+    ItemLineEnds[3] = entry(*itemLineEnds, "LF also returns the carriage", [&h] { h.ItemLineEndsClick(3); });
+    ItemLineEnds[4] = entry(*itemLineEnds, "CR also feeds a line", [&h] { h.ItemLineEndsClick(4); });
+    ItemLineEnds[3]->setCheckable(true);
+    ItemLineEnds[4]->setCheckable(true);
+
     QMenu* item7 = m.addMenu(QStringLiteral("clear"));
     Item7A = entry(*item7, "GFX layer", [&h] { h.Item7Click(ClearCommand::GfxLayer); });
     Item7B = entry(*item7, "text layer", [&h] { h.Item7Click(ClearCommand::TextLayer); });
@@ -99,6 +115,9 @@ void PopupMenu::Build() {
     Item8 = entry(m, "select and copy", [&h] { h.Item8Click(); });
     Item11 = entry(m, "scrollback", [&h] { h.Item11Click(); });
     Item9 = entry(m, "command window", [&h] { h.Item9Click(); });
+    ItemHexView = entry(m, "hex view", [&h] { h.ItemHexViewClick(); });
+    ItemHexView->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
+    ItemHexView->setShortcutContext(Qt::WidgetShortcut);  // shown only: the key goes through the keyboard
     m.addSeparator();
     Item10 = m.addAction(QStringLiteral("Vexlume " VEXLUME_VERSION " - serial terminal with graphics"));
     QObject::connect(&m, &QMenu::aboutToShow, &m, [&h] { h.PopupMenu1Popup(); });
@@ -140,6 +159,11 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     ItemReceiveFile->setText(QString::fromUtf8(kReceiveFileCaption) + missing);
     ItemSendFile->setEnabled(e.lrzsz);
     ItemReceiveFile->setEnabled(e.lrzsz);
+    ItemLogStamps->setChecked(e.logTimestamps);
+    ItemLocalEcho->setChecked(e.localEcho);
+    if (e.enterSends >= 0 && e.enterSends < 3) ItemLineEnds[e.enterSends]->setChecked(true);
+    ItemLineEnds[3]->setChecked(e.lfReturns);
+    ItemLineEnds[4]->setChecked(e.crFeeds);
 }
 
 void PopupMenu::Exec(const QPoint& globalPos) { menu_.exec(globalPos); }

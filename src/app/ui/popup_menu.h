@@ -1,4 +1,5 @@
-// PopupMenu1, the main window's context menu: its entries (Item1A..Item14)
+// PopupMenu1, the main window's context menu: its entries (Item1A..Item15B and
+// the named ones)
 // with their captions, and the handler each one runs. Which entries show and
 // which carry a check is decided without Qt (PopupMenu1Popup in the session's
 // commands); Apply only shows that decision. GUI thread.
@@ -37,6 +38,10 @@ struct MenuHandlers {
     std::function<void()> Item14Click;            // "key macros…": the macro editor
     std::function<void(TransferChoice)> TransferClick;  // the file transfers
     std::function<void(bool)> Item15Click;        // "save listing…" (true) / "CANCEL listing"
+    std::function<void(bool)> ItemLogStampsClick;        // "log with timestamps", checked or not
+    std::function<void()> ItemHexViewClick;            // "hex view"
+    std::function<void(bool)> ItemLocalEchoClick;        // "local echo", checked or not
+    std::function<void(int)> ItemLineEndsClick;         // "line ends": 0..2 Enter sends, 3 and 4 the in-maps
     std::function<void()> PopupMenu1Popup;        // just before the menu opens
 };
 
@@ -67,6 +72,10 @@ public:
     // "send file (XMODEM / YMODEM / ZMODEM)…", "receive file…", "send file as it is…".
     QAction *ItemSendFile = nullptr, *ItemReceiveFile = nullptr, *ItemSendRaw = nullptr;
     QAction *Item15A = nullptr, *Item15B = nullptr;  // "save listing…", "CANCEL listing"
+    QAction* ItemLogStamps = nullptr;   // "log with timestamps"
+    QAction* ItemHexView = nullptr;   // "hex view"
+    QAction* ItemLocalEcho = nullptr;   // "local echo"
+    QAction* ItemLineEnds[5] = {};     // "line ends": Enter sends CR, LF, CR LF; the two in-maps
 
 private:
     void Build();

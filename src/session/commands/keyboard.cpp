@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kKeyRefusedHz = 880;
 constexpr int kKeyRefusedMs = 40;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
 
 // The paste engine and a file transfer write alone: keys would interleave
 // with their bytes; and a key typed into a listing being captured would end
@@ -26,13 +28,41 @@ bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnlin
 // A key the write queue has no room for (a board has held the line while
 // thousands of keys were typed) is refused with a short tone, so it is not
 // lost without a sign.
-void SendKey(Terminal& t, const ShortString& s) {
-    if (!WritePort(t, s) && t.link.CommState.load() == kOnline && !t.link.TxQueue.Fits(s.len))
-        t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
+// True when the bytes were taken.
+bool SendKey(Terminal& t, const ShortString& s) {
+    if (WritePort(t, s)) return true;
+    if (t.link.CommState.load() == kOnline && !t.link.TxQueue.Fits(s.len)) t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
+    return false;
 }
 
 void SendKeySequence(Terminal& t, const ShortString& sequence) {
     if (PortTakesKeys(t) && !sequence.Empty()) SendKey(t, sequence);
+}
+
+// A typed byte as it goes out: Enter's CR as the board's line end wants it.
+ShortString TypedBytes(const Terminal& t, uint8_t key) {
+    ShortString s;
+    if (key != kCr || t.discipline.Enter == EnterSends::Cr) {
+        s.Set(key);
+    } else if (t.discipline.Enter == EnterSends::Lf) {
+        s.Set(kLf);
+    } else {
+        s.Set(kCr);
+        s.Push(kLf);
+    }
+    return s;
+}
+
+// Local echo: what went out is shown as the board would have echoed it,
+// through the received line-end map (whose memory it shares, as an echo
+// would), straight to the screen and the log: a typed ESC must not start a
+// sequence that would swallow what the board sends next.
+void EchoLocally(Terminal& t, const ShortString& sent) {
+    for (int i = 0; i < sent.len; ++i) {
+        uint8_t mapped[2];
+        const int n = t.discipline.In.Map(sent.data[i], mapped);
+        for (int j = 0; j < n; ++j) OutputChar(t, mapped[j]);
+    }
 }
 
 }  // namespace
@@ -45,9 +75,8 @@ void FormKeyPress(Terminal& t, uint8_t key) {
             OutputChar(t, key);
             break;
         case kOnline: {
-            ShortString s;
-            s.Set(key);
-            SendKey(t, s);
+            const ShortString s = TypedBytes(t, key);
+            if (SendKey(t, s) && t.discipline.LocalEcho) EchoLocally(t, s);
             break;
         }
         default:
@@ -74,7 +103,8 @@ KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
         FormKeyUp(t, e);
     else
         WMKeyDown(t, e);
-    return {.openScrollback = e.release && MapKey(e).command == KeyCommand::Scrollback};
+    const KeyCommand command = e.release ? MapKey(e).command : KeyCommand::None;
+    return {.openScrollback = command == KeyCommand::Scrollback, .openHexView = command == KeyCommand::HexView};
 }
 
 KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectViewOpen, bool scrollbackOpen) {
@@ -89,6 +119,7 @@ KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectV
         }
         const KeyOutcome one = HandleKeyEvent(t, e, selectViewOpen);
         if (one.openScrollback) outcome.openScrollback = true;
+        if (one.openHexView) outcome.openHexView = true;
         if (one.closeSelectView) {
             outcome.closeSelectView = true;
             // The view is gone: what follows is the terminal's again.

@@ -20,6 +20,7 @@ struct KeyOutcome {
     bool closeSelectView = false;  // the window hides its select-and-copy view
     bool openScrollback = false;   // Alt+H: the window shows its scrollback view
     bool closeScrollback = false;  // Escape released: the window hides its scrollback view
+    bool openHexView = false;      // Alt+X: the window shows its hex view
 };
 
 // The window's one call per key event. While the select-and-copy view is

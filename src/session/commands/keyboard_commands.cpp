@@ -67,6 +67,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             CancelMacro(t);
             break;
         case KeyCommand::Scrollback:
+        case KeyCommand::HexView:
             break;  // a view of the window's own; the terminal has nothing to do
         default:
             if (const int n = MacroOf(command)) SendMacroKey(t, n);

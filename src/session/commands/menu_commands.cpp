@@ -71,7 +71,33 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     m.modemLines = ModemLinesText(t.link.Line.Modem);
     m.fileTransfer = state == kOnline && !t.link.TransferHold;
     m.lrzsz = LrzszInstalled();
+    m.logTimestamps = t.log.LogTimestamps;
+    m.localEcho = t.discipline.LocalEcho;
+    m.enterSends = static_cast<int>(t.discipline.Enter);
+    m.lfReturns = t.discipline.In.LoneLfReturns;
+    m.crFeeds = t.discipline.In.LoneCrFeeds;
     return m;
+}
+
+void ChooseLogTimestamps(Terminal& t, bool on) {
+    t.log.LogTimestamps = on;
+    SaveLogTimestamps(*t.io.settings, on);
+}
+
+void ChooseLocalEcho(Terminal& t, bool on) {
+    t.discipline.LocalEcho = on;
+    SaveLineDiscipline(*t.io.settings, t.discipline);
+}
+
+void ChooseEnterSends(Terminal& t, EnterSends enter) {
+    t.discipline.Enter = enter;
+    SaveLineDiscipline(*t.io.settings, t.discipline);
+}
+
+void ChooseInMap(Terminal& t, bool loneLfReturns, bool loneCrFeeds) {
+    t.discipline.In.LoneLfReturns = loneLfReturns;
+    t.discipline.In.LoneCrFeeds = loneCrFeeds;
+    SaveLineDiscipline(*t.io.settings, t.discipline);
 }
 
 void ChooseFixedFont(Terminal& t, int pointSize) {

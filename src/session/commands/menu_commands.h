@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "model/line_discipline.h"
+
 namespace vex {
 
 class CellFont;
@@ -45,6 +47,11 @@ struct MenuEntries {
     // programs are there (else the two lrzsz entries name the package).
     bool fileTransfer = false;   // ItemSendFile, ItemReceiveFile, ItemSendRaw
     bool lrzsz = true;
+    bool logTimestamps = false;  // ItemLogStamps: "log with timestamps"
+    bool localEcho = false;      // ItemLocalEcho: "local echo"
+    int enterSends = 0;          // ItemLineEnds[0..2]: Enter sends CR, LF, CR LF
+    bool lfReturns = false;      // ItemLineEnds[3]: "LF also returns the carriage"
+    bool crFeeds = false;        // ItemLineEnds[4]: "CR also feeds a line"
 };
 
 MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld);
@@ -63,6 +70,13 @@ bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& ans
 void ChooseDefaultColour(Terminal& t, int index);
 // Item6A..C: dim mode 0..2, saved in every case.
 void ChooseDimOption(Terminal& t, int mode);
+
+// ItemLogStamps, ItemLocalEcho, ItemLineEnds: the log's stamps, local echo and the
+// line-end maps, at once and saved (a profile carries the same values).
+void ChooseLogTimestamps(Terminal& t, bool on);
+void ChooseLocalEcho(Terminal& t, bool on);
+void ChooseEnterSends(Terminal& t, EnterSends enter);
+void ChooseInMap(Terminal& t, bool loneLfReturns, bool loneCrFeeds);
 
 // Item7A..C.
 enum class ClearCommand { GfxLayer, TextLayer, RingBuffer };

@@ -97,6 +97,25 @@ inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
     if (!e.Empty()) PassOn(t, e, acks);
 }
 
+// One byte on its way to the screen: straight there when both interpreters
+// would hand it on unchanged, else through them.
+inline void Interpret(Terminal& t, uint8_t b, AckBatch& acks) {
+    // The same question is asked apart for the printables only so that the
+    // compiler, knowing the byte's range there, can drop the tests for
+    // control bytes.
+    const bool straight = b >= 0x20 ? GoesStraightOn(t, b) : GoesStraightOn(t, b);
+    if (straight) OutputChar(t, b);
+    else ThroughTheInterpreters(t, b, acks);
+}
+
+// A received byte through the line-end map first; out of line, as the map
+// is off for most boards.
+[[gnu::noinline]] void InterpretMapped(Terminal& t, uint8_t b, AckBatch& acks) {
+    uint8_t mapped[2];
+    const int n = t.discipline.In.Map(b, mapped);
+    for (int i = 0; i < n; ++i) Interpret(t, mapped[i], acks);
+}
+
 }  // namespace
 
 void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
@@ -125,17 +144,13 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
             PollPort(t);
             if (t.rx.Empty()) return;
         }
-        for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) {
-            const uint8_t b = t.rx.Take();
-            // A byte both interpreters would hand on unchanged, and no ENQ,
-            // goes straight to the screen: no calls for the bulk of plain
-            // text. The same question is asked apart for the printables
-            // only so that the compiler, knowing the byte's range there, can
-            // drop the tests for control bytes.
-            const bool straight = b >= 0x20 ? GoesStraightOn(t, b) : GoesStraightOn(t, b);
-            if (straight) OutputChar(t, b);
-            else ThroughTheInterpreters(t, b, acks);
+        // A byte both interpreters would hand on unchanged, and no ENQ, goes
+        // straight to the screen: no calls for the bulk of plain text.
+        if (t.discipline.In.On()) [[unlikely]] {
+            for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) InterpretMapped(t, t.rx.Take(), acks);
+            continue;
         }
+        for (int n = 0; n < kBytesPerClockRead && !t.rx.Empty(); ++n) Interpret(t, t.rx.Take(), acks);
     }
 }
 

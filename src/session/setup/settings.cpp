@@ -1,5 +1,6 @@
 #include "session/setup/settings.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <memory>
@@ -230,6 +231,92 @@ void SaveListingSettings(SettingsStore& store, const ListingSettings& listing) {
     try {
         store.WriteString("ListCommand", listing.command);
         store.WriteInteger("ListingCrLf", listing.crLf ? 1 : 0);
+    } catch (...) {
+    }
+}
+
+namespace {
+
+constexpr std::pair<std::string_view, EnterSends> kEnterWords[] = {
+    {"cr", EnterSends::Cr}, {"lf", EnterSends::Lf}, {"crlf", EnterSends::CrLf}};
+
+// A value read as it was written, or nothing when the store fails or lacks it.
+template <typename Read>
+auto Guarded(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<EnterSends> ParseEnterSends(std::string_view word) {
+    for (const auto& [name, choice] : kEnterWords)
+        if (word == name) return choice;
+    return std::nullopt;
+}
+
+std::string_view EnterSendsWord(EnterSends enter) {
+    for (const auto& [name, choice] : kEnterWords)
+        if (choice == enter) return name;
+    return "cr";
+}
+
+std::optional<InLineEndMap> ParseMapIn(std::string_view words) {
+    InLineEndMap in;
+    if (words == "none") return in;
+    if (words.empty()) return std::nullopt;
+    for (size_t at = 0; at <= words.size();) {
+        const size_t end = std::min(words.find(',', at), words.size());
+        const std::string_view word = words.substr(at, end - at);
+        if (word == "lf") in.LoneLfReturns = true;
+        else if (word == "cr") in.LoneCrFeeds = true;
+        else return std::nullopt;
+        at = end + 1;
+    }
+    return in;
+}
+
+std::string MapInWords(const InLineEndMap& in) {
+    if (in.LoneLfReturns && in.LoneCrFeeds) return "lf,cr";
+    if (in.LoneLfReturns) return "lf";
+    if (in.LoneCrFeeds) return "cr";
+    return "none";
+}
+
+void ReadLineDiscipline(SettingsStore& store, LineDiscipline& d) {
+    if (const std::optional<int32_t> echo = Guarded([&] { return store.ReadInteger(kLocalEchoValue); });
+        echo && (*echo == 0 || *echo == 1))
+        d.LocalEcho = *echo == 1;
+    if (const std::optional<std::string> enter = Guarded([&] { return store.ReadString(kEnterSendsValue); }))
+        if (const std::optional<EnterSends> e = ParseEnterSends(*enter)) d.Enter = *e;
+    if (const std::optional<std::string> in = Guarded([&] { return store.ReadString(kMapInValue); })) {
+        if (const std::optional<InLineEndMap> m = ParseMapIn(*in)) {
+            d.In.LoneLfReturns = m->LoneLfReturns;
+            d.In.LoneCrFeeds = m->LoneCrFeeds;
+        }
+    }
+}
+
+void SaveLineDiscipline(SettingsStore& store, const LineDiscipline& d) {
+    try {
+        store.WriteInteger(kLocalEchoValue, d.LocalEcho ? 1 : 0);
+        store.WriteString(kEnterSendsValue, std::string(EnterSendsWord(d.Enter)));
+        store.WriteString(kMapInValue, MapInWords(d.In));
+    } catch (...) {
+    }
+}
+
+bool LogTimestampsFromSettings(SettingsStore& store) {
+    const std::optional<int32_t> on = Guarded([&] { return store.ReadInteger(kLogTimestampsValue); });
+    return on && *on == 1;
+}
+
+void SaveLogTimestamps(SettingsStore& store, bool on) {
+    try {
+        store.WriteInteger(kLogTimestampsValue, on ? 1 : 0);
     } catch (...) {
     }
 }

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "model/line_discipline.h"
 #include "session/setup/bring_up.h"
 
 namespace vex {
@@ -85,5 +87,31 @@ struct ListingSettings {
 };
 ListingSettings ListingSettingsFrom(SettingsStore& store);
 void SaveListingSettings(SettingsStore& store, const ListingSettings& listing);
+// The line discipline as saved, under these value names, in the same words
+// as the command line (and a profile) writes them:
+//   LocalEcho   integer, 1 on, 0 off
+//   EnterSends  "cr", "lf" or "crlf": what Enter sends
+//   MapIn       "none", "lf", "cr" or "lf,cr": a lone LF also returns the
+//               carriage, a lone CR also feeds a line
+//   LogTimestamps  integer, 1: every logged line starts with its local time
+constexpr char kLocalEchoValue[] = "LocalEcho";
+constexpr char kEnterSendsValue[] = "EnterSends";
+constexpr char kMapInValue[] = "MapIn";
+constexpr char kLogTimestampsValue[] = "LogTimestamps";
+
+// A word as the choice it names; empty for any other word.
+std::optional<EnterSends> ParseEnterSends(std::string_view word);
+std::string_view EnterSendsWord(EnterSends enter);
+// "none", or "lf" and "cr" in any order, joined by commas: the in-map's two
+// switches (its memory of the last byte untouched); empty for anything else.
+std::optional<InLineEndMap> ParseMapIn(std::string_view words);
+std::string MapInWords(const InLineEndMap& in);
+
+// Reads the three line values into d; a missing or mistyped value leaves its
+// choice as it was. Saving writes all three.
+void ReadLineDiscipline(SettingsStore& store, LineDiscipline& d);
+void SaveLineDiscipline(SettingsStore& store, const LineDiscipline& d);
+bool LogTimestampsFromSettings(SettingsStore& store);
+void SaveLogTimestamps(SettingsStore& store, bool on);
 
 }  // namespace vex

@@ -184,6 +184,12 @@ int main(int argc, char** argv) {
         }
         if (type >= QtWarningMsg) heldWarnings << msg;
     });
+    // Paints through the X connection, not shared memory: each shared-memory
+    // put comes back as a completion event, which wakes Qt's event thread and
+    // then this one, twice the wake-ups of every status-line change. Our
+    // paints are a few rows or one 640x288 layer, cheap to send. A value the
+    // user set is kept.
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
     unsetenv(kStartTryVariable);

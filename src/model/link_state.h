@@ -2,7 +2,8 @@
 // its write queue and its line. Written by the serial link and the port
 // watcher, and the status line forgets the port's name and baud when it puts
 // the offline caption up; CommState, CommHandle and CommErrorText are also touched by the
-// port-loss watcher thread, every other member belongs to the GUI thread.
+// port-loss watcher thread, which sleeps on VerifyBell; every other member
+// belongs to the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "base/byte_queue.h"
+#include "base/doorbell.h"
 #include "base/terminal_types.h"
 #include "model/receive_divert.h"
 
@@ -65,6 +67,9 @@ struct LinkState {
     static constexpr int kAttachedHandle = 0;
 
     std::atomic<int32_t> CommState{kOffline};  // kOffline, kVerifying or kOnline
+    // Rung when CommState goes to 1 (and by the watcher's owner to wake or
+    // stop it): the watcher's thread sleeps on it between checks.
+    Doorbell VerifyBell;
     std::atomic<int> CommHandle{-1};           // -1: no port open
     LinkMode Mode = LinkMode::Port;
     std::string CommPortName;  // the port as the user named it

@@ -32,35 +32,22 @@ bool CheckPortOnce(Terminal& t) {
 }
 
 TUSBcheckThread::TUSBcheckThread(Terminal& t, std::chrono::milliseconds period)
-    : t_(t), period_(period), thread_([this] { Execute(); }) {}
+    : t_(t), period_(period), seen_(t.link.VerifyBell.Rings()), thread_([this] { Execute(); }) {}
 
 TUSBcheckThread::~TUSBcheckThread() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_one();
+    stop_ = true;
+    t_.link.VerifyBell.Ring();
     thread_.join();
 }
 
-void TUSBcheckThread::Wake() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        woken_ = true;
-    }
-    wake_.notify_one();
-}
+void TUSBcheckThread::Wake() { t_.link.VerifyBell.Ring(); }
 
 void TUSBcheckThread::Execute() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_) {
-        wake_.wait_for(lock, period_, [this] { return stop_ || woken_; });
+    for (;;) {
+        seen_ = t_.link.VerifyBell.WaitPast(seen_, [this] { return stop_.load(); }, period_);
         if (stop_) break;
-        woken_ = false;
-        lock.unlock();
         CheckPortOnce(t_);
         ++rounds_;
-        lock.lock();
     }
 }
 

@@ -15,8 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace vex {
@@ -32,18 +30,23 @@ bool CheckPortOnce(Terminal& t);
 
 class TUSBcheckThread {
 public:
+    // No period: the thread sleeps until the link's VerifyBell rings (CommState
+    // went to 1, or Wake), so an idle window's thread never wakes to look.
+    static constexpr std::chrono::milliseconds kOnSignal{-1};
+    // The most a check may lag CommState going to 1; on the bell it runs
+    // at once.
     static constexpr std::chrono::milliseconds kPeriod{100};
 
-    // Starts checking at once, every period.
-    explicit TUSBcheckThread(Terminal& t, std::chrono::milliseconds period = kPeriod);
+    // Starts at once; checks on every ring of the bell and, given a period
+    // of zero or more, also every period.
+    explicit TUSBcheckThread(Terminal& t, std::chrono::milliseconds period = kOnSignal);
     // Stops and waits: a check under way finishes first, and the thread
     // never outlives the terminal it checks.
     ~TUSBcheckThread();
     TUSBcheckThread(const TUSBcheckThread&) = delete;
     TUSBcheckThread& operator=(const TUSBcheckThread&) = delete;
 
-    // Checks now rather than at the end of the period; from the GUI thread
-    // once it has set CommState to 1.
+    // Checks now rather than at the end of the period.
     void Wake();
 
     // Rounds finished so far: two more than a moment ago means no check
@@ -55,10 +58,8 @@ private:
 
     Terminal& t_;
     const std::chrono::milliseconds period_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    bool woken_ = false;
+    std::atomic<bool> stop_{false};
+    uint64_t seen_;  // the bell's rings the thread has answered; its own
     std::atomic<uint64_t> rounds_{0};
     std::thread thread_;  // last: starts once everything above is set
 };

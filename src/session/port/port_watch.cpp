@@ -8,7 +8,9 @@ bool WMDeviceChange(Terminal&) { return true; }
 
 bool Timer4Timer(Terminal& t) {
     int32_t online = kOnline;
-    t.link.CommState.compare_exchange_strong(online, kVerifying);
+    // The check need not wait: the port is closed to reads and writes only
+    // as long as it takes.
+    if (t.link.CommState.compare_exchange_strong(online, kVerifying)) t.link.VerifyBell.Ring();
     return false;
 }
 
@@ -19,12 +21,6 @@ bool PortWatch::DeviceChanged() {
     return WMDeviceChange(t_);
 }
 
-bool PortWatch::Timer4Timer() {
-    const bool keepRunning = vex::Timer4Timer(t_);
-    // The check need not wait for the thread's next round: the port is
-    // closed to reads and writes only as long as it takes.
-    if (t_.link.CommState.load() == kVerifying) check_.Wake();
-    return keepRunning;
-}
+bool PortWatch::Timer4Timer() { return vex::Timer4Timer(t_); }
 
 }  // namespace vex

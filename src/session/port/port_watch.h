@@ -23,7 +23,8 @@ class Terminal;
 // A device-change notification; true: restart Timer4's countdown.
 bool WMDeviceChange(Terminal& t);
 
-// Timer4 ran out: CommState 2 becomes 1, any other state is left alone.
+// Timer4 ran out: CommState 2 becomes 1, which wakes the check thread; any
+// other state is left alone.
 // Returns whether Timer4 keeps running: never, it is a one-shot delay.
 bool Timer4Timer(Terminal& t);
 

@@ -257,6 +257,9 @@ int main(int argc, char** argv) {
         // A listing saved now would not be the file's.
         if (listingStatus >= 0) return 1;
     }
+    // A paste from the command line with a log says how it went on standard
+    // error too, for the script that ran it.
+    if (!cl.paste.empty() && !cl.log.empty()) Form1.SummariesToStderr();
     if (!cl.log.empty() && !Form1.StartLogTo(cl.log, &why))
         std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), why.c_str());
     if (cl.demo) {

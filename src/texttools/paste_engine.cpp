@@ -6,6 +6,8 @@
 #include "base/timings.h"
 #include "model/terminal.h"
 #include "serial/serial_port.h"
+#include "model/trace_line.h"
+#include "texttools/paste_echo.h"
 #include "texttools/paste_file_load.h"
 #include "texttools/paste_text.h"
 
@@ -50,6 +52,7 @@ void PieceSent(Terminal& t, int32_t from, int32_t to) {
     pace.PieceTo = to;
     pace.SentTick = t.Now();
     pace.RxReadsAtSent = t.link.RxReads;
+    EchoSent(t, from, to);
     // A line starts in the mode its predecessor ended in: character mode
     // when the board redrew within the half second before this line end,
     // however long its plain prompt and the echo quiet take afterwards.
@@ -98,14 +101,76 @@ bool BoardReady(Terminal& t) {
     return t.Elapsed(t.paste.Pace.SentTick) >= kPasteSilentBoardMs;
 }
 
+// The paste is over: its summary for the status line, the trace (when
+// the echo checked it) and whoever else shows it; then its memory goes.
+// A key macro's pieces are pastes too, but no programs: they make none.
+void FinishPaste(Terminal& t) {
+    PasteState& p = t.paste;
+    if (!t.macro.Running) {
+        p.Summary = PasteSummaryText(t);
+        p.SummaryTick = t.Now();
+        ++p.SummaryCount;
+        if (p.Echo.Mode == PasteMode::Echo) t.io.trace->AddPlainLine("NOTE: " + p.Summary);
+    }
+    ClearPaste(p);
+    p.LastPasteChar = 0;
+}
+
+// Echo mode: the bytes of the line in flight as the echo credit allows, in
+// one piece; after its CR, nothing until the line is over.
+void EchoPace(Terminal& t) {
+    PasteState& p = t.paste;
+    PasteEchoState& e = p.Echo;
+    while (EchoLineDone(t)) {
+    }
+    if (e.LinesDone >= e.TotalLines) return;
+    // A board that gave nothing back for a long while as the paste waited
+    // on its echo stopped echoing: the plain pace goes on from here.
+    const uint32_t since = std::min(t.Elapsed(t.link.LastRxTick), t.Elapsed(p.Pace.SentTick));
+    if (!e.EndSeen && since >= kPasteEchoLostMs) {
+        e.Mode = PasteMode::NoEcho;
+        return;
+    }
+    if (p.Pace.InFlight || TxWaiting(t) != 0) return;
+    const int32_t n = EchoCredit(t);
+    if (n <= 0 || p.PastePos > p.PasteLen) return;
+    ShortString piece;
+    const int32_t from = p.PastePos;
+    for (int32_t pos = from; pos < from + n && !piece.Full(); ++pos) piece.Push(ByteAt(p, pos));
+    p.LastPasteChar = piece.data[piece.len - 1];
+    if (WritePortWatched(t, piece)) PieceSent(t, from, from + piece.len);
+}
+
+// The user's fixed delays in place of the echo credit: a byte every
+// CharDelayMs (or a whole line at once when it is 0), and LineDelayMs more
+// after each CR.
+int32_t FixedPace(Terminal& t) {
+    PasteState& p = t.paste;
+    const PasteOptions& o = p.Options;
+    if (p.Pace.InFlight || TxWaiting(t) != 0) return 1;
+    const int32_t from = p.PastePos;
+    ShortString piece;
+    for (int32_t pos = from; pos <= p.PasteLen && !piece.Full();) {
+        const uint8_t b = ByteAt(p, pos++);
+        piece.Push(b);
+        if (b == kCr || o.CharDelayMs > 0) break;
+    }
+    if (!WritePortWatched(t, piece)) return 1;
+    PieceSent(t, from, from + piece.len);
+    p.LastPasteChar = piece.data[piece.len - 1];
+    const int32_t next = p.LastPasteChar == kCr ? o.CharDelayMs + o.LineDelayMs : o.CharDelayMs;
+    return std::max(next, 1);
+}
+
 }  // namespace
 
 bool StartPaste(Terminal& t, std::string text) {
+    const int32_t tabs = static_cast<int32_t>(std::count(text.begin(), text.end(), '\t'));
     NormalisePaste(text);
-    return StartNormalisedPaste(t, std::move(text));
+    return StartNormalisedPaste(t, std::move(text), tabs);
 }
 
-bool StartNormalisedPaste(Terminal& t, std::string text) {
+bool StartNormalisedPaste(Terminal& t, std::string text, int32_t tabsRemoved) {
     if (text.empty() || text.size() > kMaxPasteBytes) return false;
     ClearPaste(t.paste);
     PasteState& p = t.paste;
@@ -113,7 +178,17 @@ bool StartNormalisedPaste(Terminal& t, std::string text) {
     p.PasteLen = static_cast<int32_t>(p.PasteText.size());
     p.PastePos = 1;
     t.paste.PasteLoading = false;  // this paste replaces a file still being read
+    p.Echo.TabsRemoved = tabsRemoved;
+    EchoBegin(t);
     return true;
+}
+
+void PasteEchoStep(Terminal& t) {
+    if (t.paste.PastePos == 0 || t.paste.Echo.Mode != PasteMode::Echo || t.link.CommState.load() != kOnline) return;
+    SettlePiece(t);
+    EchoPace(t);
+    if (t.paste.Echo.Mode == PasteMode::Echo && t.paste.Echo.LinesDone >= t.paste.Echo.TotalLines && !t.paste.Pace.InFlight)
+        FinishPaste(t);
 }
 
 bool PasteFromClipboard(Terminal& t) {
@@ -153,6 +228,7 @@ void CancelPaste(Terminal& t) {
 }
 
 bool PasteCharMode(const Terminal& t, uint32_t now) {
+    if (t.paste.Echo.Mode == PasteMode::Echo) return true;
     return t.paste.Pace.CharLine || now - t.escFilter.LastEscTick <= kPasteCharModeWindowMs ||
            now - t.paste.Pace.CharSince <= kPasteCharModeWindowMs;
 }
@@ -161,6 +237,23 @@ int32_t Timer3Timer(Terminal& t, int32_t interval) {
     PasteState& p = t.paste;
     if (p.PastePos == 0) return kTimer3IdleIntervalMs;
     SettlePiece(t);
+    if (t.link.CommState.load() == kOnline) {
+        if (p.Echo.Mode == PasteMode::Echo) {
+            PasteEchoStep(t);
+            return kPasteEchoIntervalMs;
+        }
+        if (p.Echo.Mode == PasteMode::Fixed) {
+            if (p.PastePos > p.PasteLen && !p.Pace.InFlight) {
+                FinishPaste(t);
+                return kTimer3IdleIntervalMs;
+            }
+            return FixedPace(t);
+        }
+        // A board that has not echoed within a moment of the first byte
+        // does not echo: the plain pace goes on.
+        if (p.Echo.Mode == PasteMode::Probing && p.Echo.StartTick != 0 && t.Elapsed(p.Echo.StartTick) >= kPasteEchoProbeMs)
+            p.Echo.Mode = PasteMode::NoEcho;
+    }
     const bool over = p.PastePos > p.PasteLen && !t.paste.Pace.InFlight;
     if (!over) {
         // Pending, or held while a file transfer owns the line: waits at its place.
@@ -178,10 +271,7 @@ int32_t Timer3Timer(Terminal& t, int32_t interval) {
             if (lineFree && BoardReady(t)) SendLinePiece(t);
         }
     }
-    if (p.PastePos > p.PasteLen && !t.paste.Pace.InFlight) {
-        ClearPaste(t.paste);
-        t.paste.LastPasteChar = 0;
-    }
+    if (p.PastePos > p.PasteLen && !t.paste.Pace.InFlight) FinishPaste(t);
     return interval;
 }
 

@@ -3,15 +3,19 @@
 // the GUI thread: the window's paste entries and keyboard commands call the
 // first ones, its Timer3 the last.
 //
-// The pace follows the remote side. While it keeps answering with escape
-// sequences (a line editor redrawing), one byte goes per tick and a line end
-// waits for the echo to settle; a line starts in the mode the line before it
-// ended in, so a plain prompt after a redrawing line changes nothing. Once
-// the remote side has sent no escape sequence for half a second within a
-// line, whole lines go, each only after the board has answered the one
-// before and then kept quiet for a moment (or has stayed silent for a whole
-// second: a board without echo gets a line a second). No rule here sends a
-// byte sooner than the plain intervals would.
+// The pace follows the board's echo (texttools/paste_echo): at most a
+// window of bytes out that have not come back, the next one as soon as an
+// echo frees room, and after a CR nothing until the line is over (its echo,
+// then the board's answer or a quiet as long as its own time per line).
+// Every paste starts by probing at the plain character pace; a board that
+// echoes nothing within a moment, or stops echoing, keeps the plain pace:
+// while it keeps answering with escape sequences (a line editor
+// redrawing), one byte goes per tick and a line end waits for the echo to
+// settle; a line starts in the mode the line before it ended in. Once it
+// has sent no escape sequence for half a second within a line, whole lines
+// go, each only after the board has answered the one before and then kept
+// quiet for a moment (or has stayed silent for a whole second). The user
+// may set a fixed delay per character and per line instead.
 //
 // A piece goes only when the one before has left for the driver, so keys
 // and replies queue behind the paste, never inside it; and the paste moves
@@ -37,6 +41,9 @@ constexpr uint32_t kPasteEchoQuietMs = 300;
 // Line mode: a line goes only after more than this much receive quiet,
 // once the board has answered the piece before it.
 constexpr uint32_t kPasteLineQuietMs = 30;
+// Timer3 while the board's echo paces the paste (the window also steps it
+// as bytes arrive).
+constexpr int32_t kPasteEchoIntervalMs = 5;
 // Line mode: a board that sends nothing at all for this long after a piece
 // gets the next one anyway.
 constexpr uint32_t kPasteSilentBoardMs = 1000;
@@ -46,8 +53,13 @@ constexpr uint32_t kPasteSilentBoardMs = 1000;
 // connection plays no part: offline the paste waits for one.
 bool StartPaste(Terminal& t, std::string text);
 
-// StartPaste for a text that NormalisePaste has already seen.
-bool StartNormalisedPaste(Terminal& t, std::string text);
+// StartPaste for a text that NormalisePaste has already seen; tabsRemoved
+// is how many tabs it took out, for the summary.
+bool StartNormalisedPaste(Terminal& t, std::string text, int32_t tabsRemoved = 0);
+
+// Bytes arrived: while the echo paces the paste, the credit they freed is
+// used at once, and a line they ended lets the next one go.
+void PasteEchoStep(Terminal& t);
 
 // "from clipboard": the clipboard's text; false when it gives no paste.
 bool PasteFromClipboard(Terminal& t);

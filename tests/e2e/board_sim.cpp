@@ -1,6 +1,7 @@
 #include "e2e/board_sim.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vex::test {
 
@@ -24,7 +25,14 @@ const BoardSpec* FindBoard(std::string_view name) {
 
 BoardSim::BoardSim(const BoardSpec& spec, uint64_t nowUs) : spec_(spec), freeAtUs_(nowUs) {
     spec_.fifo = std::max<size_t>(spec_.fifo, 1);
-    Print(nowUs, spec_.prompt);
+    Print(nowUs, Prompt());
+}
+
+std::string BoardSim::Prompt() const {
+    if (!spec_.numbered) return spec_.prompt;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\x1b[33m%04u\x1b[0m ", static_cast<unsigned>((lineNo_ + 1) * 10 % 10000));
+    return buf;
 }
 
 void BoardSim::Print(uint64_t nowUs, std::string_view text) {
@@ -55,7 +63,7 @@ void BoardSim::Take(uint8_t b, uint64_t startUs) {
     if (!spec_.echoes) return;
     Print(startUs, std::string_view(reinterpret_cast<const char*>(&b), 1));
     if (spec_.redrawEvery > 0 && (lineNo_ + 1) % static_cast<uint32_t>(spec_.redrawEvery) == 0)
-        Print(startUs, "\r" + std::string(spec_.prompt) + line_ + "\x1b[K");
+        Print(startUs, "\r" + Prompt() + line_ + "\x1b[K");
 }
 
 void BoardSim::EndLine(uint64_t startUs) {
@@ -70,7 +78,7 @@ void BoardSim::EndLine(uint64_t startUs) {
         answer_.clear();
         for (size_t at = 0; at < program_.size(); at = program_.find('\n', at) + 1)
             answer_ += program_.substr(at, program_.find('\n', at) - at) + "\r\n";
-        answer_ += spec_.prompt;
+        answer_ += Prompt();
         freeAtUs_ = startUs + spec_.charUs;
         answerDue_ = true;
         line_.clear();
@@ -86,7 +94,7 @@ void BoardSim::EndLine(uint64_t startUs) {
     const uint64_t perByte = std::max<uint64_t>(spec_.charUs, ByteUs());
     answer_ = spec_.relists ? line_ + "\r\n" : std::string();
     answer_ += refused ? kRefusal : spec_.answer;
-    answer_ += spec_.prompt;
+    answer_ += Prompt();
     if (lineNo_ > 1) fastestUs_ += uint64_t{spec_.echoLateMs} * 1000 + lastAnswerUs_;
     lastAnswerUs_ = answer_.size() * ByteUs();
     fastestUs_ += (line_.size() + 1) * perByte + uint64_t{spec_.lineMs} * 1000;
@@ -114,28 +122,33 @@ void BoardSim::ToFifo(Timed t) {
 }
 
 bool BoardSim::Run(uint64_t nowUs, std::string& out) {
+    // Arrivals and the board's own steps in the order of their times, so a
+    // caller that looks in seldom sees what one that looks often sees.
     for (;;) {
+        const bool hasWork = !finished_ && (answerDue_ || !fifo_.empty());
+        const uint64_t stepAt = answerDue_ || fifo_.empty() ? freeAtUs_ : std::max(freeAtUs_, fifo_.front().at);
         // The sender's line stops while the board holds it with XOFF.
-        while (!xoffSent_ && !wire_.empty() && wire_.front().at <= nowUs) {
+        const bool arrives = !xoffSent_ && !wire_.empty() && wire_.front().at <= nowUs;
+        if (arrives && (!hasWork || wire_.front().at <= stepAt)) {
             ToFifo(wire_.front());
             wire_.pop_front();
+            continue;
         }
-        if (finished_ || freeAtUs_ > nowUs) break;
+        if (!hasWork || stepAt > nowUs) break;
         if (answerDue_) {
             answerDue_ = false;
             Print(freeAtUs_, answer_);
             continue;
         }
-        if (fifo_.empty()) break;
         const Timed t = fifo_.front();
         fifo_.pop_front();
         if (xoffSent_ && fifo_.size() <= spec_.xoffAt / 4) {
             xoffSent_ = false;
-            out_.push_front({std::max(t.at, freeAtUs_), kXon});
+            out_.push_front({stepAt, kXon});
             // The line carries what waited from now on.
-            for (Timed& w : wire_) w.at = std::max(w.at, nowUs);
+            for (Timed& w : wire_) w.at = std::max(w.at, stepAt);
         }
-        Take(t.b, std::max(freeAtUs_, t.at));
+        Take(t.b, stepAt);
     }
     while (!out_.empty() && out_.front().at <= nowUs) {
         out += static_cast<char>(out_.front().b);

@@ -34,37 +34,41 @@ struct BoardSpec {
     size_t xoffAt;       // 0: no flow control; else XOFF at this fill, XON at a quarter of it
     int mangleLine;      // 0: none; else one byte of this line arrives changed
     int refuseLine;      // 0: none; else this line is answered "?SYNTAX ERROR" and not stored
+    bool numbered;       // the prompt is the next line's number in colour, "ESC[33m0010ESC[0m "
 };
 
 // Every board answers LIST with the lines it stored, then its prompt.
 // The table. Add a row for a new kind of board; the peer and the tests
 // find it by name.
-inline constexpr std::array<BoardSpec, 13> kBoards{{
-    // name        fifo baud   charUs lineMs echo late redraw relist answer      prompt xoff mangle refuse
+inline constexpr std::array<BoardSpec, 14> kBoards{{
+    // name        fifo baud   charUs lineMs echo late redraw relist answer      prompt xoff mangle refuse numbered
     // The demo's redrawing editor with a plain prompt, its quiet one, and one that answers at once.
-    {"plain",        16, 0,      4000, 200, true,  0,  1, false, "",          "> ", 0,   0,  0},
-    {"quiet",       300, 0,       200, 100, true,  0,  0, false, "",          "> ", 0,   0,  0},
-    {"fast",       4096, 0,         0,   1, true,  0,  0, false, "",          "> ", 0,   0,  0},
+    {"plain",        16, 0,      4000, 200, true,  0,  1, false, "",          "> ", 0,   0,  0, false},
+    {"quiet",       300, 0,       200, 100, true,  0,  0, false, "",          "> ", 0,   0,  0, false},
+    {"fast",       4096, 0,         0,   1, true,  0,  0, false, "",          "> ", 0,   0,  0, false},
+    // The demo's classic editor: redraws after each character behind its
+    // line number in colour, which ends like the start of the line ("0010 10 PRINT").
+    {"classic",      16, 0,      5000, 250, true,  0,  1, false, "",          "",   0,   0,  0, true},
     // A small tokeniser: echoes each character, then stores the line for 300 ms printing nothing.
-    {"tokeniser",    16, 0,       500, 300, true,  0,  0, false, "",          "> ", 0,   0,  0},
+    {"tokeniser",    16, 0,       500, 300, true,  0,  0, false, "",          "> ", 0,   0,  0, false},
     // A plain line editor: 5 ms a character, 250 ms a line, plain echo, no redraw.
-    {"editor",       16, 0,      5000, 250, true,  0,  0, false, "",          "> ", 0,   0,  0},
+    {"editor",       16, 0,      5000, 250, true,  0,  0, false, "",          "> ", 0,   0,  0, false},
     // "OK" and "> " after each line, every 5th line redrawn with ESC [ K.
-    {"ok",          256, 0,      1000,  50, true,  0,  5, false, "OK\r\n",    "> ", 0,   0,  0},
+    {"ok",          256, 0,      1000,  50, true,  0,  5, false, "OK\r\n",    "> ", 0,   0,  0, false},
     // 9600 baud, everything it prints 50 ms late, 100 ms a line.
-    {"late",        256, 9600,      0, 100, true, 50,  0, false, "",          "> ", 0,   0,  0},
+    {"late",        256, 9600,      0, 100, true, 50,  0, false, "",          "> ", 0,   0,  0, false},
     // XON/XOFF: a 128-byte FIFO, XOFF at half full (the program runs with --flow xonxoff).
-    {"xoff",        128, 0,      2000,  50, true,  0,  0, false, "",          "> ", 64,  0,  0},
+    {"xoff",        128, 0,      2000,  50, true,  0,  0, false, "",          "> ", 64,  0,  0, false},
     // A tokeniser that lists the stored line back whole after storing it.
-    {"lister",       32, 0,      1000, 150, true,  0,  0, true,  "",          "] ", 0,   0,  0},
+    {"lister",       32, 0,      1000, 150, true,  0,  0, true,  "",          "] ", 0,   0,  0, false},
     // An 8-byte FIFO: smaller than the default window, so it needs --paste-window 8.
-    {"tiny",          8, 0,      3000, 100, true,  0,  0, false, "",          "> ", 0,   0,  0},
+    {"tiny",          8, 0,      3000, 100, true,  0,  0, false, "",          "> ", 0,   0,  0, false},
     // Echo off (a modem after ATE0, a loader): nothing back but "OK" after each line.
-    {"noecho",      256, 0,       500,  80, false, 0,  0, false, "OK\r\n",    "",   0,   0,  0},
+    {"noecho",      256, 0,       500,  80, false, 0,  0, false, "OK\r\n",    "",   0,   0,  0, false},
     // Noise on the line towards it: one byte of line 12 arrives changed, and line 20 is refused.
-    {"noisy",       256, 0,       300,  50, true,  0,  0, false, "",          "> ", 0,   12, 20},
+    {"noisy",       256, 0,       300,  50, true,  0,  0, false, "",          "> ", 0,   12, 20, false},
     // Every line redrawn after each character behind a coloured prompt.
-    {"colour",       64, 0,       300,  20, true,  0,  1, false, "",          "\x1b[32m]\x1b[0m ", 0, 0, 0},
+    {"colour",       64, 0,       300,  20, true,  0,  1, false, "",          "\x1b[32m]\x1b[0m ", 0, 0, 0, false},
 }};
 
 // The row named so; null for no row.
@@ -110,6 +114,7 @@ private:
     void Take(uint8_t b, uint64_t nowUs);
     void EndLine(uint64_t nowUs);
     void ToFifo(Timed t);
+    std::string Prompt() const;
 
     BoardSpec spec_;
     std::deque<Timed> wire_;   // on the line towards the board

@@ -7,7 +7,11 @@
 # of its last line, and that time against the fastest lossless one the
 # board allows.
 #
-#   paste_board_e2e.sh VEXLUME PEER BOARD [LINES] [--stall] [-- VEXLUME-OPTIONS...]
+#   paste_board_e2e.sh VEXLUME PEER BOARD [LINES] [--stall] [--summary TEXT] [-- VEXLUME-OPTIONS...]
+#
+# The program's summary of the paste (standard error, with --log) is printed
+# too; --summary: it must hold TEXT, and the board may store what it was
+# given otherwise (a noisy line), so only the summary is checked.
 #
 # --stall: once a few lines are in, the board stops the line towards it
 # (as a flow control line would) and itself (SIGSTOP) for longer than the
@@ -18,10 +22,11 @@ set -euo pipefail
 vexlume=$1 peer=$2 form=$3
 shift 3
 case $form in plain) lines=3 ;; quiet) lines=12 ;; *) lines=40 ;; esac
-stall=
+stall= summary=
 while [ $# -gt 0 ]; do
     case $1 in
     --stall) stall=1 lines=24 ;;
+    --summary) summary=$2; shift ;;
     --) shift; break ;;
     *) lines=$1 ;;
     esac
@@ -47,7 +52,7 @@ for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
-"$vexlume" --paste "$work/prog.bas" ${stall:+--reconnect=60} "$@" "$port" >"$work/vexlume.log" 2>&1 &
+"$vexlume" --paste "$work/prog.bas" --log "$work/screen.log" ${stall:+--reconnect=60} "$@" "$port" >"$work/vexlume.log" 2>&1 &
 app=$!
 
 if [ -n "$stall" ]; then
@@ -65,6 +70,11 @@ for _ in $(seq 1 $((lines * 3 + 60))); do
     [ -s "$work/result" ] && break
     sleep 0.5
 done
+# The paste is over once its last line's answer is in: its summary follows.
+for _ in $(seq 1 50); do
+    grep -q '^vexlume: pasted' "$work/vexlume.log" && break
+    sleep 0.1
+done
 kill -TERM "$app"
 status=0
 wait "$app" || status=$?
@@ -72,6 +82,11 @@ app=
 
 [ -s "$work/result" ] || { echo "the board never saw the end of the program"; cat "$work/vexlume.log"; exit 1; }
 head -1 "$work/result"
+grep '^vexlume: pasted' "$work/vexlume.log" || true
+if [ -n "$summary" ]; then
+    grep -q "^vexlume: pasted.*$summary" "$work/vexlume.log" || { echo "no summary with: $summary"; cat "$work/vexlume.log"; exit 1; }
+    exit 0
+fi
 awk -v t="$(head -1 "$work/result" | sed 's/.*, \([0-9]*\) ms$/\1/')" -v f="$(cat "$work/fastest")" \
     'BEGIN { if (f > 0) printf "fastest lossless %d ms: %.2fx\n", f, t / f }'
 summary=$(head -1 "$work/result" | sed 's/, [0-9]* ms$//')

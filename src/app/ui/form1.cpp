@@ -60,6 +60,7 @@
 #include "text/text_screen.h"
 #include "texttools/listing_capture.h"
 #include "texttools/macro_engine.h"
+#include "texttools/paste_echo.h"
 #include "texttools/paste_engine.h"
 #include "texttools/paste_file_load.h"
 
@@ -138,6 +139,7 @@ void TForm1::FormCreate() {
 
     pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     listingSave_ = std::make_unique<ListingSave>(t);
+    pasteTap_ = std::make_unique<PasteEchoTap>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
@@ -326,6 +328,9 @@ void TForm1::PortReadable() {
 
 void TForm1::TakeBytes() {
     const SliceOutcome out = schedule_.Slice(*term_);
+    // An echo that freed room in the paste's window is used at once.
+    PasteEchoStep(*term_);
+    TellPasteSummary();
     WatchPort();
     const uint32_t delay = schedule_.PaintDelay(*term_, out);
     if (delay == 0)
@@ -450,9 +455,17 @@ void TForm1::Timer2Timer() {
     if (term_->rx.Empty() && term_->link.CommErrorText.Empty()) Timer2.stop();
 }
 
+void TForm1::TellPasteSummary() {
+    const PasteState& p = term_->paste;
+    if (p.SummaryCount == summariesSeen_) return;
+    summariesSeen_ = p.SummaryCount;
+    if (summariesToStderr_) std::fprintf(stderr, "vexlume: %s\n", p.Summary.c_str());
+}
+
 void TForm1::Timer3Timer() {
     // A macro's next piece starts on the tick its last one's paste ended.
     const int next = static_cast<int>(MacroTimer(*term_, vex::Timer3Timer(*term_, Timer3.interval())));
+    TellPasteSummary();
     if (next != Timer3.interval()) Timer3.setInterval(next);
     // Idle, the pacing timer sleeps until the next paste or macro.
     if (term_->paste.PastePos == 0 && !MacroRunning(*term_)) Timer3.stop();

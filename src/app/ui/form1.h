@@ -26,6 +26,7 @@ namespace vex {
 
 class ConnectCommand;
 class PasteFileLoad;
+class PasteEchoTap;
 class PortWatch;
 class CursorBlock;
 class ScrollbackView;
@@ -47,6 +48,8 @@ public:
     explicit TForm1(const std::string& profile = {});
     ~TForm1() override;
 
+    // Each paste's summary also goes to standard error.
+    void SummariesToStderr() { summariesToStderr_ = true; }
     Terminal& Term() { return *term_; }
     // The trace window's contents, which exist before the window does.
     TraceLineList& TraceList() { return traceList_; }
@@ -218,6 +221,12 @@ private:
     std::unique_ptr<PasteFileLoad> pasteLoad_;
     std::unique_ptr<ListingSave> listingSave_;
     std::function<void(const ListingOutcome&)> listingDone_;
+    // The port's received bytes to the paste's echo watch; goes before the terminal.
+    std::unique_ptr<PasteEchoTap> pasteTap_;
+    bool summariesToStderr_ = false;
+    uint32_t summariesSeen_ = 0;  // the paste summaries already told
+    // A paste that has just ended says so where the user asked.
+    void TellPasteSummary();
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;

@@ -14,6 +14,7 @@ TEST(MacroEditor, RefusesABadTextAtItsPositionThenSaves) {
     MemorySettings store;
     store.values = {{"Macro3", std::string("LIST\\r")}};
     MacroEditor editor(store);
+    EXPECT_EQ(editor.windowTitle().toStdString(), "KEY MACROS");
     ASSERT_EQ(editor.Edits[2]->text().toStdString(), "LIST\\r");
     EXPECT_EQ(editor.Edits[0]->accessibleName().toStdString(), "Alt+1");
     editor.Edits[0]->setText(QStringLiteral("RUN\\r"));

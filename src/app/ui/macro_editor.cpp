@@ -4,10 +4,15 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
+#include "session/setup/profiles.h"
+
 namespace vex {
 
 MacroEditor::MacroEditor(SettingsStore& store, QWidget* parent) : QDialog(parent), store_(store) {
-    setWindowTitle(QStringLiteral("KEY MACROS"));
+    // Whose macros they are: a profile's, or the main settings'.
+    const auto* profile = dynamic_cast<const ProfileSettings*>(&store);
+    setWindowTitle(profile ? QStringLiteral("KEY MACROS of @%1").arg(QString::fromStdString(profile->Name()))
+                           : QStringLiteral("KEY MACROS"));
     setObjectName(QStringLiteral("MacroEditor"));
     before_ = ReadMacroTexts(store_);
     auto* layout = new QVBoxLayout(this);

@@ -5,17 +5,17 @@
 # `@board`, the profile names the board's port, its macro is a short BASIC
 # program with pauses; every line must arrive whole, nothing lost.
 #
-#   macro_board_e2e.sh VEXLUME PEER [FORM]
+#   macro_board_e2e.sh VEXLUME PEER [BOARD]   (a row of the board table: plain, tokeniser, editor...)
 # Exit 77 (skipped) when Xvfb or xdotool are missing.
 set -euo pipefail
-vexlume=$1 peer=$2 form=${3:-plain}
+vexlume=$1 peer=$2 board=${3:-plain}
 source "$(dirname "$0")/xvfb_session.sh"
 need_tools Xvfb xdotool
 open_work macro
 start_xvfb 1024x768
 export XDG_CONFIG_HOME="$work/config"
 
-"$peer" "$form" "$work" 2>"$work/board.log" &
+"$peer" "$board" "$work" 2>"$work/board.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")

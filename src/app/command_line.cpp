@@ -111,6 +111,10 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         if (!cl.mapIn) return Fail(cl, "--map-in takes none, lf, cr or lf,cr, not '" + word + "'", false);
         return Read::Taken;
     }
+    if (a == "--hex-view") {
+        cl.hexView = true;
+        return Read::Taken;
+    }
     if (a == "--log-timestamps") {
         cl.logTimestamps = true;
         return Read::Taken;
@@ -328,6 +332,7 @@ std::string UsageText() {
            "               pseudo-terminal; type HELP)\n"
            "  --trace      open the command trace window at start-up\n"
            "  --log FILE   log what the screen shows into FILE (overwritten)\n"
+           "  --hex-view   open the hex view (every byte in and out) at start-up\n"
            "  --log-timestamps\n"
            "               start every logged line with its local time (ISO 8601, ms)\n"
            "  --local-echo show what is typed, for a board that does not echo\n"

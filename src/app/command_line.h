@@ -3,7 +3,7 @@
 //     vexlume [--trace] [--log FILE] [--paste FILE] [--reconnect[=SECONDS]] [--connect-timeout=SECONDS]
 //             [--zoom 1|2|3|fit]
 //             [--flow none|rtscts|xonxoff] [--dtr on|off|pulse] [--rts on|off]
-//             [--log-timestamps] [--local-echo] [--map-out cr|lf|crlf] [--map-in none|lf|cr|lf,cr]
+//             [--hex-view] [--log-timestamps] [--local-echo] [--map-out cr|lf|crlf] [--map-in none|lf|cr|lf,cr]
 //             [@PROFILE] [PORT[:BAUD[,FRAMING][,FLOW]] | --demo]
 //     vexlume --send PROTOCOL:FILE... | --receive PROTOCOL:PATH [--overwrite] PORT[:BAUD...]
 //     vexlume [options] --save-listing FILE [--list-command CMD] [--listing-ends lf|crlf] [--overwrite] PORT
@@ -31,6 +31,7 @@ struct CommandLine {
     std::string profile;
     std::string flowSuffix;  // ",rtscts" etc. from --flow, for the demo board's line too
     bool trace = false;   // open the trace window at start-up
+    bool hexView = false;  // --hex-view: open the hex view at start-up
     bool demo = false;    // connect to the built-in demo board
     std::string log;      // start the output log into this file
     std::string paste;    // paste this file once connected

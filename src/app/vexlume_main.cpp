@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
     else
         Form1.show();
     if (cl.trace) Form1.Item9Click();
+    if (cl.hexView) Form1.ItemHexViewClick();
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
     if (cl.connectTimeoutSeconds > 0) Form1.SetConnectTimeout(static_cast<uint32_t>(cl.connectTimeoutSeconds) * 1000u);

@@ -221,3 +221,40 @@ TEST(CommandLine, SaveListing) {
 
 }  // namespace
 }  // namespace vex
+
+namespace vex::test {
+namespace {
+
+// The line's choices for a run: the same words as the settings; a wrong word
+// is one line that lists the right ones.
+TEST(CommandLine, LineEndsEchoAndStamps) {
+    const CommandLine on = ParseCommandLine(
+        {"--local-echo", "--log-timestamps", "--hex-view", "--map-out", "crlf", "--map-in=lf,cr", "ttyS0"});
+    ASSERT_EQ(on.action, CommandLine::Action::Run) << on.error;
+    EXPECT_TRUE(on.localEcho);
+    EXPECT_TRUE(on.logTimestamps);
+    EXPECT_TRUE(on.hexView);
+    EXPECT_EQ(on.mapOut, EnterSends::CrLf);
+    ASSERT_TRUE(on.mapIn);
+    EXPECT_TRUE(on.mapIn->LoneLfReturns && on.mapIn->LoneCrFeeds);
+
+    const CommandLine plain = ParseCommandLine({"ttyS0"});
+    EXPECT_FALSE(plain.localEcho || plain.logTimestamps || plain.hexView || plain.mapOut || plain.mapIn);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* error;
+    } bad[] = {
+        {{"--map-out", "cr lf"}, "--map-out takes cr, lf or crlf, not 'cr lf'"},
+        {{"--map-out"}, "--map-out takes cr, lf or crlf, not ''"},
+        {{"--map-in", "crlf"}, "--map-in takes none, lf, cr or lf,cr, not 'crlf'"},
+    };
+    for (const Bad& b : bad) {
+        const CommandLine cl = ParseCommandLine(b.args);
+        EXPECT_EQ(cl.action, CommandLine::Action::Error);
+        EXPECT_EQ(cl.error, b.error);
+    }
+}
+
+}  // namespace
+}  // namespace vex::test

@@ -1,10 +1,11 @@
 // The hex view through the real window: it records only while shown, its
-// page follows the rows a pass of the event loop after they came, a hex
+// page follows the rows within a frame of their coming, a hex
 // search of bad digits says so, and Copy gives the dump as text.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -50,8 +51,11 @@ TEST(HexView, RecordsOnlyWhileShownAndThePageFollowsWithinAPass) {
     EXPECT_EQ(r.view.Dump().End(), 0u);
 
     r.Receive(std::string(16 * 100, 'x'));
-    QCoreApplication::processEvents();  // the one queued flush
     QScrollBar* bar = r.view.Rows()->verticalScrollBar();
+    // The flush comes within a frame; the bound only keeps a broken one from hanging.
+    QElapsedTimer waited;
+    waited.start();
+    while (bar->maximum() == 0 && waited.elapsed() < 2000) QCoreApplication::processEvents();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());  // at the end, showing the newest row
     EXPECT_EQ(r.view.Rows()->TopRow() + static_cast<uint64_t>(bar->pageStep()), r.view.Dump().End());
@@ -66,7 +70,6 @@ TEST(HexView, BadHexSaysSoAndCopyGivesTheDumpAsText) {
     HexRig r;
     r.view.show();
     r.Receive("OK\r\n");
-    QCoreApplication::processEvents();
     r.view.FindMode()->setCurrentIndex(1);
     r.view.FindText()->setText(QStringLiteral("0d 0z"));
     EXPECT_FALSE(r.view.FindNext());

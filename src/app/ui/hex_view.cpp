@@ -13,7 +13,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
+#include "base/timings.h"
 #include "model/terminal.h"
 
 namespace vex {
@@ -37,10 +39,11 @@ HexRowsView::HexRowsView(const HexDump& dump, QWidget* parent) : QAbstractScroll
     mono.setPixelSize(12);
     setFont(mono);
     viewport()->setFont(mono);
-    const QFontMetrics m(mono);
-    rowHeight_ = std::max(1, m.height());
-    charWidth_ = std::max(1, m.horizontalAdvance(QLatin1Char('0')));
-    ascent_ = m.ascent();
+    const QFontMetricsF m(mono);
+    rowHeight_ = std::max(1, static_cast<int>(std::ceil(m.height())));
+    // The advance with its fraction: a whole-pixel one drifts across 90 columns.
+    charWidth_ = std::max<qreal>(1, m.horizontalAdvance(QString(64, QLatin1Char('0'))) / 64);
+    ascent_ = static_cast<int>(std::round(m.ascent()));
     viewport()->setAutoFillBackground(true);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Base, Qt::white);
@@ -89,7 +92,7 @@ void HexRowsView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     const uint64_t top = TopRow();
     const uint64_t end = std::min<uint64_t>(dump_.End(), top + static_cast<uint64_t>(RowsInSight()) + 1);
-    const int x0 = 4;
+    const qreal x0 = 4;
     // Which bytes of the match lie in a row: the match may run on into the next rows.
     uint64_t markRow = 0;
     uint32_t markCol = 0, markLeft = 0;
@@ -111,10 +114,9 @@ void HexRowsView::paintEvent(QPaintEvent*) {
         if (markLeft > 0 && n == markRow) {
             const uint32_t here = std::min<uint32_t>(markLeft, r.count - markCol);
             for (uint32_t c = markCol; c < markCol + here; ++c) {
-                p.fillRect(x0 + (HexDump::kHexColumn + 3 * static_cast<int>(c)) * charWidth_, y, 2 * charWidth_, rowHeight_,
+                p.fillRect(QRectF(x0 + (HexDump::kHexColumn + 3 * c) * charWidth_, y, 2 * charWidth_, rowHeight_),
                            kMatchColour);
-                p.fillRect(x0 + (HexDump::kTextColumn + static_cast<int>(c)) * charWidth_, y, charWidth_, rowHeight_,
-                           kMatchColour);
+                p.fillRect(QRectF(x0 + (HexDump::kTextColumn + c) * charWidth_, y, charWidth_, rowHeight_), kMatchColour);
             }
             markLeft -= here;
             markCol = 0;
@@ -122,9 +124,9 @@ void HexRowsView::paintEvent(QPaintEvent*) {
         }
         const QString text = QString::fromLatin1(dump_.RowText(n, stamp_));
         p.setPen(kStampColour);
-        p.drawText(x0, y + ascent_, text.left(HexDump::kOffsetColumn));
+        p.drawText(QPointF(x0, y + ascent_), text.left(HexDump::kOffsetColumn));
         p.setPen(r.direction == HexDump::Direction::Received ? kReceivedColour : kSentColour);
-        p.drawText(x0 + HexDump::kOffsetColumn * charWidth_, y + ascent_, text.mid(HexDump::kOffsetColumn));
+        p.drawText(QPointF(x0 + HexDump::kOffsetColumn * charWidth_, y + ascent_), text.mid(HexDump::kOffsetColumn));
     }
 }
 
@@ -181,9 +183,17 @@ HexView::HexView(Terminal& t) : t_(t), dump_(t) {
     auto* copyKey = new QShortcut(QKeySequence::Copy, this);
     connect(copyKey, &QShortcut::activated, this, [this] { CopyAll(); });
 
-    // The first change after a flush posts the next one: everything a pump
-    // tick brought becomes one repaint when the event loop comes round.
-    dump_.OnChange([this] { QMetaObject::invokeMethod(this, &HexView::Flush, Qt::QueuedConnection); });
+    // The first change after a flush schedules the next one: at once after a
+    // quiet frame (an echo shows within the frame), else a frame after the
+    // last, so a flood repaints the view once a frame, not once per read.
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, &HexView::Flush);
+    sinceFlush_.start();
+    dump_.OnChange([this] {
+        if (flushTimer_.isActive()) return;
+        const qint64 since = sinceFlush_.elapsed();
+        flushTimer_.start(since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since));
+    });
     ShowCount();
 }
 
@@ -202,6 +212,7 @@ void HexView::setVisible(bool visible) {
 
 void HexView::Flush() {
     dump_.TakeChanged();
+    sinceFlush_.restart();
     if (!isVisible()) return;
     rows_->Catch();
     ShowCount();

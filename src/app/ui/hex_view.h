@@ -2,12 +2,14 @@
 // 16 a row with time, direction, offset, hex and printable columns, received
 // and sent in their own colours. A thin view of a HexDump: made on first
 // showing, it records only while shown (the port tap is left alone while it
-// is hidden) and paints the rows in sight only, once per event-loop pass
-// after bytes came. A find bar searches text or hex, Copy puts the whole dump
+// is hidden) and paints the rows in sight only, at most once a frame while
+// bytes come. A find bar searches text or hex, Copy puts the whole dump
 // on the clipboard as text. Closing hides it; the rows stay. GUI thread.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -49,7 +51,7 @@ private:
     std::optional<HexDump::Match> match_;
     uint32_t matchLength_ = 0;
     int rowHeight_ = 14;
-    int charWidth_ = 7;
+    qreal charWidth_ = 7;
     int ascent_ = 11;
 };
 
@@ -62,7 +64,7 @@ public:
     // Shown: recording; hidden: the tap is let go.
     void setVisible(bool visible) override;
 
-    // Rows come up to date with the dump; once per pass of the event loop.
+    // Rows come up to date with the dump; at most once a frame.
     void Flush();
     // The find bar's search from just after the last match (or the top);
     // false with the reason (bad hex, not found) in the status line.
@@ -88,6 +90,8 @@ private:
     QLabel* count_ = nullptr;   // how many rows are held
     std::optional<HexDump::Match> last_;
     bool placed_ = false;
+    QTimer flushTimer_;          // the next repaint, at most one a frame
+    QElapsedTimer sinceFlush_;
 };
 
 }  // namespace vex

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "app/demo/slow_editor.h"
@@ -111,6 +112,8 @@ const Form kForms[] = {
     {"redraws plain prompt", demo::kSlowPlain},
     {"echo only", demo::kSlowQuiet},
 };
+
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 class ListingRoundTrip : public ::testing::TestWithParam<Form> {};
 

@@ -2,6 +2,7 @@
 // a byte at a time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "param_name.h"
@@ -56,6 +57,9 @@ const Case kCases[] = {
     {"sequence cut by CAN", "LIST\r\n\x1b[3\x18" "10 A\r\n> ", "10 A\n"},
     {"nothing but the prompt", "LIST\r\n> ", ""},
 };
+
+// A failure names the row, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ListingTable : public ::testing::TestWithParam<Case> {};
 

@@ -35,8 +35,9 @@ port=$(cat "$work/port")
 
 mkdir -m 700 "$work/runtime"
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-# Bounded: a run that never ends is a failure, not a hang.
-run() { timeout 120 "$vexlume" "$@" 2>"$work/err" && status=0 || status=$?; }
+# Bounded: a run that never ends is a failure, not a hang. A board that
+# takes the paste a character at a time needs about a second a line.
+run() { timeout $((60 + 2 * lines)) "$vexlume" "$@" 2>"$work/err" && status=0 || status=$?; }
 
 start=$(date +%s%N)
 run --paste "$work/prog.bas" --save-listing "$work/listing.bas" "$port"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "base/terminal_types.h"
 #include "doubles/recording_seams.h"
@@ -213,8 +214,29 @@ TEST(FileSettingsStore, AnUnreadableFileIsNeverReplaced) {
 
 // Settings kept elsewhere (a dotfiles folder) through a link of the user's
 // own: read through it, written into its target, and the link stays.
+// HOME for one test; the old value back after.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (old_)
+            setenv("HOME", old_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
 TEST(FileSettingsStore, AnOwnLinkIsFollowedAndStaysALink) {
     TempDir dir;
+    const ScopedHome home(dir.path);
     const std::string target = dir.path + "/dotfiles/vexlume.reg";
     WriteText(target, kOwnFile);
     fs::permissions(dir.path + "/dotfiles", fs::perms::owner_all);
@@ -230,6 +252,62 @@ TEST(FileSettingsStore, AnOwnLinkIsFollowedAndStaysALink) {
     EXPECT_EQ(store.ReadInteger("DefaultFG"), 3);
     EXPECT_NE(ReadAll(target).find("; 14 pt on the big screen"), std::string::npos);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A link is followed only to a file of the user's own under their home; for
+// root never into a system folder. Each refusal is one line, and the file
+// the link points at is left exactly as it was. The system folders' files
+// are the test's own (in /var/tmp and /dev/shm), so a fault here damages
+// nothing of the machine's.
+TEST(FileSettingsStore, LinksOutOfHomeOrIntoSystemFoldersAreNotFollowed) {
+    struct Case {
+        const char* what;
+        const char* folder;  // where the target's folder is made; empty: the test's folder
+        std::string said;
+    };
+    const Case cases[] = {
+        {"outside the home folder", "", "outside your home folder; it is not followed"},
+        {"under /var, as root", "/var/tmp", "is a link into the system folder /var; it is not followed"},
+        {"under /dev, as root", "/dev/shm", "is a link into the system folder /dev; it is not followed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const bool system = c.folder[0] != '\0';
+        if (system && geteuid() != 0) continue;  // an ordinary user's link cannot pass the home check anyway
+        std::string folder = dir.path + "/elsewhere";
+        if (system) {
+            std::string tmpl = std::string(c.folder) + "/vexlume-link.XXXXXX";
+            ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << c.folder;
+            folder = tmpl;
+        }
+        // Root whose HOME is / (as a service's is): only the system folders stop the link.
+        const ScopedHome home(system ? "/" : dir.path + "/home");
+        const std::string target = folder + "/vexlume.reg";
+        WriteText(target, kOwnFile);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::create_directories(dir.path + "/home/.config/vexlume");
+        const std::string link = dir.path + "/home/.config/vexlume/settings.reg";
+        fs::create_symlink(target, link);
+        char* buf = nullptr;
+        size_t len = 0;
+        std::FILE* warnings = open_memstream(&buf, &len);
+        {
+            FileSettingsStore store(link, warnings);
+            EXPECT_EQ(store.ReadInteger("FontSize"), std::nullopt);
+            EXPECT_FALSE(store.WriteString("CommPort", "ttyUSB0:115200"));
+            EXPECT_FALSE(store.WriteInteger("DimOption", 1));
+        }
+        std::fclose(warnings);
+        const std::string said(buf, len);
+        std::free(buf);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadAll(target), kOwnFile);
+        std::error_code ec;
+        if (system) fs::remove_all(folder, ec);
+    }
 }
 
 // Two copies writing at the same moment: every value of both survives.

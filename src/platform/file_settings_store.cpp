@@ -1,6 +1,7 @@
 #include "platform/file_settings_store.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -328,20 +329,61 @@ std::string FileSettingsStore::Format(const Values& values, const std::string& s
     return out;
 }
 
+namespace {
+
+// The folders a link never leads root into: what they hold belongs to the
+// system, and a settings write would append a section to it.
+constexpr std::string_view kSystemDirs[] = {"/etc", "/usr", "/var", "/boot", "/proc", "/sys", "/dev"};
+
+bool Under(const std::string& path, std::string_view dir) {
+    if (dir == "/") return true;
+    return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
+}
+
+// The user's home folder, resolved: $HOME when it names one, else the
+// password entry's; empty when neither does.
+std::string HomeDir() {
+    const char* home = std::getenv("HOME");
+    std::string dir = home && home[0] == '/' ? home : "";
+    if (dir.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') dir = pw->pw_dir;
+    }
+    if (dir.empty()) return {};
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> FileSettingsStore::Target() const {
     struct stat st;
     if (::lstat(path_.c_str(), &st) != 0) return errno == ENOENT ? std::optional<std::string>(path_) : std::nullopt;
     if (!S_ISLNK(st.st_mode)) return path_;
     // A link of the user's own, from a folder only they can change, to a
-    // file of theirs in such a folder: settings kept elsewhere (a dotfiles
-    // repository). Anything else is not followed.
-    if (!PrivateDir(DirOf(path_))) return std::nullopt;
+    // file of theirs in such a folder under their home: settings kept
+    // elsewhere (a dotfiles repository). Anything else is not followed, and
+    // said once.
+    const auto refuse = [this](const std::string& why) {
+        RefuseOnce("is a link " + why + "; it is not followed");
+        return std::nullopt;
+    };
+    if (!PrivateDir(DirOf(path_))) return refuse("in a folder others may change");
     char* real = ::realpath(path_.c_str(), nullptr);
-    if (!real) return std::nullopt;
+    if (!real) return refuse("to nothing");
     std::string target(real);
     std::free(real);
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return std::nullopt;
-    if (!PrivateDir(DirOf(target))) return std::nullopt;
+    if (::getuid() == 0) {
+        for (std::string_view dir : kSystemDirs)
+            if (target == dir || Under(target, dir)) return refuse("into the system folder " + std::string(dir));
+    }
+    const std::string home = HomeDir();
+    if (home.empty() || !Under(target, home)) return refuse("to " + target + ", outside your home folder");
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+        return refuse("to " + target + ", which is not a plain file of your own");
+    if (!PrivateDir(DirOf(target))) return refuse("to " + target + ", in a folder others may change");
     return target;
 }
 
@@ -389,7 +431,7 @@ bool FileSettingsStore::WriteInteger(const std::string& name, int32_t value) { r
 
 bool FileSettingsStore::WriteString(const std::string& name, const std::string& value) { return Write(name, value); }
 
-void FileSettingsStore::RefuseOnce(const std::string& why) {
+void FileSettingsStore::RefuseOnce(const std::string& why) const {
     if (warned_ || !warnings_) return;
     warned_ = true;
     std::fprintf(warnings_, "vexlume: %s %s; settings changed in this run are not saved\n", path_.c_str(), why.c_str());
@@ -406,10 +448,7 @@ bool FileSettingsStore::Write(const std::string& name, Value value) {
     WriteLock lock(path_);
     if (!lock.Held()) return failed("cannot be written: its lock file cannot be made");
     const std::optional<std::string> target = Target();
-    if (!target) {
-        RefuseOnce("is a link that is not followed");
-        return false;
-    }
+    if (!target) return false;  // said by Target
     // A file that is there but could not be read is never replaced: what it
     // holds would be lost. The value stays in memory for this run.
     std::string text;

@@ -12,8 +12,10 @@
 // value's own line: comments, other sections and other values stay as they
 // were. A file that is there but cannot be read is never replaced (its
 // values would be lost); the write fails and says so once on standard
-// error. The file may be a link of the user's own into their own files: it
-// is followed, and the target is replaced, so the link stays. A write
+// error. The file may be a link of the user's own into their own files under
+// their home folder: it is followed, and the target is replaced, so the link
+// stays. Any other link is not followed, said once; root's link is never
+// followed into /etc, /usr, /var, /boot, /proc, /sys or /dev. A write
 // replaces the file atomically (a temporary file beside it, flushed, then renamed) under a
 // lock, so neither a crash, a full disk nor a second copy of the program
 // writing at the same moment leaves a half-written or mixed file or loses
@@ -86,12 +88,13 @@ private:
     std::optional<std::string> Target() const;
     // False when there is no file to read or it cannot be read.
     bool ReadText(std::string& text) const;
-    void RefuseOnce(const std::string& why);
+    // The one line on the warnings stream; reads say it too (a link refused).
+    void RefuseOnce(const std::string& why) const;
 
     std::string path_;
     std::FILE* warnings_;
     std::string subkey_;
-    bool warned_ = false;
+    mutable bool warned_ = false;
 };
 
 }  // namespace vex

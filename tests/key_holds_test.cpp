@@ -1,11 +1,13 @@
 // A held key through the window's keyboard: however the platform reports
 // the auto-repeat (Qt's flag, or only the pair's shared server time), a
 // function key is sent and an Alt command runs once per press, at the last
-// release and with the modifiers of that release; cursor keys repeat.
+// release, a function key with the Shift of that release and a command by
+// the Alt of its press; cursor keys repeat.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/commands/keyboard.h"
@@ -103,6 +105,45 @@ TEST(HeldKeys, AnAltCommandRunsOncePerPress) {
         k.Pass(kReleaseSettleMs);
         const std::vector<std::string> one = {"________________________", ""};
         EXPECT_EQ(k.tt.trace.lines, one);
+    }
+}
+
+// Alt decided at the letter's press, the command run once at its release:
+// in either release order, for a quick sloppy stroke, and never for a letter
+// pressed before Alt.
+TEST(HeldKeys, AnAltCommandIsDecidedAtThePressAndRunsAtTheRelease) {
+    struct Step {
+        int key;
+        bool release;
+    };
+    const Qt::KeyboardModifiers kAlt = Qt::AltModifier, kNone = Qt::NoModifier;
+    struct Order {
+        const char* name;
+        std::vector<std::pair<Step, Qt::KeyboardModifiers>> steps;  // each with the modifiers Qt reports
+        int runs;
+    } orders[] = {
+        {"letter let go first",
+         {{{Qt::Key_Alt, false}, kAlt}, {{Qt::Key_Return, false}, kAlt}, {{Qt::Key_Return, true}, kAlt},
+          {{Qt::Key_Alt, true}, kNone}},
+         1},
+        {"Alt let go first (xdotool)",
+         {{{Qt::Key_Alt, false}, kAlt}, {{Qt::Key_Return, false}, kAlt}, {{Qt::Key_Alt, true}, kNone},
+          {{Qt::Key_Return, true}, kNone}},
+         1},
+        {"letter pressed before Alt",
+         {{{Qt::Key_Return, false}, kNone}, {{Qt::Key_Alt, false}, kAlt}, {{Qt::Key_Return, true}, kAlt},
+          {{Qt::Key_Alt, true}, kNone}},
+         0},
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        HeldKeys k;
+        for (const auto& [step, modifiers] : o.steps) {
+            k.Pass(5);
+            k.Event(step.key, modifiers, step.release, false, k.Time());
+        }
+        k.Pass(kReleaseSettleMs);
+        EXPECT_EQ(k.tt.trace.lines.size(), static_cast<size_t>(2 * o.runs));
     }
 }
 

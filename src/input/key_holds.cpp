@@ -29,7 +29,7 @@ KeyEvents KeyHolds::Take(const KeyEvent& e, uint32_t now) {
     }
     KeyEvent press = e;
     press.autoRepeat = e.autoRepeat || IsDown(e);
-    if (!press.autoRepeat) MarkDown(IdOf(e));
+    if (!press.autoRepeat) MarkDown(IdOf(e), e.modifiers);
     out.Add(press);
     return out;
 }
@@ -53,21 +53,38 @@ bool KeyHolds::IsDown(const KeyEvent& e) const {
     return false;
 }
 
-void KeyHolds::MarkDown(KeyId id) {
+void KeyHolds::MarkDown(KeyId id, Qt::KeyboardModifiers modifiers) {
     if (downCount_ == static_cast<int>(down_.size())) MarkUp(down_[0]);
-    down_[static_cast<size_t>(downCount_++)] = id;
+    down_[static_cast<size_t>(downCount_)] = id;
+    downModifiers_[static_cast<size_t>(downCount_++)] = modifiers;
 }
 
-void KeyHolds::MarkUp(KeyId id) {
+bool KeyHolds::MarkUp(KeyId id, Qt::KeyboardModifiers* pressed) {
     int kept = 0;
-    for (int i = 0; i < downCount_; ++i)
-        if (!(down_[static_cast<size_t>(i)] == id)) down_[static_cast<size_t>(kept++)] = down_[static_cast<size_t>(i)];
+    bool found = false;
+    for (int i = 0; i < downCount_; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (down_[at] == id) {
+            if (pressed && !found) *pressed = downModifiers_[at];
+            found = true;
+            continue;
+        }
+        down_[static_cast<size_t>(kept)] = down_[at];
+        downModifiers_[static_cast<size_t>(kept++)] = downModifiers_[at];
+    }
     downCount_ = kept;
+    return found;
 }
 
 void KeyHolds::Release(KeyEvents& out) {
     held_ = false;
-    MarkUp(IdOf(heldRelease_));
+    // Alt as it was at the press; Shift stays the release's, which picks a
+    // function key's sequence. A release whose press was never seen here (it
+    // went down in another window) runs no Alt command: none was chosen here.
+    Qt::KeyboardModifiers pressed;
+    const bool seen = MarkUp(IdOf(heldRelease_), &pressed);
+    heldRelease_.modifiers &= ~Qt::KeyboardModifiers(Qt::AltModifier);
+    if (seen) heldRelease_.modifiers |= pressed & Qt::AltModifier;
     out.Add(heldRelease_);
 }
 

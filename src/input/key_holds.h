@@ -11,8 +11,12 @@
 // real strokes of a key never do; an event without a time (0) is never half
 // of a pair.
 //
-// Presses of a key that is down come back flagged as auto-repeat. GUI
-// thread; time is a tick the caller passes in.
+// Presses of a key that is down come back flagged as auto-repeat. A key's
+// last release comes out with Alt as it was at its first press: an Alt
+// command is decided as its key goes down, so Alt+P runs once however the
+// two keys are let go (Alt first, as xdotool does, or P first), and a key
+// pressed before Alt runs none. GUI thread; time is a tick the caller
+// passes in.
 #pragma once
 
 #include <array>
@@ -59,14 +63,16 @@ private:
     };
     static KeyId IdOf(const KeyEvent& e) { return {e.nativeScanCode, e.key}; }
     bool IsPairPress(const KeyEvent& press) const;
-    void MarkDown(KeyId id);
-    void MarkUp(KeyId id);
+    void MarkDown(KeyId id, Qt::KeyboardModifiers modifiers);
+    // Whether the key was down; its press's modifiers then in pressed.
+    bool MarkUp(KeyId id, Qt::KeyboardModifiers* pressed = nullptr);
     // The held-back release as the last one: the key is up, the event acts.
     void Release(KeyEvents& out);
 
     // Keys down, oldest first; a key beyond the last slot is simply not
     // known to be down, which costs nothing but the repeat flag.
     std::array<KeyId, 16> down_{};
+    std::array<Qt::KeyboardModifiers, 16> downModifiers_{};  // each key's at its first press
     int downCount_ = 0;
     bool held_ = false;  // a release is held back
     KeyEvent heldRelease_;

@@ -546,7 +546,16 @@ void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
 
 void TForm1::Item1Click() {
     WakeTimer1();
+    const bool wasOffline = term_->link.CommState.load() == kOffline;
     connect_->Item1Click();
+    // DTR and RTS at open, as the settings (a profile's) ask, after every
+    // connect of the dialog as after the command line's; a line that cannot
+    // be set is said, and the port stays open.
+    if (wasOffline && term_->link.CommState.load() == kOnline) {
+        SettingsStore& s = *term_->io.settings;
+        if (const std::string unset = ApplyLineChoices(DtrAtOpenFromSettings(s), RtsAtOpenFromSettings(s)); !unset.empty())
+            term_->io.messages->Show(unset);
+    }
     hint_->Follow(*term_);
     WatchPort();
     WakePump();

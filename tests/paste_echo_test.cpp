@@ -98,7 +98,7 @@ TEST_P(PasteByEcho, StoresEveryLineWithinTheBoardsPace) {
     const BoardSpec* spec = FindBoard(c.board);
     ASSERT_NE(spec, nullptr);
     BoardRig r(*spec);
-    r.tt.t.paste.Options.Window = c.window;
+    r.tt.t.pasteOptions.Window = c.window;
     const std::string text = Program(c.lines);
     const uint32_t ms = r.Paste(text);
     EXPECT_EQ(r.board.Lost(), 0u);
@@ -168,6 +168,26 @@ TEST(PasteByEcho, TheSummaryCountsTheTabsRemoved) {
     BoardRig r(*FindBoard("fast"));
     r.Paste("10 PRINT\t\"A\"\t\r20 END\t\r");
     EXPECT_EQ(r.tt.t.paste.Summary.substr(r.tt.t.paste.Summary.find(';')), "; all echoed as sent; 3 tabs removed");
+}
+
+// The caption's progress: lines done of all, a bar, the time left at the
+// pace so far; then the summary for a while, then nothing.
+TEST(PasteByEcho, ProgressThenSummaryInTheCaption) {
+    BoardRig r(*FindBoard("editor"));
+    ASSERT_TRUE(StartPaste(r.tt.t, Program(4)));
+    EXPECT_EQ(PasteProgressText(r.tt.t, r.tt.ticks.Now()), "paste 0/4 lines [....................]");
+    int32_t interval = kTimer3IdleIntervalMs;
+    std::string half;
+    for (int ms = 0; ms < 20000 && r.tt.t.paste.PastePos != 0; ++ms, r.tt.ticks.Advance(1)) {
+        r.Step();
+        if (ms % 5 == 0) interval = Timer3Timer(r.tt.t, interval);
+        if (half.empty() && r.tt.t.paste.Echo.LinesDone == 2) half = PasteProgressText(r.tt.t, r.tt.ticks.Now());
+    }
+    // Two lines of four done at about half a second each, the third on its way.
+    EXPECT_EQ(half, "paste 2/4 lines [##########..........] 1 s left");
+    const uint32_t end = r.tt.ticks.Now();
+    EXPECT_EQ(PasteProgressText(r.tt.t, end), r.tt.t.paste.Summary);
+    EXPECT_EQ(PasteProgressText(r.tt.t, end + kPasteSummaryShownMs), "");
 }
 
 // A board that echoes the first lines and then stops: the paste goes on

@@ -9,6 +9,7 @@
 #include "session/setup/settings.h"
 #include "session/setup/zoom.h"
 #include "texttools/listing_capture.h"
+#include "texttools/paste_options.h"
 
 namespace vex {
 
@@ -81,6 +82,16 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
     std::string word;
     if (int r = args.Value("--log", cl.log)) return r < 0 ? Fail(cl, "--log needs a file name") : Read::Taken;
     if (int r = args.Value("--paste", cl.paste)) return r < 0 ? Fail(cl, "--paste needs a file name") : Read::Taken;
+    if (int r = args.Value("--paste-window", word)) {
+        cl.pasteWindow = r > 0 ? ParsePasteWindow(word) : std::nullopt;
+        if (!cl.pasteWindow) return Fail(cl, "--paste-window takes a number of bytes from 1 to 255, not '" + word + "'", false);
+        return Read::Taken;
+    }
+    if (int r = args.Value("--paste-delay", cl.pasteDelay)) {
+        if (r < 0 || !ParsePasteDelay(cl.pasteDelay, {}))
+            return Fail(cl, "--paste-delay takes CHAR_MS[,LINE_MS] (0 to 60000 each) or off, not '" + cl.pasteDelay + "'", false);
+        return Read::Taken;
+    }
     if (int r = args.Value("--save-listing", cl.saveListing))
         return r < 0 ? Fail(cl, "--save-listing needs a file name") : Read::Taken;
     if (int r = args.Value("--list-command", cl.listCommand)) {
@@ -341,7 +352,13 @@ std::string UsageText() {
            "  --map-in none|lf|cr|lf,cr\n"
            "               lf: a lone LF received also returns the carriage; cr: a\n"
            "               lone CR also feeds a line (default none)\n"
-           "  --paste FILE paste FILE once the port is open, paced for a slow board\n"
+           "  --paste FILE paste FILE once the port is open, paced by the board's echo\n"
+           "  --paste-window N\n"
+           "               at most N bytes (1..255, default 16) sent that the board has\n"
+           "               not echoed yet\n"
+           "  --paste-delay CHAR_MS[,LINE_MS]\n"
+           "               a fixed delay after each character and each line instead of\n"
+           "               the echo; off: the echo again\n"
            "  --zoom 1|2|3|fit\n"
            "               show the screen 1, 2 or 3 times as large, or as large as\n"
            "               the window allows (the window can then be resized)\n"

@@ -35,6 +35,8 @@ struct CommandLine {
     bool demo = false;    // connect to the built-in demo board
     std::string log;      // start the output log into this file
     std::string paste;    // paste this file once connected
+    std::optional<int32_t> pasteWindow;  // --paste-window for this run; empty: as the settings say
+    std::string pasteDelay;  // --paste-delay CHAR_MS[,LINE_MS] (or off) for this run; empty: as the settings say
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
     int connectTimeoutSeconds = -1;  // a network port's connect bound; -1: as the settings say
     DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens

@@ -25,6 +25,7 @@
 #include "session/setup/profiles.h"
 #include "session/setup/settings.h"
 #include "session/setup/zoom.h"
+#include "texttools/paste_options.h"
 
 namespace {
 
@@ -258,6 +259,10 @@ int main(int argc, char** argv) {
         // A listing saved now would not be the file's.
         if (listingStatus >= 0) return 1;
     }
+    // The paste's overrides for this run, over the settings.
+    if (cl.pasteWindow) Form1.Term().pasteOptions.Window = *cl.pasteWindow;
+    if (!cl.pasteDelay.empty())
+        if (const auto o = vex::ParsePasteDelay(cl.pasteDelay, Form1.Term().pasteOptions)) Form1.Term().pasteOptions = *o;
     // A paste from the command line with a log says how it went on standard
     // error too, for the script that ran it.
     if (!cl.paste.empty() && !cl.log.empty()) Form1.SummariesToStderr();

@@ -67,6 +67,7 @@ struct PasteEchoState {
     std::vector<int32_t> Refused;
     int32_t TabsRemoved = 0;
     int32_t TotalLines = 0;
+    int32_t LinesSent = 0;   // line ends handed to the port
 };
 
 // What the user set for the paste: the echo credit's window, or a fixed
@@ -90,7 +91,6 @@ struct PasteState {
     // paste clear it, which ends the reading.
     bool PasteLoading = false;
     PasteEchoState Echo;      // the echo credit and the echo check
-    PasteOptions Options;     // kept from paste to paste
     // The last paste's summary, and when it ended (shown for a while).
     std::string Summary;
     uint32_t SummaryTick = 0;

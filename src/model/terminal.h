@@ -89,6 +89,8 @@ public:
     PortTap tap;
     // Line-end maps and local echo: the user's choices, kept through a reset.
     LineDiscipline discipline;
+    // The paste's window and fixed delays as the user set them, kept through a reset.
+    PasteOptions pasteOptions;
 
 private:
     template <typename Record>

@@ -270,7 +270,7 @@ void EchoBegin(Terminal& t) {
     const int32_t tabs = e.TabsRemoved;
     e = PasteEchoState{};
     e.TabsRemoved = tabs;
-    e.Mode = t.paste.Options.CharDelayMs >= 0 ? PasteMode::Fixed : PasteMode::Probing;
+    e.Mode = t.pasteOptions.CharDelayMs >= 0 ? PasteMode::Fixed : PasteMode::Probing;
     const std::string& text = t.paste.PasteText;
     e.TotalLines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\r'));
     if (!text.empty() && text.back() != '\r') ++e.TotalLines;
@@ -304,7 +304,7 @@ int32_t EchoCredit(const Terminal& t) {
     // in that time count as taken and on their way back: within a line once
     // its echo has begun, and from the line's start when its prompt means
     // ready.
-    int32_t window = t.paste.Options.Window;
+    int32_t window = t.pasteOptions.Window;
     if (e.RoundTrips >= kPipeRoundTrips && e.EchoRate > 0 && (e.FirstEchoed || (e.ReadyAtPrompt && e.LastByAnswer))) {
         const uint32_t way = std::min(e.MinRoundTripMs, kPipeMaxMs);
         // Less a byte or two the board may not have begun on yet.

@@ -53,6 +53,7 @@ void PieceSent(Terminal& t, int32_t from, int32_t to) {
     pace.SentTick = t.Now();
     pace.RxReadsAtSent = t.link.RxReads;
     EchoSent(t, from, to);
+    for (int32_t pos = from; pos < to; ++pos) t.paste.Echo.LinesSent += ByteAt(t.paste, pos) == kCr;
     // A line starts in the mode its predecessor ended in: character mode
     // when the board redrew within the half second before this line end,
     // however long its plain prompt and the echo quiet take afterwards.
@@ -146,7 +147,7 @@ void EchoPace(Terminal& t) {
 // after each CR.
 int32_t FixedPace(Terminal& t) {
     PasteState& p = t.paste;
-    const PasteOptions& o = p.Options;
+    const PasteOptions& o = t.pasteOptions;
     if (p.Pace.InFlight || TxWaiting(t) != 0) return 1;
     const int32_t from = p.PastePos;
     ShortString piece;
@@ -225,6 +226,30 @@ bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
 void CancelPaste(Terminal& t) {
     ClearPaste(t.paste);
     t.paste.PasteLoading = false;  // a file still being read for a paste is dropped too
+}
+
+std::string PasteProgressText(const Terminal& t, uint32_t now) {
+    const PasteState& p = t.paste;
+    if (p.PastePos == 0) {
+        const bool recent = p.SummaryCount != 0 && now - p.SummaryTick < kPasteSummaryShownMs;
+        return recent ? p.Summary : std::string();
+    }
+    const PasteEchoState& e = p.Echo;
+    const int32_t total = std::max(e.TotalLines, 1);
+    const int32_t done = std::clamp(e.Mode == PasteMode::Echo ? e.LinesDone : e.LinesSent, 0, total);
+    constexpr int kBar = 20;
+    const int filled = static_cast<int>(int64_t{done} * kBar / total);
+    std::string out = "paste " + std::to_string(done) + "/" + std::to_string(e.TotalLines) + " lines [" +
+                      std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBar - filled), '.') + "]";
+    // Time left at the board's own pace so far, once there is a pace to go by.
+    const int64_t sent = p.PastePos - 1, left = p.PasteLen - sent;
+    const uint32_t spent = e.StartTick ? now - e.StartTick : 0;
+    if (sent > 0 && spent > 0 && (done > 0 || spent >= 1000)) {
+        const int64_t leftS = (static_cast<int64_t>(spent) * left + sent * 1000 - 1) / (sent * 1000);  // rounded up
+        out += leftS >= 60 ? " " + std::to_string(leftS / 60) + " min " + std::to_string(leftS % 60) + " s left"
+                           : " " + std::to_string(leftS) + " s left";
+    }
+    return out;
 }
 
 bool PasteCharMode(const Terminal& t, uint32_t now) {

@@ -78,6 +78,14 @@ bool PasteFromFile(Terminal& t, const std::string& path, std::string* why = null
 // that follows a CR still waits for the echo first.
 void CancelPaste(Terminal& t);
 
+// The last paste's summary stays in the window's caption this long.
+constexpr uint32_t kPasteSummaryShownMs = 15000;
+
+// What the caption shows of the paste: while it runs, "paste 12/400 lines
+// [###.......] 40 s left" (lines done, a bar, the time left at its pace so
+// far); for a while after it ended, its summary; else nothing.
+std::string PasteProgressText(const Terminal& t, uint32_t now);
+
 // Whether the next byte goes in character mode (else line mode), at now;
 // the status line colours the paste's label by it.
 bool PasteCharMode(const Terminal& t, uint32_t now);

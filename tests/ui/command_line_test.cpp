@@ -151,6 +151,22 @@ TEST(CommandLine, Zoom) {
     }
 }
 
+// The paste's overrides for one run: a window in range, delays as
+// CHAR_MS[,LINE_MS] or off; anything else is one line saying what it takes.
+TEST(CommandLine, PasteOverrides) {
+    const CommandLine cl = ParseCommandLine({"--paste-window", "8", "--paste-delay", "5,250", "ttyS0"});
+    EXPECT_EQ(cl.action, CommandLine::Action::Run);
+    EXPECT_EQ(cl.pasteWindow, 8);
+    EXPECT_EQ(cl.pasteDelay, "5,250");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--paste-window", "0"}, {"--paste-window", "256"},
+                                         {"--paste-window", "x"}, {"--paste-delay", "5,"}, {"--paste-delay", "-1"},
+                                         {"--paste-delay", "60001"}, {"--paste-delay"}}) {
+        const CommandLine bad_cl = ParseCommandLine(bad);
+        EXPECT_EQ(bad_cl.action, CommandLine::Action::Error) << bad.back();
+        EXPECT_EQ(bad_cl.error.rfind(bad[0] + " takes ", 0), 0u) << bad_cl.error;
+    }
+}
+
 // "@NAME" picks a profile, with or without a port of the command line's own;
 // the line options apply to the profile's port, but --flow needs one given.
 TEST(CommandLine, Profiles) {

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -62,6 +63,7 @@
 #include "texttools/macro_engine.h"
 #include "texttools/paste_echo.h"
 #include "texttools/paste_engine.h"
+#include "texttools/paste_options.h"
 #include "texttools/paste_file_load.h"
 
 namespace vex {
@@ -140,6 +142,7 @@ void TForm1::FormCreate() {
     pasteLoad_ = std::make_unique<PasteFileLoad>(t);
     listingSave_ = std::make_unique<ListingSave>(t);
     pasteTap_ = std::make_unique<PasteEchoTap>(t);
+    ReadPasteOptions(*t.io.settings, t.pasteOptions);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
@@ -394,6 +397,8 @@ void TForm1::ShowStatus() {
     // does a board that holds the line with its flow control.
     std::string watchText = watch_->StatusText();
     if (LineHeld(*term_, term_->Now())) watchText = watchText.empty() ? kLineHeldText : watchText + "   " + kLineHeldText;
+    // A paste's progress bar, or the summary of the one that just ended.
+    if (!statusView_.PasteNote.empty()) watchText = watchText.empty() ? statusView_.PasteNote : statusView_.PasteNote + "   " + watchText;
     // A transfer says how it goes, and its result for a while after.
     if (transfer_ && !transferStatus_.empty() && (transfer_->Active() || term_->Now() - transferStatusUntil_ > 0x80000000u))
         watchText = watchText.empty() ? transferStatus_ : watchText + "   " + transferStatus_;
@@ -707,12 +712,42 @@ void TForm1::Item3Click(PasteChoice choice) {
     if (choice == PasteChoice::Clipboard) {
         PasteFromClipboard(t);
     } else if (choice == PasteChoice::File) {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QString(), pasteFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : pasteFolder_, kFileFilters);
+        // The folder last used, else the working folder, else home: not the
+        // program's own folder (/usr/bin once installed); and the filter last chosen.
+        SettingsStore& settings = *t.io.settings;
+        const std::string folder = PasteStartFolder(settings.ReadString("PasteFolder").value_or(""),
+                                                    QDir::currentPath().toStdString(), QDir::homePath().toStdString());
+        QString filter = QString::fromStdString(settings.ReadString("PasteFilter").value_or(""));
+        if (!kFileFilters.split(QStringLiteral(";;")).contains(filter)) filter.clear();
+        const QString path = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(folder), kFileFilters, &filter);
         if (path.isEmpty()) return;
-        pasteFolder_ = QFileInfo(path).absolutePath();
+        settings.WriteString("PasteFolder", QFileInfo(path).absolutePath().toStdString());
+        if (!filter.isEmpty()) settings.WriteString("PasteFilter", filter.toStdString());
         std::string why;
         if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
+    } else if (choice == PasteChoice::Window) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, QStringLiteral("echo window"),
+            QStringLiteral("Bytes sent that the board has not echoed yet, at most (1 to 255; 16 suits most boards):"),
+            QLineEdit::Normal, QString::number(t.pasteOptions.Window), &ok);
+        if (!ok) return;
+        const auto w = ParsePasteWindow(text.trimmed().toStdString());
+        if (!w) return term_->io.messages->Show("The echo window is a number of bytes from 1 to 255, not '" + text.toStdString() + "'.");
+        t.pasteOptions.Window = *w;
+        SavePasteOptions(*t.io.settings, t.pasteOptions);
+    } else if (choice == PasteChoice::Delay) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, QStringLiteral("fixed delay"),
+            QStringLiteral("Milliseconds after each character and after each line, as CHAR_MS,LINE_MS, in place of the "
+                           "board's echo; off for the echo again:"),
+            QLineEdit::Normal, QString::fromStdString(PasteDelayText(t.pasteOptions)), &ok);
+        if (!ok) return;
+        const auto o = ParsePasteDelay(text.trimmed().toStdString(), t.pasteOptions);
+        if (!o) return term_->io.messages->Show("The fixed delay is CHAR_MS,LINE_MS (0 to 60000 each) or off, not '" + text.toStdString() + "'.");
+        t.pasteOptions = *o;
+        SavePasteOptions(*t.io.settings, t.pasteOptions);
     } else {
         CancelPaste(t);
         CancelMacro(t);

@@ -272,7 +272,6 @@ private:
     bool closed_ = false;
     bool statusDue_ = false;  // a Timer1 tick's status waits for the layers' next paint
     QString logFolder_;
-    QString pasteFolder_;
     QString listingPath_;  // the last file a listing was saved to, offered again
 };
 

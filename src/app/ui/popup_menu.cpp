@@ -57,6 +57,9 @@ void PopupMenu::Build() {
     Item3A = m.addMenu(QStringLiteral("paste"));
     Item3A1 = entry(*Item3A, "from clipboard", [&h] { h.Item3Click(PasteChoice::Clipboard); });
     Item3A2 = entry(*Item3A, "from text file", [&h] { h.Item3Click(PasteChoice::File); });
+    Item3A->addSeparator();
+    Item3A3 = entry(*Item3A, "echo window...", [&h] { h.Item3Click(PasteChoice::Window); });
+    Item3A4 = entry(*Item3A, "fixed delay...", [&h] { h.Item3Click(PasteChoice::Delay); });
     Item3B = entry(m, "CANCEL paste", [&h] { h.Item3Click(PasteChoice::Cancel); });
     Item14 = m.addAction(QStringLiteral("key macros\u2026"));
     QObject::connect(Item14, &QAction::triggered, Item14, [&h] { h.Item14Click(); });

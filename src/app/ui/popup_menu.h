@@ -15,7 +15,7 @@
 namespace vex {
 
 // Item3's entries: "from clipboard", "from text file", "CANCEL paste".
-enum class PasteChoice { Clipboard, File, Cancel };
+enum class PasteChoice { Clipboard, File, Cancel, Window, Delay };
 // Item13's entries: "DTR", "RTS", "reset board (DTR pulse)".
 enum class LineEntry { Dtr, Rts, ResetPulse };
 // The file transfer entries: through lrzsz each way, and the raw send.
@@ -59,7 +59,7 @@ public:
 
     QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;
     QMenu* Item3A = nullptr;  // "paste"
-    QAction *Item3A1 = nullptr, *Item3A2 = nullptr, *Item3B = nullptr;
+    QAction *Item3A1 = nullptr, *Item3A2 = nullptr, *Item3A3 = nullptr, *Item3A4 = nullptr, *Item3B = nullptr;
     QAction *Item4A = nullptr, *Item4B = nullptr, *Item4C = nullptr, *Item4D = nullptr;
     QAction* Item5[7] = {};
     QAction* Item6[3] = {};

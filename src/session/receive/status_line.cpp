@@ -83,6 +83,7 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     L[6].Caption = text;
     L[6].Colour = PasteCharMode(t, now) ? LabelColour::Aqua : LabelColour::Lime;
     L[6].Visible = t.paste.PastePos != 0;
+    v.PasteNote = PasteProgressText(t, now);
     // While the board's listing is saved: the lines it has printed so far.
     if (t.listing.Phase != ListingPhase::Idle) {
         std::snprintf(text, sizeof text, "L %.6u", std::min(t.listing.LineEnds, 999999u));

@@ -58,6 +58,8 @@ struct StatusView {
     // Label5's ("online") tooltip: the modem lines, and a board that holds
     // us with its flow control; empty offline.
     std::string OnlineTip;
+    // The paste's progress, or the last one's summary, for the caption.
+    std::string PasteNote;
 };
 
 // The status part of the tick, in its order: the blink, the caption and

@@ -7,11 +7,14 @@
 # of its last line, and that time against the fastest lossless one the
 # board allows.
 #
-#   paste_board_e2e.sh VEXLUME PEER BOARD [LINES] [--stall] [--summary TEXT] [-- VEXLUME-OPTIONS...]
+#   paste_board_e2e.sh VEXLUME PEER BOARD [LINES] [--stall] [--summary TEXT] [--via rfc2217|tcp] [-- VEXLUME-OPTIONS...]
 #
 # The program's summary of the paste (standard error, with --log) is printed
 # too; --summary: it must hold TEXT, and the board may store what it was
 # given otherwise (a noisy line), so only the summary is checked.
+#
+# --via: the board is reached through a real ser2net on 127.0.0.1 (its
+# connector the board's pty), as a board on another machine.
 #
 # --stall: once a few lines are in, the board stops the line towards it
 # (as a flow control line would) and itself (SIGSTOP) for longer than the
@@ -22,11 +25,12 @@ set -euo pipefail
 vexlume=$1 peer=$2 form=$3
 shift 3
 case $form in plain) lines=3 ;; quiet) lines=12 ;; *) lines=40 ;; esac
-stall= summary=
+stall= summary= via=
 while [ $# -gt 0 ]; do
     case $1 in
     --stall) stall=1 lines=24 ;;
     --summary) summary=$2; shift ;;
+    --via) via=$2; shift ;;
     --) shift; break ;;
     *) lines=$1 ;;
     esac
@@ -35,6 +39,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-board.XXXXXX")
 app= board=
 cleanup() {
+    [ -s "$work/ser2net.pid" ] && kill "$(cat "$work/ser2net.pid")" 2>/dev/null || true
     [ -n "$board" ] && { kill -CONT "$board" 2>/dev/null; kill "$board" 2>/dev/null; } || true
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     wait 2>/dev/null || true
@@ -50,6 +55,20 @@ tr -d '\r' <"$work/prog.bas" | sed '$d' >"$work/expected"
 board=$!
 for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")
+if [ -n "$via" ]; then
+    command -v ser2net >/dev/null || { echo "skipped: ser2net not installed"; exit 77; }
+    netport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    accepter=tcp
+    [ "$via" = rfc2217 ] && accepter="telnet(rfc2217),tcp"
+    printf 'connection: &board\n  accepter: %s,127.0.0.1,%s\n  connector: serialdev,%s,115200n81,local\n' \
+        "$accepter" "$netport" "$port" >"$work/ser2net.yaml"
+    ser2net -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >"$work/ser2net.log" 2>&1 &
+    for _ in $(seq 1 250); do
+        python3 -c "import socket; socket.create_connection(('127.0.0.1',$netport),1).close()" 2>/dev/null && break
+        sleep 0.04
+    done
+    port="$via://127.0.0.1:$netport:115200"
+fi
 
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
 "$vexlume" --paste "$work/prog.bas" --log "$work/screen.log" ${stall:+--reconnect=60} "$@" "$port" >"$work/vexlume.log" 2>&1 &

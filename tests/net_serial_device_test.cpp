@@ -344,6 +344,34 @@ const ServerRow kServers[] = {
 INSTANTIATE_TEST_SUITE_P(Threaded, ThreadedNetDevice, ::testing::ValuesIn(kServers),
                          [](const auto& row) { return test::ParamName(row.param.name); });
 
+// A DTR/RTS request the server leaves unanswered is a state of its own,
+// never a failure; one it answers clears it.
+TEST(NetDevice, UnansweredDtrRtsIsToldAsNotReported) {
+    for (bool answers : {false, true}) {
+        Listener server;
+        NetSerialDevice dev;
+        dev.SetAnswerWait(0);
+        const int h = dev.Open(server.Address("rfc2217://"));
+        ASSERT_NE(h, SerialDevice::kInvalidHandle);
+        const int peer = server.Accept();
+        if (answers) {
+            std::string answer;
+            TelnetCodec::ComPortRequest(kSetControl + kServerOffset, 8, answer);
+            SendAll(peer, answer);
+            pollfd p{h, POLLIN, 0};
+            ::poll(&p, 1, 1000);
+            dev.QueuedBytes(h);  // takes the answer in
+        }
+        EXPECT_TRUE(dev.SetControlLine(h, ControlLine::Dtr, true));
+        EXPECT_NE(ReceiveFor(peer, 500).find(B({kIac, kSb, kComPort, kSetControl, 8, kIac, kSe})), std::string::npos);
+        ModemLines lines;
+        dev.ModemStatus(h, lines);
+        EXPECT_EQ(lines.ControlUnreported, !answers) << (answers ? "answered" : "silent");
+        ::close(peer);
+        dev.Close(h);
+    }
+}
+
 TEST(ThreadedPortOpening, ASlowConnectRunsOffTheCallersThread) {
     Listener deaf(0);
     const int filler = FillBacklog(deaf);

@@ -54,6 +54,9 @@ struct ModemLines {
     bool Dsr = false;
     bool Dcd = false;
     bool Ri = false;
+    // A network server left our DTR/RTS request unanswered: what it did
+    // with the lines is not known (ser2net on a pseudo-terminal).
+    bool ControlUnreported = false;
     friend bool operator==(const ModemLines&, const ModemLines&) = default;
 };
 

@@ -192,6 +192,9 @@ struct NetSerialDevice::Connection {
     bool modemKnown = false;
     bool suspended = false;  // the server asked us to stop sending
     bool heard = false;      // the server has sent something
+    // Our last DTR/RTS request, and whether the server ever answered one.
+    std::optional<Clock::time_point> controlAsked;
+    bool controlAnswered = false;
     std::vector<ComPortAnswer> answers;
 
     size_t Waiting() const { return rx.size() - rxPos; }
@@ -241,6 +244,9 @@ struct NetSerialDevice::Connection {
                 case telnet::kFlowSuspend: suspended = true; break;
                 case telnet::kFlowResume: suspended = false; break;
                 case telnet::kNotifyLineState: break;
+                case telnet::kSetControl:
+                    if (a.length > 0 && a.value[0] >= 7 && a.value[0] <= 12) controlAnswered = true;
+                    [[fallthrough]];
                 default:
                     if (answers.size() < 64) answers.push_back(a);
                     break;
@@ -434,7 +440,7 @@ bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
         return true;
     }
     TelnetCodec& codec = *c->telnet;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
     c->WaitFor(deadline, [&] { return codec.ComPortAgreed() || codec.ComPortRefused(); });
     if (c->end != Connection::End::Open) return c->FailEnded();
     if (!codec.ComPortAgreed())
@@ -467,7 +473,7 @@ bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
             if (a.command == command) return &a;
         return nullptr;
     };
-    c->WaitFor(Clock::now() + std::chrono::milliseconds(kAnswerWaitMs), [&] {
+    c->WaitFor(Clock::now() + std::chrono::milliseconds(answerWaitMs_), [&] {
         return std::all_of(asks.begin(), asks.end(), [&](const Ask& a) { return answerTo(a.command) != nullptr; });
     });
     if (c->end != Connection::End::Open) return c->FailEnded();
@@ -582,6 +588,8 @@ bool NetSerialDevice::SetControlLine(Handle fd, ControlLine line, bool raised) {
     const uint8_t code = line == ControlLine::Dtr ? (raised ? 8 : 9) : (raised ? 11 : 12);
     TelnetCodec::ComPortRequest(telnet::kSetControl, code, c->tx);
     c->Flush();
+    // Sent is all we can say: a server may never answer (ModemStatus tells).
+    if (!c->controlAnswered) c->controlAsked = Clock::now();
     return true;
 }
 
@@ -591,8 +599,12 @@ bool NetSerialDevice::ModemStatus(Handle fd, ModemLines& lines) {
     std::lock_guard<std::mutex> guard(c->mutex);
     // Called every status tick: a tail the socket did not take goes now.
     c->Flush();
+    lines.ControlUnreported = !c->controlAnswered && c->controlAsked &&
+                              Clock::now() - *c->controlAsked >= std::chrono::milliseconds(answerWaitMs_);
     if (!c->modemKnown) return Fail(EOPNOTSUPP, "the server does not report the modem lines");
+    const bool unreported = lines.ControlUnreported;
     lines = c->modem;
+    lines.ControlUnreported = unreported;
     return true;
 }
 

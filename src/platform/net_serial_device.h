@@ -8,8 +8,11 @@
 //                   control sent, and the server's answers checked (a value
 //                   it answers differently is refused; one it leaves
 //                   unanswered within kAnswerWaitMs is taken as not reported)
-//   SetControlLine  RFC 2217's DTR and RTS; SetBreak its break
-//   ModemStatus     the modem lines the server last notified
+//   SetControlLine  RFC 2217's DTR and RTS, sent without waiting; SetBreak
+//                   its break
+//   ModemStatus     the modem lines the server last notified, and whether it
+//                   left a DTR/RTS request unanswered for kAnswerWaitMs (the
+//                   state then shown: "the server does not report DTR/RTS")
 //   QueuedBytes     received bytes decoded into a buffer of the connection's
 //   Read, Write     that buffer; the board's bytes escaped, never waiting
 // Nothing listens: the program is only a client. No lock file: the server
@@ -51,6 +54,8 @@ public:
 
     // The bound on the next opens' lookup and connect.
     void SetConnectBound(uint32_t ms) { boundMs_ = ms; }
+    // How long the server's answers are waited for (kAnswerWaitMs).
+    void SetAnswerWait(uint32_t ms) { answerWaitMs_ = ms; }
     // Whether fd is one of this device's connections.
     bool Owns(Handle fd);
 
@@ -87,6 +92,7 @@ private:
     std::shared_ptr<Connection> Find(Handle fd);
 
     uint32_t boundMs_;
+    uint32_t answerWaitMs_ = kAnswerWaitMs;
     std::mutex openMutex_;
     std::map<Handle, std::shared_ptr<Connection>> open_;
 };

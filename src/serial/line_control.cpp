@@ -81,13 +81,15 @@ void ReadModemLines(Terminal& t) {
     } catch (...) {
         now.Known = false;
     }
-    m = now.Known ? now : ModemLines{};
+    if (!now.Known) now = ModemLines{.ControlUnreported = now.ControlUnreported};
+    m = now;
 }
 
 std::string ModemLinesText(const ModemLines& m) {
-    if (!m.Known) return "modem lines n/a";
+    const std::string note = m.ControlUnreported ? "  (the server does not report DTR/RTS)" : "";
+    if (!m.Known) return "modem lines n/a" + note;
     auto one = [](const char* name, bool on) { return std::string(name) + (on ? " on" : " off"); };
-    return one("CTS", m.Cts) + "  " + one("DSR", m.Dsr) + "  " + one("DCD", m.Dcd) + "  " + one("RI", m.Ri);
+    return one("CTS", m.Cts) + "  " + one("DSR", m.Dsr) + "  " + one("DCD", m.Dcd) + "  " + one("RI", m.Ri) + note;
 }
 
 std::string ApplyLineChoices(Terminal& t, DtrChoice dtr, RtsChoice rts) {

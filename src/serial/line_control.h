@@ -35,7 +35,9 @@ void DtrPulseStep(Terminal& t);
 // Known while offline or where the port has none.
 void ReadModemLines(Terminal& t);
 
-// "CTS on  DSR off  DCD on  RI off", or "modem lines n/a" when not Known.
+// "CTS on  DSR off  DCD on  RI off", or "modem lines n/a" when not Known;
+// "  (the server does not report DTR/RTS)" after either where a network
+// server left a DTR/RTS request unanswered.
 std::string ModemLinesText(const ModemLines& lines);
 
 // "--dtr"/"--rts" values and the connection text's flow words.

@@ -78,14 +78,22 @@ start_vexlume() {  # NAME ARGS...: runs the program with $work/NAME.log and $wor
     eval "app_$name=$!"
 }
 
-# The board: writes its bytes, answers nothing, and keeps what came back.
+# The board: writes its bytes (for at most 5 s: a line nobody reads fills
+# up, and a probe must not wait for it), answers nothing.
 board_send() {  # NAME BYTES-PYTHON-EXPRESSION
     python3 - "$work/$1-board" "$2" <<'PY'
-import os, sys, termios, tty
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+import os, select, sys, time, tty
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
 tty.setraw(fd)
-os.write(fd, eval(sys.argv[2]))
+data, end = eval(sys.argv[2]), time.time() + 5
+while data and time.time() < end:
+    if select.select([], [fd], [], 0.1)[1]:
+        try:
+            data = data[os.write(fd, data):]
+        except BlockingIOError:
+            pass
 os.close(fd)
+sys.exit(1 if data else 0)
 PY
 }
 # The board asks and waits (up to 10 s) for an answer matching a pattern.
@@ -119,7 +127,7 @@ until_true line_set || fail "ser2net's pty was not set to 9600 8N2 rtscts: $(stt
 echo "rfc2217: the pty behind ser2net reads 9600 baud, cs8, cstopb, crtscts"
 
 # 2. Every byte value, the same log through the server as through a pty.
-online() { board_send "$1" 'b"probe\r\n"'; logged "$1" "^probe"; }
+online() { board_send "$1" 'b"probe\r\n"'; sleep 0.2; logged "$1" "^probe"; }
 for name in rfc tcp local; do
     until_true online "$name" || fail "$name never got online"
     board_send "$name" 'b"\r\nSTART\r\n" + bytes(range(256)) + b"\x18\r\n\x1b[0m\r\nEND\r\n"'
@@ -162,7 +170,7 @@ kill -0 "$app_back" || fail "the program ended when the server went"
 start_ser2net
 started=$(date +%s%N)
 n=0
-arrived() { n=$((n + 1)); board_send rfc "b\"after $n\\r\\n\""; logged back "^after"; }
+arrived() { n=$((n + 1)); board_send rfc "b\"after $n\\r\\n\""; sleep 0.1; logged back "^after"; }
 until_true arrived || fail "not reconnected after ser2net came back"
 echo "reconnected and a line through in $(( ($(date +%s%N) - started) / 1000000 )) ms after ser2net's restart"
 

@@ -101,6 +101,15 @@ def run_rfc2217(binary, datafile, result, work):
     board.wait(600)
     proc.terminate(); proc.wait(5)
     ser2net.terminate(); ser2net.wait(5)
+    # ser2net leaves its lock files behind; the lock directory is shared.
+    for d in ("/run/lock", "/var/lock"):
+        for name in os.listdir(d) if os.path.isdir(d) else []:
+            path = os.path.join(d, name)
+            try:
+                if name.startswith("LCK..") and open(path).read().strip() == str(ser2net.pid):
+                    os.unlink(path)
+            except OSError:
+                pass
     os.close(master); os.close(slave)
     return read_result(result)
 

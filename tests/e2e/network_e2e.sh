@@ -20,11 +20,23 @@ for tool in ser2net socat python3 stty; do
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-net.XXXXXX")
 pids=()
+servers=()  # every ser2net started, by pid
 cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    local p f
     [ -s "$work/ser2net.pid" ] && kill "$(cat "$work/ser2net.pid")" 2>/dev/null
-    wait 2>/dev/null
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    for _ in $(seq 40); do
+        local left=0
+        for p in "${pids[@]}"; do [ -e "/proc/$p" ] && [ "$(cut -d' ' -f3 "/proc/$p/stat" 2>/dev/null)" != Z ] && left=1; done
+        [ "$left" = 0 ] && break
+        sleep 0.05
+    done
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+    # ser2net leaves its UUCP lock files behind when it is ended; the lock
+    # directory is shared, so ours go with the run.
+    for p in "${servers[@]}"; do
+        for f in $(grep -lsx " *$p" /run/lock/LCK..* /var/lock/LCK..* 2>/dev/null); do rm -f "$f"; done
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,6 +58,10 @@ start_line() {
     socat pty,raw,echo=0,link="$work/$1-dev" pty,raw,echo=0,link="$work/$1-board" 2>>"$work/socat.log" &
     pids+=($!)
     until_true test -e "$work/$1-board" || fail "socat did not start"
+    # Held open by this shell for the run: the board's helpers open and
+    # close it, and a pty whose last opener closes hangs up socat's side.
+    local fd
+    exec {fd}<>"$work/$1-board"
 }
 start_line rfc
 start_line tcp
@@ -64,6 +80,7 @@ start_ser2net() {
     rm -f "$work/ser2net.pid"
     ser2net -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >>"$work/ser2net.log" 2>&1 &
     until_true test -s "$work/ser2net.pid" || fail "ser2net did not start"
+    servers+=("$(cat "$work/ser2net.pid")")
     # Listening once it answers a connect.
     until_true python3 -c "import socket; socket.create_connection(('127.0.0.1',$rfcport),1).close()" 2>/dev/null ||
         fail "ser2net does not listen"
@@ -81,7 +98,7 @@ start_vexlume() {  # NAME ARGS...: runs the program with $work/NAME.log and $wor
 # The board: writes its bytes (for at most 5 s: a line nobody reads fills
 # up, and a probe must not wait for it), answers nothing.
 board_send() {  # NAME BYTES-PYTHON-EXPRESSION
-    python3 - "$work/$1-board" "$2" <<'PY'
+    timeout 15 python3 - "$work/$1-board" "$2" <<'PY'
 import os, select, sys, time, tty
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
 tty.setraw(fd)
@@ -98,9 +115,9 @@ PY
 }
 # The board asks and waits (up to 10 s) for an answer matching a pattern.
 board_ask() {  # NAME QUERY-PYTHON-EXPRESSION PATTERN
-    python3 - "$work/$1-board" "$2" "$3" <<'PY'
+    timeout 20 python3 - "$work/$1-board" "$2" "$3" <<'PY'
 import os, re, select, sys, time, tty
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
 tty.setraw(fd)
 while select.select([fd], [], [], 0.2)[0]:
     os.read(fd, 4096)  # what came before the question
@@ -115,18 +132,20 @@ PY
 logged() { grep -aq "$2" "$work/$1.log" 2>/dev/null; }
 
 # 1. The line's settings reach ser2net's pty.
+echo "-- 1 at $SECONDS s"
 start_vexlume rfc "rfc2217://127.0.0.1:$rfcport:9600,8N2,rtscts"
 start_vexlume tcp "tcp://127.0.0.1:$tcpport:9600"
 start_vexlume local "$work/local-dev:9600"
 line_set() {
     local s
-    s=$(stty -F "$work/rfc-dev" -a 2>/dev/null) || return 1
+    s=$(timeout 5 stty -F "$work/rfc-dev" -a 2>/dev/null) || return 1
     [[ $s == *"speed 9600 baud"* && $s == *" cstopb"* && $s == *" crtscts"* && $s == *" cs8"* ]]
 }
 until_true line_set || fail "ser2net's pty was not set to 9600 8N2 rtscts: $(stty -F "$work/rfc-dev" -a | head -2)"
 echo "rfc2217: the pty behind ser2net reads 9600 baud, cs8, cstopb, crtscts"
 
 # 2. Every byte value, the same log through the server as through a pty.
+echo "-- 2 at $SECONDS s"
 online() { board_send "$1" 'b"probe\r\n"'; sleep 0.2; logged "$1" "^probe"; }
 for name in rfc tcp local; do
     until_true online "$name" || fail "$name never got online"
@@ -145,20 +164,24 @@ grep -aq $'\xff' "$work/rfc.log" || fail "0xFF never reached the log"
 echo "256 byte values: tcp:// and rfc2217:// log the same $(stat -c %s "$work/local.stream") bytes as a local pty"
 
 # 3. Replies go back through the server.
+echo "-- 3 at $SECONDS s"
 board_ask rfc 'b"\x05"' $'\x06' || fail "ENQ was not answered with ACK through rfc2217://"
 board_ask rfc 'b"\x1b[6n"' $'\x1b\\[[0-9]+;[0-9]+R' || fail "no cursor report through rfc2217://"
 board_ask tcp 'b"\x05"' $'\x06' || fail "ENQ was not answered with ACK through tcp://"
 echo "ENQ -> ACK and the cursor report through the server"
 
 # 4. A second client is told the server's own words.
+echo "-- 4 at $SECONDS s"
 start_vexlume second "rfc2217://127.0.0.1:$rfcport"
 until_true grep -q "in use" "$work/second.out" || fail "a second client was not told the port is in use"
 grep -q "Port already in use" "$work/second.out" || fail "the server's own text is missing: $(cat "$work/second.out")"
 echo "second client: $(grep -m1 "in use" "$work/second.out")"
 
 # 5. ser2net killed and started again: the line comes back by itself.
+echo "-- 5 at $SECONDS s"
 kill "$app_rfc" "$app_tcp"
-wait "$app_rfc" "$app_tcp" 2>/dev/null
+gone() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ] || [ ! -e "/proc/$1" ]; }
+until_true gone "$app_rfc" || fail "the first program did not end on SIGTERM"
 start_vexlume back --reconnect=60 "rfc2217://127.0.0.1:$rfcport:9600"
 sleep 0.5
 board_send rfc 'b"before\r\n"'
@@ -175,6 +198,7 @@ until_true arrived || fail "not reconnected after ser2net came back"
 echo "reconnected and a line through in $(( ($(date +%s%N) - started) / 1000000 )) ms after ser2net's restart"
 
 # 6. A listener that never accepts: the message within the bound.
+echo "-- 6 at $SECONDS s"
 python3 - "$work/deaf.port" <<'PY' &
 import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(0)
@@ -190,11 +214,13 @@ until_true grep -q "did not answer" "$work/deaf.out" || fail "no message for a l
 echo "a deaf listener: told in $(( ($(date +%s%N) - started) / 1000000 )) ms with --connect-timeout=1: $(grep -m1 "did not answer" "$work/deaf.out")"
 
 # 7. A UNIX socket with a board behind it.
+echo "-- 7 at $SECONDS s"
 socat UNIX-LISTEN:"$work/board.sock" pty,raw,echo=0,link="$work/unix-board" 2>>"$work/socat.log" &
 pids+=($!)
 until_true test -S "$work/board.sock" || fail "socat's UNIX socket did not appear"
 start_vexlume unix "unix:$work/board.sock"
 until_true test -e "$work/unix-board" || fail "the UNIX socket's client never came"
+exec {unixboard}<>"$work/unix-board"
 board_send unix 'b"through the socket\r\n"'
 until_true logged unix "through the socket" || fail "nothing came through unix:"
 board_ask unix 'b"\x05"' $'\x06' || fail "ENQ was not answered through unix:"

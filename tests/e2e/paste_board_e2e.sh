@@ -39,7 +39,14 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-board.XXXXXX")
 app= board=
 cleanup() {
-    [ -s "$work/ser2net.pid" ] && kill "$(cat "$work/ser2net.pid")" 2>/dev/null || true
+    if [ -s "$work/ser2net.pid" ]; then
+        local server f
+        server=$(cat "$work/ser2net.pid")
+        kill "$server" 2>/dev/null || true
+        sleep 0.2
+        # ser2net leaves its lock files behind; the lock directory is shared.
+        for f in $(grep -lsx " *$server" /run/lock/LCK..* /var/lock/LCK..* 2>/dev/null); do rm -f "$f"; done
+    fi
     [ -n "$board" ] && { kill -CONT "$board" 2>/dev/null; kill "$board" 2>/dev/null; } || true
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     wait 2>/dev/null || true

@@ -1,8 +1,6 @@
 // The output log's state; the file itself is behind the log seam.
 #pragma once
 
-#include "base/local_time.h"
-
 namespace vex {
 
 struct LogState {
@@ -13,7 +11,6 @@ struct LogState {
     // the log holds exactly the bytes shown.
     bool LogTimestamps = false;
     bool AtLineStart = true;  // the next logged byte starts a line
-    LocalTimeText StampText;  // the stamps' text, its date worked out once a second
 };
 
 }  // namespace vex

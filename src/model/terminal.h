@@ -10,6 +10,7 @@
 
 #include "base/short_string.h"
 #include "base/terminal_types.h"
+#include "base/local_time.h"
 #include "model/cell_metrics.h"
 #include "model/display_state.h"
 #include "model/filter_state.h"
@@ -91,6 +92,9 @@ public:
     LineDiscipline discipline;
     // The paste's window and fixed delays as the user set them, kept through a reset.
     PasteOptions pasteOptions;
+    // The log's line stamps as text, the date worked out once a second; out
+    // of LogState, whose flags every shown byte reads.
+    LocalTimeText logStampText;
 
 private:
     template <typename Record>

@@ -57,7 +57,7 @@ namespace {
 // The stamp before a line's first byte: its local time and a blank, left to
 // the flush that writes the byte.
 bool WriteStamp(Terminal& t) {
-    const std::string_view stamp = t.log.StampText.Format(t.io.clock->NowMs());
+    const std::string_view stamp = t.logStampText.Format(t.io.clock->NowMs());
     for (char c : stamp)
         if (!t.io.log->Write(static_cast<uint8_t>(c))) return false;
     return t.io.log->Write(' ');

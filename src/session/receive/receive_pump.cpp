@@ -99,7 +99,7 @@ inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
 
 // One byte on its way to the screen: straight there when both interpreters
 // would hand it on unchanged, else through them.
-inline void Interpret(Terminal& t, uint8_t b, AckBatch& acks) {
+[[gnu::always_inline]] inline void Interpret(Terminal& t, uint8_t b, AckBatch& acks) {
     // The same question is asked apart for the printables only so that the
     // compiler, knowing the byte's range there, can drop the tests for
     // control bytes.

@@ -177,17 +177,19 @@ TEST(ListingSave, EndsAfterThePromptsQuietAndWritesCrLfWhenAsked) {
     EXPECT_EQ(FilesIn(dir.Root()), 1u);  // no temporary file left
 }
 
-// A board whose last word ends its line gets the longer quiet, then ends too.
+// A board whose prompt ends its line ("Ok", as the screen showed it
+// before the command) gets the longer quiet, and the prompt is left out.
 TEST(ListingSave, PromptOnALineOfItsOwnEndsAfterTheLongerQuiet) {
     SaveRig r;
-    r.board = Answers("LIST", "LIST\r\n10 A\r\nOk\r\n");
+    r.tt.Feed("Ok\r\n");
+    r.board = Answers("LIST", "LIST\r\n10 A\r\n20 Ok\r\nOk\r\n");
     TempTree dir;
     r.save.Start({.path = dir.Path("l.txt"), .command = "LIST"});
     r.RunFor(kListingStartQuietMs + kListingPromptQuietMs + 100);
     EXPECT_TRUE(r.save.Busy());
     r.RunSave();
     ASSERT_TRUE(r.outcome.saved) << r.outcome.message;
-    EXPECT_EQ(ReadAll(dir.Path("l.txt")), "10 A\nOk\n");
+    EXPECT_EQ(ReadAll(dir.Path("l.txt")), "10 A\n20 Ok\n");
 }
 
 // The file is made ready before the board is asked: each refusal sends

@@ -82,6 +82,13 @@ TEST(Listing, CrLfLineEndsAndCount) {
     EXPECT_EQ(l.lines, 2u);
 }
 
+// A prompt on a line of its own goes only when it is the last line and the
+// board left no line open after it.
+TEST(Listing, APromptLineGoesOnlyAtTheEnd) {
+    EXPECT_EQ(CleanListing("LIST\r\nOk\r\n10 A\r\nOk\r\n\r\n", "LIST", ListingLineEnd::Lf, "Ok").text, "Ok\n10 A\n");
+    EXPECT_EQ(CleanListing("LIST\r\n10 A\r\nOk\r\n> ", "LIST", ListingLineEnd::Lf, "Ok").text, "10 A\nOk\n");
+}
+
 TEST(Listing, ThePromptIsTheLineNotEnded) {
     ListingCleaner c;
     c.Feed("LIST\r\n10 A\r\n" + kColourPrompt);

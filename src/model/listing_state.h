@@ -21,6 +21,10 @@ struct ListingState {
     uint32_t SentTick = 0;     // when the command went
     uint32_t LastByteTick = 0; // when the board last printed
     bool TooLarge = false;     // Received reached its bound: the capture fails
+    // The board's prompt when it stands on a line of its own ("Ok"), read
+    // off the screen as the command went: the same line after the listing
+    // is the prompt again, not the program.
+    std::string PromptLine;
 };
 
 }  // namespace vex

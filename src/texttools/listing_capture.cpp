@@ -12,8 +12,26 @@ namespace {
 
 void Clear(ListingState& l, bool keepReceived) {
     std::string received = keepReceived ? std::move(l.Received) : std::string();
+    std::string prompt = keepReceived ? std::move(l.PromptLine) : std::string();
     l = ListingState{};
     l.Received = std::move(received);
+    l.PromptLine = std::move(prompt);
+}
+
+std::string ScreenRowText(const Terminal& t, int row, int cols) {
+    std::string s(reinterpret_cast<const char*>(t.screen.ScreenText.Row(row)), static_cast<size_t>(cols));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// With the cursor at the start of a row, the board's prompt ended its
+// line: it is the row above. A prompt beside the cursor ("> ") the
+// cleaner finds by itself, as the line the board leaves open.
+std::string PromptLineOnScreen(const Terminal& t) {
+    const int row = std::clamp(t.screen.CurRow, 1, kScreenRows);
+    const int col = std::clamp(t.screen.CurCol, 1, kScreenCols + 1);
+    if (!ScreenRowText(t, row, col - 1).empty() || row == 1) return {};
+    return ScreenRowText(t, row - 1, kScreenCols);
 }
 
 ListingEnd End(Terminal& t, ListingEnd end) {
@@ -43,6 +61,7 @@ ListingEnd Wait(Terminal& t) {
     s.Push('\r');
     if (!WritePort(t, s)) return ListingEnd::Running;  // busy or full: tried again next tick
     l.Phase = ListingPhase::Capturing;
+    l.PromptLine = PromptLineOnScreen(t);
     l.SentTick = l.LastByteTick = t.Now();
     l.Received.clear();
     l.LineEnds = 0;

@@ -58,7 +58,7 @@ ListingOutcome ListingSave::Tick() {
     }
     std::string received;
     received.swap(t_.listing.Received);
-    const ListingText listing = CleanListing(received, request_.command, request_.lineEnd);
+    const ListingText listing = CleanListing(received, request_.command, request_.lineEnd, t_.listing.PromptLine);
     out.fault = file_.Commit(listing.text);
     if (out.fault != ListingFileFault::None) {
         out.message = FileFaultText(out.fault, file_, request_.path);

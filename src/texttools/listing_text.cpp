@@ -185,13 +185,18 @@ void ListingCleaner::Put(uint8_t b) {
     ++col_;
 }
 
-ListingText MakeListing(const ListingCleaner& cleaner, std::string_view command, ListingLineEnd end) {
+ListingText MakeListing(const ListingCleaner& cleaner, std::string_view command, ListingLineEnd end,
+                        std::string_view promptLine) {
     const std::vector<std::string>& lines = cleaner.Lines();
     size_t from = 0, to = lines.size();
     while (from < to && lines[from].empty()) ++from;
     if (from < to && IsEcho(lines[from], command)) ++from;
     while (from < to && lines[from].empty()) ++from;
     while (to > from && lines[to - 1].empty()) --to;
+    if (!promptLine.empty() && cleaner.Partial().empty() && to > from && lines[to - 1] == promptLine) {
+        --to;
+        while (to > from && lines[to - 1].empty()) --to;
+    }
     ListingText out;
     const std::string_view lineEnd = end == ListingLineEnd::CrLf ? "\r\n" : "\n";
     for (size_t i = from; i < to; ++i) {
@@ -202,10 +207,11 @@ ListingText MakeListing(const ListingCleaner& cleaner, std::string_view command,
     return out;
 }
 
-ListingText CleanListing(std::string_view received, std::string_view command, ListingLineEnd end) {
+ListingText CleanListing(std::string_view received, std::string_view command, ListingLineEnd end,
+                         std::string_view promptLine) {
     ListingCleaner cleaner;
     cleaner.Feed(received);
-    return MakeListing(cleaner, command, end);
+    return MakeListing(cleaner, command, end, promptLine);
 }
 
 }  // namespace vex

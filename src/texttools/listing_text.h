@@ -55,10 +55,13 @@ struct ListingText {
 // The listing out of everything the board printed after command went: the
 // first line when it is the command's echo (it ends with the command, in
 // any case, behind whatever prompt), blank lines at either end, and the
-// line not ended (the prompt the board printed last) go.
-ListingText CleanListing(std::string_view received, std::string_view command, ListingLineEnd end = ListingLineEnd::Lf);
+// line not ended (the prompt the board printed last) go; so does a last
+// line that is promptLine, a prompt that ends its line ("Ok").
+ListingText CleanListing(std::string_view received, std::string_view command, ListingLineEnd end = ListingLineEnd::Lf,
+                         std::string_view promptLine = {});
 
 // The same for lines a ListingCleaner has already made.
-ListingText MakeListing(const ListingCleaner& cleaner, std::string_view command, ListingLineEnd end);
+ListingText MakeListing(const ListingCleaner& cleaner, std::string_view command, ListingLineEnd end,
+                        std::string_view promptLine = {});
 
 }  // namespace vex

@@ -42,6 +42,29 @@ TEST(ReceiveSchedule, SlicesGoOnUntilTheLineIsDryAndLoseNothing) {
     EXPECT_EQ(tt.device.sent, std::string(static_cast<size_t>(enqs), '\x06'));
 }
 
+// The clock may not move at all within a slice (it is coarse): the slice
+// still ends after about kPumpSliceBytes, so a key or a reply waits behind
+// a fraction of a millisecond of work, and the slices after it lose nothing.
+TEST(ReceiveSchedule, ASliceEndsByItsBytesWhenTheClockStandsStill) {
+    TestTerminal tt;
+    tt.GoOnline();
+    ReceiveSchedule schedule;
+    std::string flood;
+    while (flood.size() < 4 * kPumpSliceBytes) flood += std::string(999, 'y') + '\x05';
+    tt.device.inbox = flood;
+    const uint32_t start = tt.ticks.Now();
+    SliceOutcome out = schedule.Slice(tt.t);
+    EXPECT_EQ(tt.ticks.Now(), start);
+    EXPECT_FALSE(out.dry);
+    EXPECT_GE(out.taken, kPumpSliceBytes);
+    EXPECT_LE(out.taken, kPumpSliceBytes + 64);
+    int slices = 1;
+    for (; !out.dry && slices < 100; ++slices) out = schedule.Slice(tt.t);
+    EXPECT_GE(slices, 4);
+    EXPECT_TRUE(tt.device.inbox.empty());
+    EXPECT_EQ(tt.device.sent, std::string(flood.size() / 1000, '\x06'));
+}
+
 TEST(ReceiveSchedule, AFewBytesAfterAFewBytesAreATrickle) {
     // Two wake-ups one after the other; the second is batched when both took
     // only a few bytes. A wake-up that finds nothing (the slice before took

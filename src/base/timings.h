@@ -24,6 +24,10 @@ constexpr uint32_t kPumpBudgetMs = 30;
 // while bytes wait; between two slices the event loop serves paints, keys
 // and timers, which is the share the 30-of-45 ms budget leaves them.
 constexpr uint32_t kPumpSliceMs = 4;
+// And no more bytes than this: the clock is coarse (it may step 4 ms at a
+// time), and a key or a reply must not wait behind a slice for longer than
+// a fraction of a millisecond; a slice this size takes about 0.3 ms.
+constexpr uint32_t kPumpSliceBytes = 48 * 1024;
 // One frame of the screen: bytes after a frame's silence (an echo, a
 // prompt, a reply) are painted within it.
 constexpr uint32_t kFrameMs = 16;

@@ -344,11 +344,16 @@ void TForm1::TakeBytes() {
         paintTimer_.start(static_cast<int>(delay));
     if (!out.dry) {
         // Bytes wait: the next slice follows once the event loop has served
-        // what is due (a paint, a key, a timer).
+        // what is due (a paint, a key, a timer). Only the zero timer runs
+        // it, which the event loop serves after input: the port's notifier,
+        // ready all through a flood, would run a slice ahead of every key.
+        if (portNotifier_) portNotifier_->setEnabled(false);
         moreTimer_.start();
     } else if (out.trickle && portNotifier_ && !listenTimer_.isActive()) {
         portNotifier_->setEnabled(false);
         listenTimer_.start();
+    } else if (portNotifier_ && !listenTimer_.isActive()) {
+        portNotifier_->setEnabled(true);
     }
     WakePump();
 }

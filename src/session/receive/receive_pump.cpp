@@ -120,7 +120,7 @@ inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
 
 void Timer2Timer(Terminal& t) { Timer2Timer(t, kPumpBudgetMs); }
 
-void Timer2Timer(Terminal& t, uint32_t budgetMs) {
+void Timer2Timer(Terminal& t, uint32_t budgetMs, uint32_t maxBytes) {
     if (!t.link.CommErrorText.Empty()) {
         std::string detail;
         std::string text = t.link.CommErrorText.Take(&detail);
@@ -133,10 +133,14 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
     LogTickBatch logBatch(t);
     AckBatch acks(t);
     const uint32_t start = t.Now();
+    uint32_t taken = 0;
     for (;;) {
         // The clock is read once per run of bytes, not per byte: at the
         // pump's speed a run takes about a microsecond.
         if (t.Elapsed(start) >= budgetMs) return;
+        // Past its bytes a slice still refills an empty ring first, so an
+        // empty ring after it means the port had nothing more.
+        if (taken >= maxBytes && !t.rx.Empty()) return;
         // An empty ring is refilled from the port while the budget lasts, so
         // a fast line is not held to one ring per tick.
         if (t.rx.Empty()) {
@@ -144,6 +148,7 @@ void Timer2Timer(Terminal& t, uint32_t budgetMs) {
             PollPort(t);
             if (t.rx.Empty()) return;
         }
+        taken += kBytesPerClockRead;
         // A byte both interpreters would hand on unchanged, and no ENQ, goes
         // straight to the screen: no calls for the bulk of plain text.
         if (t.discipline.In.On()) [[unlikely]] {

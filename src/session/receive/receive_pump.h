@@ -14,7 +14,10 @@ class Terminal;
 
 
 void Timer2Timer(Terminal& t);
-// The same with a budget of its own, for a slice run between two ticks.
-void Timer2Timer(Terminal& t, uint32_t budgetMs);
+// The same with a budget of its own, for a slice run between two ticks:
+// at most budgetMs, and no more than about maxBytes from the ring (checked
+// every few dozen bytes), so a slice ends sooner than the coarse clock can
+// tell.
+void Timer2Timer(Terminal& t, uint32_t budgetMs, uint32_t maxBytes = UINT32_MAX);
 
 }  // namespace vex

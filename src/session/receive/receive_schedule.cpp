@@ -11,7 +11,7 @@ namespace vex {
 SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
     const uint32_t tailBefore = t.rx.TakePosition();
     const bool message = !t.link.CommErrorText.Empty();
-    Timer2Timer(t, kPumpSliceMs);
+    Timer2Timer(t, kPumpSliceMs, kPumpSliceBytes);
     SliceOutcome out;
     // The pump refills an empty ring from the port while online, so an
     // empty ring after the slice means the port had nothing more either.

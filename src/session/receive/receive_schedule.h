@@ -39,7 +39,7 @@ public:
     static constexpr uint32_t kNoPaint = UINT32_MAX;
 
     // One slice of the pump: a pending error message, else ring and port
-    // bytes for at most kPumpSliceMs.
+    // bytes for at most kPumpSliceMs or kPumpSliceBytes.
     SliceOutcome Slice(Terminal& t);
     // When the layers should be painted after a slice: 0 for at once.
     // Output after a pause (an echo, a prompt, a reply) is painted within

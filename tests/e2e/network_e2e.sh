@@ -48,7 +48,8 @@ fail() {
 }
 # Waits (bounded: 20 s, for a loaded machine and a sanitizer build).
 until_true() {
-    for _ in $(seq 1000); do "$@" && return 0; sleep 0.02; done
+    local end=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$end" ]; do "$@" && return 0; sleep 0.02; done
     return 1
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }

@@ -5,9 +5,11 @@ cursor report and times from the first byte written to the report's arrival.
 Inside a peer terminal (`TERM -e flood_board.py ...`) its terminal is its own
 tty; for vexlume it runs on the master side of the pty pair, with that fd as
 stdin and stdout. Writes "start end acks report" to RESULT, and a line to fd
---notify (if given) the moment the report came.
+--notify (if given) the moment the report came. With --fifo PATH it writes
+"start" there just before its first byte and "end" the moment the report
+came, so the caller reads the terminal's CPU exactly over that span.
 
-    flood_board.py DATA RESULT [--rate BYTES_PER_S] [--raw] [--notify FD] [--hold S]
+    flood_board.py DATA RESULT [--rate BYTES_PER_S] [--raw] [--notify FD] [--fifo PATH] [--hold S]
     flood_board.py --answer SIZE     the pty ceiling's reader: drains SIZE
                                      bytes and the request, then answers it
 """
@@ -43,6 +45,7 @@ def main():
     ap.add_argument("--rate", type=float)
     ap.add_argument("--raw", action="store_true", help="set the own tty raw (inside a peer)")
     ap.add_argument("--notify", type=int)
+    ap.add_argument("--fifo", help="a named pipe told the start and the end")
     ap.add_argument("--hold", type=float, default=0.0, help="seconds to stay after the report")
     ap.add_argument("--answer", type=int)
     a = ap.parse_args()
@@ -60,6 +63,9 @@ def main():
     def reported():
         return replies[replies.rfind(b"\x1b["):].endswith(b"R") and b"\x1b[" in replies
 
+    fifo = os.open(a.fifo, os.O_WRONLY) if a.fifo else None
+    if fifo is not None:
+        os.write(fifo, b"start\n")
     start = time.monotonic()
     sent = 0
     while sent < len(payload) or not reported():
@@ -79,6 +85,9 @@ def main():
             except (BlockingIOError, InterruptedError):
                 pass
     end = time.monotonic()
+    if fifo is not None:
+        os.write(fifo, b"end\n")
+        os.close(fifo)
     report = bytes(replies[replies.rfind(b"\x1b["):]).decode("latin-1")
     if a.notify is not None:
         os.write(a.notify, ("%.6f %s\n" % (end, report[2:])).encode())

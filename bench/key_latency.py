@@ -97,8 +97,11 @@ def press(s, flood, timeout=1.0):
     return far, (seen - t0) * 1000 if seen else None
 
 
-def summary(values):
+def summary(values, name="", what=""):
     v = sorted(x for x in values if x is not None)
+    if len(v) < len(values):
+        print("warning: %s: %s for %d of %d keys only; the rest were not seen within the timeout"
+              % (name, what, len(v), len(values)), file=sys.stderr, flush=True)
     if not v:
         return "n=0", float("nan")
     return "median %5.1f worst %5.1f (n=%d)" % (v[len(v) // 2], v[-1], len(v)), v[len(v) // 2]
@@ -130,10 +133,10 @@ def main():
                 time.sleep(0.25 if not a.flood else 0.1)  # the board clears the line
         base = {}
         for s in subjects:
-            far_text, far_med = summary(s.far)
+            far_text, far_med = summary(s.far, s.name, "key->far end")
             line = "%-8s key->far end %s" % (s.name, far_text)
             if not a.flood:
-                seen_text, seen_med = summary(s.visible)
+                seen_text, seen_med = summary(s.visible, s.name, "key->echo on screen")
                 line += " | key->echo on screen %s" % seen_text
                 base[s.name] = seen_med
             print(line, flush=True)

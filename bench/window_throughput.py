@@ -13,7 +13,11 @@ In the same run, for every workload:
   picture on screen (the text layer read back until it stops changing, the
   cursor cell left out);
 - each peer (urxvt, st, xterm; absent ones are skipped) with a fixed font and
-  80x24, and the ratios.
+  80x24: the same MB/s, CPU share and final picture, and the ratios.
+Every terminal's CPU is read from /proc/PID/stat the moment the board starts
+and the moment the report comes (the board tells a named pipe), not sampled;
+shares print in tenths of a per cent. A run where every terminal sits at the
+pty pair's ceiling says so: it then compares the pty, not the terminals.
 Runs are interleaved (ceiling, vexlume, peers, again) so load hits them alike;
 medians are printed.
 
@@ -102,18 +106,27 @@ def run_ceiling(datafile, size, rate):
     return end - start
 
 
-def wait_final_picture(disp, win, report, settle=0.4):
-    """Seconds from now until the text layer stops changing: the first read
-    equal to the one after settle seconds of no change."""
-    row, col = (int(v) for v in report.rstrip("R").split(";"))
-    w, h = 80 * CELL_W, 24 * CELL_H
+def window_size(win):
+    geo = subprocess.check_output(["xdotool", "getwindowgeometry", str(win)], text=True)
+    return tuple(int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
+
+
+def wait_final_picture(disp, win, report=None, settle=0.4):
+    """Seconds from now until the picture stops changing: the first read
+    equal to the one after settle seconds of no change. With a cursor
+    report, ours: the text layer, the blinking cursor's cell left out; else
+    a peer's whole window (their cursors do not blink)."""
+    if report:
+        row, col = (int(v) for v in report.rstrip("R").split(";"))
+        top, (w, h) = SCREEN_TOP, (80 * CELL_W, 24 * CELL_H)
+    else:
+        top, (w, h) = 0, window_size(win)
     t0 = time.monotonic()
     first_of_last, last = None, None
     while True:
-        pixels = bytearray(disp.grab(win, 0, SCREEN_TOP, w, h) or b"")
+        pixels = bytearray(disp.grab(win, 0, top, w, h) or b"")
         now = time.monotonic()
-        # The cursor block blinks: its cell is left out.
-        for y in range((row - 1) * CELL_H, row * CELL_H):
+        for y in range((row - 1) * CELL_H, row * CELL_H) if report else ():
             a = (y * w + (col - 1) * CELL_W) * 4
             pixels[a:a + CELL_W * 4] = bytes(CELL_W * 4)
         digest = hashlib.md5(pixels).digest()
@@ -121,6 +134,34 @@ def wait_final_picture(disp, win, report, settle=0.4):
             last, first_of_last = digest, now
         elif now - first_of_last >= settle:
             return first_of_last - t0
+
+
+class Span:
+    """The board's start and end as it tells them through a named pipe,
+    and the terminal's CPU read at each."""
+
+    def __init__(self, tmp, name):
+        self.path = os.path.join(tmp, name + ".fifo")
+        if os.path.exists(self.path):
+            os.unlink(self.path)
+        os.mkfifo(self.path)
+        # Read and write: the open does not wait for the board, and reads
+        # wait for its words rather than seeing an end of file.
+        self.fd = os.open(self.path, os.O_RDWR)
+        self.buf = b""
+
+    def wait(self, word, timeout=600):
+        deadline = time.monotonic() + timeout
+        while (word + "\n").encode() not in self.buf:
+            r, _, _ = select.select([self.fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not r:
+                raise RuntimeError("the board never said %r" % word)
+            self.buf += os.read(self.fd, 256)
+        self.buf = self.buf.split((word + "\n").encode(), 1)[1]
+
+    def close(self):
+        os.close(self.fd)
+        os.unlink(self.path)
 
 
 def run_ours(binary, datafile, enqs, rate, disp):
@@ -132,39 +173,44 @@ def run_ours(binary, datafile, enqs, rate, disp):
     win = disp.find_window("Tessarine") if disp else None
     time.sleep(0.5)  # port open, first paint done
     result = datafile + ".ours"
-    notify_r, notify_w = os.pipe()
+    span = Span(os.path.dirname(datafile), "ours")
+    board = subprocess.Popen([sys.executable, BOARD, datafile, result, "--fifo", span.path] + rate_args(rate),
+                             stdin=master, stdout=master)
+    span.wait("start")
     cpu0 = proc_cpu(proc.pid)
-    board = subprocess.Popen([sys.executable, BOARD, datafile, result, "--notify", str(notify_w)] + rate_args(rate),
-                             stdin=master, stdout=master, pass_fds=(notify_w,))
-    os.close(notify_w)
-    select.select([notify_r], [], [], 600)
-    end, report = os.read(notify_r, 64).decode().split()
+    span.wait("end")
     cpu1 = proc_cpu(proc.pid)
-    picture = None
-    if win:
-        picture = (time.monotonic() - float(end)) + wait_final_picture(disp, win, report)
+    ended = time.monotonic()
     board.wait(600)
     start, end, acks, report = read_result(result)
+    picture = (time.monotonic() - ended) + wait_final_picture(disp, win, report) if win else None
     proc.terminate(); proc.wait(5)
-    os.close(master); os.close(notify_r)
+    os.close(master)
+    span.close()
     return end - start, acks, enqs, (cpu1 - cpu0) / (end - start), picture
 
 
-def run_peer(term, datafile, rate):
+def run_peer(term, datafile, rate, disp):
     result = datafile + "." + term
     if os.path.exists(result):
         os.unlink(result)
-    proc = subprocess.Popen(PEERS[term] + [sys.executable, BOARD, datafile, result, "--raw", "--hold", "0.3"] + rate_args(rate),
+    span = Span(os.path.dirname(datafile), term)
+    # The board stays while the picture settles.
+    hold = "3" if disp else "0.3"
+    proc = subprocess.Popen(PEERS[term] + [sys.executable, BOARD, datafile, result, "--raw", "--hold", hold,
+                                           "--fifo", span.path] + rate_args(rate),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # The terminal's own CPU, sampled while the board runs.
-    cpu = []
-    while proc.poll() is None:
-        cpu.append((time.monotonic(), proc_cpu(proc.pid)))
-        time.sleep(0.05)
+    win = disp.find_window("bench-peer") if disp else None
+    span.wait("start")
+    cpu0 = proc_cpu(proc.pid)
+    span.wait("end")
+    cpu1 = proc_cpu(proc.pid)
+    ended = time.monotonic()
+    picture = (time.monotonic() - ended) + wait_final_picture(disp, win) if win else None
+    proc.wait(600)
+    span.close()
     start, end, _, _ = read_result(result)
-    inside = [c for t, c in cpu if start <= t <= end]
-    share = (inside[-1] - inside[0]) / (end - start) if len(inside) > 1 else float("nan")
-    return end - start, share
+    return end - start, (cpu1 - cpu0) / (end - start), picture
 
 
 def median(values):
@@ -176,7 +222,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("binary", nargs="+", help="one or more builds, run side by side (before and after)")
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--size", type=int, default=3 * MIB)
+    # At 100 MB/s a smaller flood is over before the terminals are warm.
+    ap.add_argument("--size", type=int, default=25 * MIB)
     ap.add_argument("--peer", action="append", default=None, help="default: urxvt, st, xterm where installed")
     ap.add_argument("--rate", type=float, help="bytes per second, paced")
     ap.add_argument("--seconds", type=float, default=30)
@@ -207,25 +254,33 @@ def main():
                 for b in a.binary:
                     ours[b].append(run_ours(b, datafile, enqs, a.rate, disp))
                 for p in peers:
-                    theirs[p].append(run_peer(p, datafile, a.rate))
+                    theirs[p].append(run_peer(p, datafile, a.rate, disp))
             c = mb / median(ceiling)
             line = "%-6s pty %6.1f MB/s" % (name, c)
             first = None
+            speeds = []
             for b in a.binary:
                 runs = ours[b]
                 v = mb / median(r[0] for r in runs)
                 first = first or v
+                speeds.append(v)
                 lost = sum(1 for r in runs if r[1] != r[2])
-                line += " | %s %6.1f MB/s (%.2fx pty) ACK %d/%d lossy runs %d cpu %3.0f%%" % (
+                line += " | %s %6.1f MB/s (%.2fx pty) ACK %d/%d lossy runs %d cpu %5.1f%%" % (
                     b if len(a.binary) > 1 else "vexlume", v, v / c, median(r[1] for r in runs), enqs, lost,
                     100 * median(r[3] for r in runs))
                 if disp:
                     line += " picture +%.0f ms" % (1000 * median(r[4] for r in runs))
             for p in peers:
                 t = mb / median(r[0] for r in theirs[p])
-                line += " | %s %6.1f MB/s (%.2fx pty) cpu %3.0f%% ours/%s %.2f" % (
-                    p, t, t / c, 100 * median(r[1] for r in theirs[p]), p, first / t)
+                speeds.append(t)
+                line += " | %s %6.1f MB/s (%.2fx pty) cpu %5.1f%%" % (p, t, t / c, 100 * median(r[1] for r in theirs[p]))
+                if disp:
+                    line += " picture +%.0f ms" % (1000 * median(r[2] for r in theirs[p]))
+                line += " ours/%s %.2f" % (p, first / t)
             print(line, flush=True)
+            if speeds and min(speeds) >= 0.9 * c:
+                print("note: %s: every terminal ran at 0.9x the pty pair's ceiling or more; this compares the pty, "
+                      "not the terminals (try --rate, or a workload that costs them more)" % name, flush=True)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -100,6 +100,27 @@ TEST(Profiles, AProfileSavedIntoAFileThatCannotBeReadLeavesItAlone) {
     EXPECT_TRUE(ListProfiles(f.path).empty());
 }
 
+// "save as profile" into a real file: a section of its own after what was
+// there, which stays byte for byte; the new profile is listed and opens.
+TEST(Profiles, ANewProfileIsAddedAfterTheRestOfTheFile) {
+    TempFile f;
+    f.Write(kFile);
+    std::unique_ptr<ProfileSettings> session = OpenProfile(f.path, "lab-esp32");
+    std::unique_ptr<SettingsStore> section = ProfileSection(f.path, "copy");
+    ASSERT_TRUE(SaveProfileValues(*session, *section, "ttyACM0:9600", {.dtr = true, .rts = false}));
+    const std::string after = f.Read();
+    ASSERT_EQ(after.compare(0, kFile.size(), kFile), 0) << after;
+    EXPECT_NE(after.find("[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume\\Profiles\\copy]\r\n\"CommPort\"=\"ttyACM0:9600\"\r\n",
+                         kFile.size()),
+              std::string::npos)
+        << after;
+    std::unique_ptr<ProfileSettings> copy = OpenProfile(f.path, "copy");
+    EXPECT_EQ(copy->ReadInteger("Zoom"), 2);  // the session's, from lab-esp32
+    EXPECT_EQ(copy->ReadString("DtrAtOpen"), "on");
+    EXPECT_EQ(copy->ReadString("Other"), std::nullopt) << "only the table's values are saved";
+    EXPECT_EQ(ListProfiles(f.path).back().name, "copy");
+}
+
 TEST(Profiles, ListedInTheFilesOrderWithTheirPorts) {
     TempFile f;
     EXPECT_TRUE(ListProfiles(f.path).empty());  // no file

@@ -278,7 +278,8 @@ def main():
                     line += " picture +%.0f ms" % (1000 * median(r[2] for r in theirs[p]))
                 line += " ours/%s %.2f" % (p, first / t)
             print(line, flush=True)
-            if speeds and min(speeds) >= 0.9 * c:
+            # Paced, every terminal keeps the rate: only a flood can sit at the ceiling.
+            if not a.rate and speeds and min(speeds) >= 0.9 * c:
                 print("note: %s: every terminal ran at 0.9x the pty pair's ceiling or more; this compares the pty, "
                       "not the terminals (try --rate, or a workload that costs them more)" % name, flush=True)
     finally:

@@ -290,6 +290,36 @@ TEST(FileTransfer, FaultsSayWhatWentWrongAndKeepThePort) {
     EXPECT_EQ(ours.t().link.CommState.load(), kOnline);
 }
 
+// A far end that falls silent (lrzsz's own time-outs do not run on pipes)
+// ends the transfer after the silence bound, on the terminal's tick.
+TEST(FileTransfer, ASilentLineEndsTheTransfer) {
+    TempFolders dirs;
+    const fs::path file = dirs.Ours() / "f.bin";
+    WriteFile(file, RandomBytes(1024, 2));
+    FarEnd far(dirs, "sleep 30");
+    ASSERT_TRUE(far.Ready());
+    OurSide ours(dirs);
+    ManualTickSource ticks(5000);
+    ours.t().io.ticks = &ticks;
+    ASSERT_TRUE(ours.Open(far.Tty()));
+    FileTransfer transfer(ours.t());
+    std::string why;
+    ASSERT_TRUE(transfer.Start({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why));
+    const pid_t helper = transfer.HelperPid();
+    for (int i = 0; i < 20; ++i) TransferLoopTurn(ours.t(), transfer, 10);  // sz's greeting goes out
+    ticks.Advance(kTransferSilenceMs - 1);
+    TransferLoopTurn(ours.t(), transfer, 10);
+    EXPECT_TRUE(transfer.Active());
+    ticks.Advance(1);
+    for (int i = 0; i < 100 && transfer.Active(); ++i) {
+        TransferLoopTurn(ours.t(), transfer, 10);
+        ticks.Advance(50);
+    }
+    EXPECT_EQ(transfer.ResultText(), "transfer failed: nothing came or went for 60 s");
+    EXPECT_TRUE(ProcessGone(helper));
+    EXPECT_EQ(ours.t().link.CommState.load(), kOnline);
+}
+
 // A port lost under a transfer ends the helper and says so.
 TEST(FileTransfer, PortLossEndsTheHelper) {
     TempFolders dirs;

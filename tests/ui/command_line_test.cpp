@@ -233,6 +233,46 @@ TEST(CommandLine, SaveListing) {
         EXPECT_EQ(cl.overwrite, r.overwrite) << what;
     }
     EXPECT_NE(UsageText().find("--save-listing FILE"), std::string::npos);
+
+// --send and --receive: a batch only where the protocol takes one, one
+// direction, and a port; each refusal in words of its own.
+TEST(CommandLine, Transfers) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* error;  // a piece of the error, or empty: accepted
+        size_t sends;
+    } rows[] = {
+        {{"--send", "zmodem:a.bin", "--send=zmodem:b.bin", "ttyS0"}, "", 2},
+        {{"--send", "xmodem-1k:fw.bin", "ttyS0:115200"}, "", 1},
+        {{"--send", "raw:prog.hex", "ttyS0"}, "", 1},
+        {{"--receive", "ymodem:in", "--overwrite", "ttyS0"}, "", 0},
+        {{"--send", "xmodem:a", "--send", "xmodem:b", "ttyS0"}, "XMODEM sends one file", 0},
+        {{"--send", "ymodem:a", "--send", "zmodem:b", "ttyS0"}, "one protocol", 0},
+        {{"--send", "kermit:a", "ttyS0"}, "is not PROTOCOL:PATH", 0},
+        {{"--send", "zmodem:", "ttyS0"}, "needs a file or folder", 0},
+        {{"--send", "zmodem:a"}, "needs a port", 0},
+        {{"--receive", "raw:in", "ttyS0"}, "raw is for sending", 0},
+        {{"--send", "zmodem:a", "--receive", "zmodem:in", "ttyS0"}, "cannot both", 0},
+        {{"--receive", "zmodem:a", "--receive", "zmodem:b", "ttyS0"}, "given once", 0},
+        {{"--send", "zmodem:a", "--demo"}, "needs a port", 0},
+    };
+    for (const Row& r : rows) {
+        std::string what;
+        for (const std::string& a : r.args) what += a + " ";
+        const CommandLine cl = ParseCommandLine(r.args);
+        if (*r.error) {
+            EXPECT_EQ(cl.action, CommandLine::Action::Error) << what;
+            EXPECT_NE(cl.error.find(r.error), std::string::npos) << what << ": " << cl.error;
+            continue;
+        }
+        EXPECT_EQ(cl.action, CommandLine::Action::Run) << what << ": " << cl.error;
+        EXPECT_EQ(cl.send.size(), r.sends) << what;
+    }
+    const CommandLine cl = ParseCommandLine({"--receive", "ymodem:in", "--overwrite", "ttyS0"});
+    ASSERT_TRUE(cl.receive);
+    EXPECT_EQ(cl.receive->protocol, TransferProtocol::Ymodem);
+    EXPECT_EQ(cl.receive->path, "in");
+    EXPECT_TRUE(cl.overwrite);
 }
 
 }  // namespace

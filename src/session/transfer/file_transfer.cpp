@@ -108,7 +108,7 @@ bool FileTransfer::Start(const TransferRequest& request, std::string* why) {
         }
     }
     request_ = checked;
-    cancelled_ = killed_ = succeeded_ = farCancelled_ = false;
+    cancelled_ = killed_ = succeeded_ = farCancelled_ = silent_ = false;
     cansInARow_ = 0;
     result_.clear();
     progress_ = LrzszProgress();
@@ -116,7 +116,7 @@ bool FileTransfer::Start(const TransferRequest& request, std::string* why) {
     rawRead_ = wireIn_ = wireOut_ = 0;
     const bool started = request.protocol == TransferProtocol::Raw ? StartRaw(why) : StartHelper(why);
     if (!started) return false;
-    startTick_ = lastInTick_ = t_.Now();
+    startTick_ = lastInTick_ = lastMoveTick_ = t_.Now();
     phase_ = Phase::Running;
     t_.link.TransferHold = true;
     if (request.protocol != TransferProtocol::Raw) t_.link.RxDivert = this;
@@ -172,6 +172,7 @@ void FileTransfer::Put(const uint8_t* bytes, uint32_t n) {
     lastInTick_ = t_.Now();
     if (phase_ != Phase::Running || cancelled_ || helper_.InFd() < 0) return;
     wireIn_ += n;
+    lastMoveTick_ = lastInTick_;
     for (uint32_t i = 0; i < n; ++i) {
         cansInARow_ = bytes[i] == kCan ? cansInARow_ + 1 : 0;
         if (cansInARow_ >= 5) farCancelled_ = true;
@@ -218,6 +219,7 @@ void FileTransfer::HelperToPort() {
             if (!cancelled_) {
                 WritePieces(t_, buf, static_cast<size_t>(got));
                 wireOut_ += static_cast<uint64_t>(got);
+                lastMoveTick_ = t_.Now();
             }
         } else if (got == 0) {
             helper_.CloseOut();
@@ -289,6 +291,10 @@ void FileTransfer::Pump() {
     FlushToHelper();
     HelperToPort();
     ReadProgress();
+    if (!cancelled_ && t_.Elapsed(lastMoveTick_) >= kTransferSilenceMs) {
+        silent_ = true;
+        Cancel();
+    }
     if (cancelled_ && !killed_ && t_.Elapsed(termTick_) >= kHelperKillMs) {
         helper_.Signal(SIGKILL);
         killed_ = true;
@@ -305,6 +311,7 @@ void FileTransfer::CheckHelperEnd() {
     progress_.Finish();
     const int code = helper_.ExitCode();
     helper_.Stop();
+    if (silent_) return Finish(false, "transfer failed: nothing came or went for " + std::to_string(kTransferSilenceMs / 1000) + " s");
     if (cancelled_) return Finish(false, "transfer cancelled");
     const HelperReport& r = progress_.Report();
     if (code != 0) {
@@ -419,8 +426,10 @@ TransferProgress FileTransfer::Progress() const {
         p.bytesPerSecond = r.bytesPerSecond;
         const bool send = request_.direction == TransferDirection::Send;
         // Sends know their sizes; the helper's count of the file on the line.
-        if (send && p.total == 0 && r.files >= 1 && static_cast<size_t>(r.files) <= sizes_.size())
-            p.total = sizes_[static_cast<size_t>(r.files - 1)];
+        // Into a pipe lrzsz may print no counts at all: then the first file's
+        // size, and the bytes that went on the line for it.
+        const size_t index = r.files >= 1 ? static_cast<size_t>(r.files - 1) : 0;
+        if (send && p.total == 0 && index < sizes_.size()) p.total = sizes_[index];
         if (p.file.empty() && send && !request_.paths.empty()) p.file = BaseName(request_.paths[0]);
         // A helper that prints no count (sb, rx into a pipe): the line's bytes.
         if (p.done == 0) p.done = send ? (p.total ? std::min(wireOut_, p.total) : wireOut_) : wireIn_;

@@ -51,6 +51,9 @@ constexpr uint32_t kTransferQuietMs = 300;
 constexpr uint32_t kTransferTailMaxMs = 3000;
 // A helper that has not ended this long after its SIGTERM gets SIGKILL.
 constexpr uint32_t kHelperKillMs = 1000;
+// lrzsz's own time-outs do not run on pipes: a line on which nothing came
+// or went for this long ends the transfer as a cancel does.
+constexpr uint32_t kTransferSilenceMs = 60000;
 
 class FileTransfer : public ReceiveDivert {
 public:
@@ -126,6 +129,8 @@ private:
     uint32_t tailStart_ = 0;
     uint32_t lastInTick_ = 0;  // when the port last gave bytes, for the tail's quiet
     bool cancelled_ = false;
+    bool silent_ = false;       // cancelled by the silence bound, not the user
+    uint32_t lastMoveTick_ = 0;  // when bytes last came or went
     // CANs in a row from the far end: five or more are its cancel.
     int cansInARow_ = 0;
     bool farCancelled_ = false;

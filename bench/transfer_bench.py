@@ -145,16 +145,20 @@ def main():
     failed = False
     for case in CASES:
         for direction in ("send", "receive"):
-            ours, direct = [], []
+            ours, direct, bad = [], [], []
             for _ in range(a.runs):
                 t, ok = one_run(a.vexlume, case, direction, "ours", a.bytes)
-                failed |= not ok
+                if not ok:
+                    bad.append("ours")
                 ours.append(t)
                 t, ok = one_run(a.vexlume, case, direction, "direct", a.bytes)
-                failed |= not ok
+                if not ok:
+                    bad.append("direct")
                 direct.append(t)
+            failed |= bool(bad)
             mo, md = statistics.median(ours), statistics.median(direct)
-            print("%-14s %-8s %10.3f %10.3f %7.2f" % (case[0], direction, mo, md, mo / md), flush=True)
+            print("%-14s %-8s %10.3f %10.3f %7.2f %s" % (case[0], direction, mo, md, mo / md,
+                                                         "not whole: " + ",".join(bad) if bad else ""), flush=True)
     if failed:
         print("some transfer did not arrive whole", file=sys.stderr)
         return 1

@@ -23,6 +23,7 @@
 #include "serial/serial_port.h"
 #include "session/commands/keyboard.h"
 #include "session/transfer/file_transfer.h"
+#include "session/transfer/received_files.h"
 #include "session/transfer/transfer_loop.h"
 #include "terminal_fixture.h"
 
@@ -86,7 +87,8 @@ TEST_P(SendThroughLrzsz, ArrivesByteForByte) {
         const std::string name = c.protocol == TransferProtocol::Raw || !TakesBatch(c.protocol)
                                      ? "got"
                                      : "file" + std::to_string(i) + ".bin";
-        EXPECT_EQ(ReadFile(dirs.Far() / name), ReadFile(files[static_cast<size_t>(i)])) << name;
+        // Compared whole, but a mismatch reported in a line, not as the bytes.
+        EXPECT_TRUE(ReadFile(dirs.Far() / name) == ReadFile(files[static_cast<size_t>(i)])) << name;
     }
     EXPECT_EQ(ours.t().link.CommState.load(), kOnline);
     EXPECT_EQ(ours.t().link.RxDivert, nullptr);
@@ -136,7 +138,7 @@ TEST_P(ReceiveThroughLrzsz, ArrivesByteForByte) {
     for (const auto& e : fs::directory_iterator(dirs.Ours())) there.push_back(e.path().filename());
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, c.names);  // no staging folder left behind
-    for (const std::string& name : c.names) EXPECT_EQ(ReadFile(dirs.Ours() / name), ReadFile(dirs.Far() / name)) << name;
+    for (const std::string& name : c.names) EXPECT_TRUE(ReadFile(dirs.Ours() / name) == ReadFile(dirs.Far() / name)) << name;
     EXPECT_EQ(ours.tt.Text(1), "");
     EXPECT_TRUE(ours.t().rx.Empty());
 }
@@ -193,6 +195,33 @@ const HostileCase kHostileCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(FileTransfer, HostileNames, ::testing::ValuesIn(kHostileCases),
                          [](const auto& row) { return ParamName(row.param.name); });
+
+// Our own fence behind lrzsz's restricted mode: of what a helper leaves in
+// the staging folder only plain files at its top level move out, under
+// cleaned names; a subfolder, a link and an unusable name stay behind and
+// go with the staging folder.
+TEST(FileTransfer, OnlyPlainFilesLeaveTheStagingFolder) {
+    TempFolders dirs;
+    std::string why;
+    const std::string staging = MakeStagingFolder(dirs.Ours().string(), &why);
+    ASSERT_FALSE(staging.empty()) << why;
+    const fs::path s(staging);
+    WriteFile(s / "ok.bin", "ok");
+    WriteFile(s / "bell\x07name", "bell");
+    fs::create_directories(s / "sub");
+    WriteFile(s / "sub" / "deep", "deep");
+    fs::create_symlink(dirs.root / "outside", s / "link");
+    const Placement placed = PlaceReceivedFiles(staging, dirs.Ours().string(), false);
+    std::vector<std::string> there;
+    for (const auto& e : fs::directory_iterator(dirs.Ours())) there.push_back(e.path().filename());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{"bell_name", "ok.bin"}));
+    EXPECT_EQ(placed.notes.size(), 2u);  // the link and the subfolder
+    EXPECT_FALSE(fs::exists(dirs.root / "outside"));
+    EXPECT_EQ(CleanReceivedName("../x"), "");
+    EXPECT_EQ(CleanReceivedName(".."), "");
+    EXPECT_EQ(CleanReceivedName("a\tb"), "a_b");
+}
 
 // A file of the same name is kept; the new one comes beside it, unless the
 // user asked for it to be replaced.

@@ -233,6 +233,7 @@ TEST(CommandLine, SaveListing) {
         EXPECT_EQ(cl.overwrite, r.overwrite) << what;
     }
     EXPECT_NE(UsageText().find("--save-listing FILE"), std::string::npos);
+}
 
 // --send and --receive: a batch only where the protocol takes one, one
 // direction, and a port; each refusal in words of its own.

@@ -57,8 +57,6 @@ void StartLine(Terminal& t, int32_t from) {
     // What comes before the line's first echo may still be the board's
     // prompt, which can end like the line's start: counted once drawn.
     e.Redrawing = true;
-    e.FollowOk = true;
-    e.Follow = 0;
     e.CandPos = -1;
     e.Differs = e.CrSeen = e.EndSeen = e.Answered = false;
     e.Answer.clear();
@@ -109,7 +107,6 @@ void CommitRedraw(Terminal& t) {
     e.Redrawing = false;
     if (e.Prefix <= e.Echoed) return;
     e.Echoed = e.Prefix;
-    e.FollowOk = false;
     NoteEcho(t);
 }
 
@@ -120,8 +117,6 @@ void Break(Terminal& t) {
     e.Redrawing = true;
     e.Aligning = true;
     e.Prefix = 0;
-    e.FollowOk = true;
-    e.Follow = 0;
     e.CandPos = -1;
 }
 
@@ -168,26 +163,8 @@ void Printed(Terminal& t, uint8_t b) {
     if (k > e.Echoed && !e.Redrawing) {
         e.Echoed = k;
         e.CandPos = -1;
-        e.FollowOk = false;
         NoteEcho(t);
         return;
-    }
-    // Or the bytes after a break go on where the echo was: a wrap, once a
-    // few of them agree (a prompt such as "0010 " may begin like the rest).
-    if (e.FollowOk) {
-        const int32_t at = e.Echoed + e.Follow;
-        if (at < handed && b == LineByte(t, at)) {
-            if (++e.Follow >= kChangedConfirm) {
-                e.Echoed += e.Follow;
-                e.Follow = 0;
-                e.CandPos = -1;
-                e.Redrawing = false;
-                e.Aligning = false;  // byte by byte until the next break
-                NoteEcho(t);
-            }
-            return;
-        }
-        e.FollowOk = false;
     }
     // Or the byte that should have come came back changed.
     if (e.Redrawing) return;

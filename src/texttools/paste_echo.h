@@ -7,12 +7,16 @@
 //  - A line's echo starts where the board's display line first ends with
 //    the start of the line as sent (the prompt before it does not count).
 //  - From there each printable byte is the echo of the next byte sent; one
-//    that differs marks the line different and still counts.
-//  - A CR or LF in the middle of a line is a redraw or a wrap: the echo is
-//    found again where the display line ends with more of the line than
-//    has come back (a redraw of the whole line so far, with its prompt), or
-//    where the bytes after the break go on where the echo was (a wrap).
-//    Text that only repeats what came back counts nothing.
+//    that differs counts, and marks the line different, once the three bytes
+//    after it match the line.
+//  - A CR or LF in the middle of a line is a redraw: the echo is found
+//    again where the display line, once drawn (ESC [ K, the next break, the
+//    end of what one read brought), ends with more of the line than has come
+//    back. Text that only repeats what came back counts nothing. A board
+//    that wraps its echo on a new display line is not followed there: a
+//    prompt such as "1000 " after a break can look like the rest of the
+//    line, and counting it would send too much; the paste waits, and after
+//    a second without echo takes the plain pace.
 //  - After the line's CR went, an LF, or a CR not followed by more of the
 //    line, is the echo of the line's end; a line whose echo lacks bytes
 //    there came back different.

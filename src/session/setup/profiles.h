@@ -54,6 +54,8 @@ inline constexpr ProfileValue kProfileValues[] = {
     {"DefaultFG", true},   {"DimOption", true},  // the text colour and the dim mode
     {"LocalEcho", true},   {"EnterSends", true}, {"MapIn", true},  // local echo and the line-end maps
     {"ReconnectSeconds", true}, {"ConnectTimeoutSeconds", true},     // the port's loss and a network port's connect
+    {"PasteWindow", true}, {"PasteCharDelay", true}, {"PasteLineDelay", true},  // the paste's echo window, fixed delays
+    {"ListCommand", true}, {"ListingCrLf", true},  // the board's list command and the saved listing's line ends
     {"Macro1", true},      {"Macro2", true},     {"Macro3", true},  {"Macro4", true},
     {"Macro5", true},      {"Macro6", true},     {"Macro7", true},  {"Macro8", true},
     {"Macro9", true},      {"Macro10", true},    {"Macro11", true}, {"Macro12", true},

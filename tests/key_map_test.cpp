@@ -57,6 +57,7 @@ TEST(KeyMap, CursorAndEditingKeysSendOnEveryKeyDown) {
     const Qt::KeyboardModifiers mods[] = {kNone, kShift, kCtrl, kAlt, kShift | kCtrl | kAlt, Qt::KeypadModifier};
     for (const Row& r : rows) {
         for (Qt::KeyboardModifiers m : mods) {
+            if (r.key == Qt::Key_PageUp && m == kShift) continue;  // the scrollback's key, below
             SCOPED_TRACE(testing::Message() << "key " << std::hex << r.key << " modifiers " << m.toInt());
             EXPECT_EQ(Show(MapKey(Press(r.key, m))), Seq(r.sent));
             EXPECT_EQ(Show(MapKey(Press(r.key, m, {}, true))), Seq(r.sent)) << "auto-repeat";
@@ -65,6 +66,9 @@ TEST(KeyMap, CursorAndEditingKeysSendOnEveryKeyDown) {
     }
     // The platform's text for Delete is DEL too, but it is the sequence, not a typed character.
     EXPECT_EQ(Show(MapKey(Press(Qt::Key_Delete, kNone, "\x7f"))), Seq("\x7f"));
+    // Shift+Page Up alone opens the scrollback, once per press.
+    EXPECT_EQ(Show(MapKey(Press(Qt::Key_PageUp, kShift))), Cmd(KeyCommand::ScrollbackPage));
+    EXPECT_EQ(Show(MapKey(Press(Qt::Key_PageUp, kShift, {}, true))), "nothing");
 }
 
 TEST(KeyMap, FunctionKeysSendOnceOnRelease) {

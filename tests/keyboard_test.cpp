@@ -10,6 +10,7 @@
 #include "serial/serial_port.h"
 #include "session/commands/keyboard.h"
 #include "terminal_fixture.h"
+#include "texttools/paste_engine.h"
 
 namespace vex::test {
 namespace {
@@ -246,6 +247,40 @@ TEST(Keyboard, TheSeparatorIsAddedWithTheTraceWindowHidden) {
     EXPECT_EQ(tt.t.display.TraceCount, 0) << "separators are not numbered";
 }
 
+// The desktop's keys, as they go down: Ctrl+Shift+V pastes the clipboard
+// through the paced paste (once per press, sending no 0x16) while Ctrl+V
+// still sends 0x16; Shift+Page Up opens the scrollback a page up and sends
+// nothing, while Page Up still sends its sequence.
+TEST(Keyboard, DesktopPasteAndScrollbackKeys) {
+    TestTerminal tt;
+    tt.GoOnline();
+    tt.clipboard.text = "PRINT 1\n";
+    Keys k(tt.t);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    k.Down(Qt::Key_V, ctrlShift, "\x16");
+    k.Event(Qt::Key_V, ctrlShift, true, true, {});
+    k.Event(Qt::Key_V, ctrlShift, false, true, "\x16");  // held: no second paste
+    k.Up(Qt::Key_V, ctrlShift);
+    EXPECT_EQ(tt.t.paste.PasteText, "PRINT 1\r");
+    EXPECT_EQ(tt.device.sent.find('\x16'), std::string::npos) << "no Ctrl+V byte with the paste";
+    CancelPaste(tt.t);
+    tt.device.sent.clear();
+    k.Tap(Qt::Key_V, Qt::ControlModifier, "\x16");
+    EXPECT_EQ(tt.device.sent, "\x16");
+
+    tt.device.sent.clear();
+    const KeyOutcome page = k.Down(Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_TRUE(page.openScrollback);
+    EXPECT_EQ(page.scrollbackRows, -kScreenRows);
+    EXPECT_FALSE(k.Up(Qt::Key_PageUp, Qt::ShiftModifier).openScrollback);
+    EXPECT_EQ(tt.device.sent, "");
+    EXPECT_FALSE(k.Down(Qt::Key_PageUp).openScrollback);
+    EXPECT_EQ(tt.device.sent, "\x1b[5~");
+}
+
+// At the handler a release without Alt runs nothing; the window's keyboard
+// (KeyHolds) gives a release the Alt of its press, so there Alt+D let go Alt
+// first does run (key_holds_test.cpp).
 TEST(Keyboard, AltLetGoBeforeTheKeyRunsNothing) {
     TestTerminal tt;
     tt.Feed("text");

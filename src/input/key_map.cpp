@@ -86,7 +86,21 @@ KeyAction Typed(uint8_t ch) {
     return a;
 }
 
+KeyAction Command(KeyCommand command) {
+    KeyAction a;
+    a.route = KeyRoute::Command;
+    a.command = command;
+    return a;
+}
+
 KeyAction KeyDown(const KeyEvent& e) {
+    // The desktop's paste and scrollback keys; Ctrl+V alone still types 0x16
+    // and Page Up alone still sends its sequence. A held key runs once.
+    const Qt::KeyboardModifiers mods = e.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (e.key == Qt::Key_V && mods == (Qt::ShiftModifier | Qt::ControlModifier))
+        return e.autoRepeat ? KeyAction{} : Command(KeyCommand::DesktopPaste);
+    if (e.key == Qt::Key_PageUp && mods == Qt::ShiftModifier)
+        return e.autoRepeat ? KeyAction{} : Command(KeyCommand::ScrollbackPage);
     if (const KeyDownRow* r = Find(kKeyDownKeys, e.key)) return Send(KeyRoute::Sequence, r->sequence);
     // Alt with a key types nothing: it is the way to the local commands.
     if (e.modifiers & Qt::AltModifier) return {};
@@ -104,12 +118,7 @@ KeyAction KeyUp(const KeyEvent& e) {
     if (const FunctionKeyRow* r = Find(kFunctionKeys, e.key))
         return Send(KeyRoute::Sequence, (e.modifiers & Qt::ShiftModifier) ? r->shifted : r->plain);
     if (!(e.modifiers & Qt::AltModifier)) return {};
-    if (const CommandRow* r = Find(kAltCommands, e.key)) {
-        KeyAction a;
-        a.route = KeyRoute::Command;
-        a.command = r->command;
-        return a;
-    }
+    if (const CommandRow* r = Find(kAltCommands, e.key)) return Command(r->command);
     return {};
 }
 

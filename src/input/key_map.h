@@ -4,7 +4,8 @@
 // GUI thread, and by anyone from any thread (no state).
 //
 // Cursor and editing keys act when they go down, once per auto-repeat;
-// function keys and Alt commands act when they come up. A release flagged as
+// function keys and Alt commands act when they come up. Ctrl+Shift+V and
+// Shift+Page Up are commands that act as they go down, once per press. A release flagged as
 // auto-repeat does nothing; KeyHolds keeps a held key's unflagged ones away.
 #pragma once
 
@@ -41,6 +42,9 @@ enum class KeyCommand : uint8_t {
     CancelPaste,     // Alt+Z: the paste, or the listing being saved
     Scrollback,      // Alt+H: the window opens its scrollback view
     HexView,         // Alt+X: the window shows its hex view
+    // Keys every Linux terminal has, run as they go down (not with Alt):
+    DesktopPaste,    // Ctrl+Shift+V: the clipboard through the paced paste
+    ScrollbackPage,  // Shift+Page Up: the scrollback opened a page up
     // Alt with the number row, 1..9, 0, - and =: the key macros 1..12. (Ctrl
     // and Alt with a function key send the plain key's sequence.)
     Macro1, Macro2, Macro3, Macro4, Macro5, Macro6, Macro7, Macro8, Macro9, Macro10, Macro11, Macro12,

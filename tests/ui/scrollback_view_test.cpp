@@ -192,6 +192,47 @@ TEST(ScrollbackView, FollowsArrivingLinesOnlyFromTheEnd) {
     EXPECT_TRUE(view->AtEnd());
 }
 
+// From the live screen: Shift with the wheel turned up two notches opens
+// the scrollback six rows up, Shift+Page Up a page up; the plain wheel still
+// sends the board a cursor key and opens nothing.
+TEST(ScrollbackView, ShiftWheelAndShiftPageUpOpenItWhereTheyAsk) {
+    Window w;
+    w.Receive(Numbered(1, 60));
+    ScrollbackView* view = w.View();
+    auto wheel = [&w](int delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(20, 40), QPointF(20, 40), {}, QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&w.form, &e);
+    };
+    wheel(120, Qt::NoModifier);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(w.ReceivedBeforeAnA(), "\x1b[A");
+
+    wheel(-120, Qt::ShiftModifier);  // down: there is nothing below the live screen
+    EXPECT_FALSE(view->isVisible());
+    wheel(120, Qt::ShiftModifier);
+    ASSERT_TRUE(view->isVisible());
+    view->Close();
+    view->Open();
+    const int64_t end = view->TopRow();
+    view->Close();
+    w.form.setFocus();
+    wheel(60, Qt::ShiftModifier);  // half a notch: not yet
+    EXPECT_FALSE(view->isVisible());
+    wheel(180, Qt::ShiftModifier);  // with the half before: two notches
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->TopRow(), end - 6);
+    w.Tap(view->Page(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    ASSERT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+
+    w.Key(&w.form, Qt::Key_PageUp, {}, false, Qt::ShiftModifier);
+    ASSERT_TRUE(w.WaitFor([view] { return view->isVisible(); }));
+    EXPECT_EQ(view->TopRow(), end - kScreenRows);
+    w.Key(view->Page(), Qt::Key_PageUp, {}, true, Qt::ShiftModifier);
+    w.Tap(view->Page(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    ASSERT_TRUE(w.WaitFor([view] { return !view->isVisible(); }));
+    EXPECT_EQ(w.ReceivedBeforeAnA(), "") << "the scrollback's keys send nothing";
+}
+
 // A search longer than one slice gives the window back after the slice and
 // goes on between its events: rows that arrive meanwhile are taken, and
 // the match is shown once the search reaches it.

@@ -535,7 +535,7 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
         keySettle_.stop();
     if (outcome.closeSelectView) CloseSelectView();
     if (outcome.closeScrollback) CloseScrollback();
-    if (outcome.openScrollback) OpenScrollback();
+    if (outcome.openScrollback) OpenScrollback(outcome.scrollbackRows);
     if (outcome.openHexView) ItemHexViewClick();
     WakeTimer3();
     // Local echo, clears and the reset show at once. This is not the pump's
@@ -612,11 +612,12 @@ void TForm1::CloseSelectView() {
 
 bool TForm1::ViewOpen() const { return Memo1->isVisible() || Scrollback->isVisible(); }
 
-void TForm1::OpenScrollback() {
+void TForm1::OpenScrollback(int rows) {
     if (ViewOpen()) return;
     WakeTimer1();
     RefreshLayers();
     Scrollback->Open();
+    if (rows != 0) Scrollback->ScrollBy(rows);
 }
 
 void TForm1::CloseScrollback() {
@@ -653,6 +654,18 @@ void TForm1::mouseMoveEvent(QMouseEvent* e) {
 void TForm1::wheelEvent(QWheelEvent* e) {
     // The open scrollback takes the wheel on its page; elsewhere it sends nothing.
     if (Scrollback->isVisible()) return;
+    // Shift with the wheel turned up opens the scrollback where the wheel
+    // asks, three rows a notch as its page scrolls; the plain wheel stays
+    // the board's cursor keys. Some platforms turn a Shift wheel sideways.
+    if (e->modifiers() & Qt::ShiftModifier) {
+        const QPoint d = e->angleDelta();
+        shiftWheelRest_ += d.y() != 0 ? d.y() : d.x();
+        const int notches = shiftWheelRest_ / 120;
+        shiftWheelRest_ -= notches * 120;
+        if (notches > 0) OpenScrollback(-3 * notches);
+        if (notches < 0) shiftWheelRest_ = 0;  // down from the live screen: nowhere to go
+        return;
+    }
     FormMouseWheel(*term_, e->angleDelta().y());
 }
 

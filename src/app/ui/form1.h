@@ -104,7 +104,8 @@ public:
     int Zoom() const { return zoom_; }
     int ZoomChoice() const { return zoomChoice_; }
     // Alt+H and "scrollback": the history and the screen, to read and copy.
-    void OpenScrollback();
+    // rows: scrolled by that many (up when negative) once open, for Shift+wheel and Shift+Page Up.
+    void OpenScrollback(int rows = 0);
 
     // The timers' handlers; public so a test can tick the window by hand.
     void Timer1Timer();  // the 15 ms tick: status line, trace status, polling, break
@@ -250,6 +251,7 @@ private:
     CursorBlock* Cursor = nullptr;
     SelectView* Memo1 = nullptr;
     ScrollbackView* Scrollback = nullptr;
+    int shiftWheelRest_ = 0;  // a Shift wheel's turn short of a notch
     int zoomChoice_ = 1;  // 1..3, or kZoomFit
     int zoom_ = 1;
     // What to do first, over the screen until the first connection, byte or key.

@@ -1,5 +1,6 @@
 #include "session/commands/keyboard.h"
 
+#include "base/terminal_types.h"
 #include "model/terminal.h"
 #include "serial/serial_port.h"
 #include "session/commands/keyboard_commands.h"
@@ -86,6 +87,7 @@ void FormKeyPress(Terminal& t, uint8_t key) {
 
 void WMKeyDown(Terminal& t, const KeyEvent& e) {
     const KeyAction a = MapKey(e);
+    if (a.route == KeyRoute::Command) RunKeyCommand(t, a.command);
     if (a.route == KeyRoute::Sequence) SendKeySequence(t, a.bytes);
     if (a.route == KeyRoute::Typed)
         for (int i = 0; i < a.bytes.len; ++i) FormKeyPress(t, a.bytes[i]);
@@ -103,7 +105,9 @@ KeyOutcome HandleKeyEvent(Terminal& t, const KeyEvent& e, bool selectViewOpen) {
         FormKeyUp(t, e);
     else
         WMKeyDown(t, e);
-    const KeyCommand command = e.release ? MapKey(e).command : KeyCommand::None;
+    const KeyCommand command = MapKey(e).command;
+    if (command == KeyCommand::ScrollbackPage) return {.openScrollback = true, .scrollbackRows = -kScreenRows};
+    if (!e.release) return {};
     return {.openScrollback = command == KeyCommand::Scrollback, .openHexView = command == KeyCommand::HexView};
 }
 
@@ -119,6 +123,7 @@ KeyOutcome KeyboardInput::Act(Terminal& t, const KeyEvents& events, bool selectV
         }
         const KeyOutcome one = HandleKeyEvent(t, e, selectViewOpen);
         if (one.openScrollback) outcome.openScrollback = true;
+        outcome.scrollbackRows += one.scrollbackRows;
         if (one.openHexView) outcome.openHexView = true;
         if (one.closeSelectView) {
             outcome.closeSelectView = true;

@@ -21,6 +21,7 @@ struct KeyOutcome {
     bool openScrollback = false;   // Alt+H: the window shows its scrollback view
     bool closeScrollback = false;  // Escape released: the window hides its scrollback view
     bool openHexView = false;      // Alt+X: the window shows its hex view
+    int scrollbackRows = 0;        // Shift+Page Up: rows to scroll up (negative) once it is open
 };
 
 // The window's one call per key event. While the select-and-copy view is

@@ -56,6 +56,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             ClearTextLayer(t);
             break;
         case KeyCommand::PasteClipboard:
+        case KeyCommand::DesktopPaste:
             PasteFromClipboard(t);
             break;
         case KeyCommand::Reset:
@@ -67,6 +68,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             CancelMacro(t);
             break;
         case KeyCommand::Scrollback:
+        case KeyCommand::ScrollbackPage:
         case KeyCommand::HexView:
             break;  // a view of the window's own; the terminal has nothing to do
         default:

@@ -41,7 +41,9 @@ public:
     void CheckOutcome(const vex::Terminal& t, std::string_view logged, size_t bells, std::string_view sent) const {
         const vex::EscFilterState& e = t.escFilter;
         const vex::GfxFilterState& g = t.gfxFilter;
-        FUZZ_CHECK(next_ == trace_.size());  // every trace line is a decision the model reached
+        size_t notes = notes_;
+        while (next_ + notes < trace_.size() && trace_[next_ + notes].rfind("NOTE: ", 0) == 0) ++notes;
+        FUZZ_CHECK(next_ + notes == trace_.size());  // every trace line is a decision the model reached
         FUZZ_CHECK(logged == log_);
         FUZZ_CHECK(bells == bells_);
         CheckReplies(sent);
@@ -113,8 +115,10 @@ private:
     // The next trace line: "NNNNNN  PASS: " or "FAIL: ", the introducer's
     // name, the body; true for PASS.
     bool Decided(std::string_view introducer, std::string_view body) {
-        FUZZ_CHECK(next_ < trace_.size());
-        const std::string_view line = trace_[next_++];
+        // A NOTE saying why a command failed is no verdict of its own.
+        while (next_ + notes_ < trace_.size() && trace_[next_ + notes_].rfind("NOTE: ", 0) == 0) ++notes_;
+        FUZZ_CHECK(next_ + notes_ < trace_.size());
+        const std::string_view line = trace_[next_++ + notes_];
         uint32_t number = static_cast<uint32_t>(next_ % 1000000);
         char digits[9] = "000000  ";
         for (int i = 5; i >= 0; --i, number /= 10) digits[i] = static_cast<char>('0' + number % 10);
@@ -163,6 +167,7 @@ private:
     const char decimalPoint_;
     const int gfxWidth_, gfxHeight_;
     size_t next_ = 0;
+    size_t notes_ = 0;  // NOTE lines passed over, which carry no number
     std::string esc_, gfx_;
     bool escActive_ = false, gfxActive_ = false, skipLf_ = false;
     std::string log_;

@@ -178,6 +178,39 @@ TEST_F(GfxFilterPath, RejectedCommandComesBackWholeAndShowsAsText) {
     EXPECT_EQ(Filter("\x10Q\r\n"), std::string("\x10Q\r"));
 }
 
+// A digit right after the letter is no command, and the trace says why in
+// the line after the FAIL; a sign there, or any other failure, says nothing more.
+TEST_F(GfxFilterPath, ADigitRightAfterTheLetterSaysWhy) {
+    const std::string why = " is no command: put a blank or a comma between them, as ";
+    struct Row {
+        const char* bytes;
+        const char* verdict;  // the trace line's, after its number
+        std::string note;     // empty: no NOTE line
+    } rows[] = {
+        {"\x10P20,230\r", "FAIL: <DLE>P20,230", "NOTE: a digit right after the letter P" + why + "P 20,230"},
+        {"\x10l1,2,3,4\r", "FAIL: <DLE>l1,2,3,4", "NOTE: a digit right after the letter L" + why + "L 20,230"},
+        {"\x10LINE1,2,3,4\r", "FAIL: <DLE>LINE1,2,3,4", ""},
+        {"\x10P-5,7\r", "PASS: <DLE>P-5,7", ""},
+        {"\x10?5\r", "FAIL: <DLE>?5", ""},
+        {"\x10Q5\r", "FAIL: <DLE>Q5", ""},
+        {"\x10LINE 1,2,3\r", "FAIL: <DLE>LINE 1,2,3", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        tt.trace.lines.clear();
+        Filter(r.bytes);
+        ASSERT_FALSE(tt.trace.lines.empty());
+        EXPECT_EQ(tt.trace.lines[0].substr(8), r.verdict);
+        std::vector<std::string> notes(tt.trace.lines.begin() + 1, tt.trace.lines.end());
+        EXPECT_EQ(notes, r.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.note});
+    }
+    // Nobody reads a hidden trace: neither the FAIL nor its NOTE is written.
+    tt.trace.lines.clear();
+    tt.trace.shown = false;
+    Filter("\x10P20,230\r");
+    EXPECT_TRUE(tt.trace.lines.empty());
+}
+
 TEST_F(GfxFilterPath, CommandLengthLimit) {
     // 250 bytes, DLE and CR included, are parsed.
     std::string cmd = "\x10PLOT 3,4";

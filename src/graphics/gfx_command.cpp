@@ -103,4 +103,13 @@ bool GfxParseCommand(std::string_view bytes, char decimalPoint, GfxCommand& cmd)
     return true;
 }
 
+char GfxDigitAfterLetter(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsSeparator(static_cast<uint8_t>(text[i]))) ++i;
+    if (i + 1 >= text.size()) return 0;
+    const char letter = Upper(text[i]);
+    const char next = text[i + 1];
+    return GfxArgCount(letter) > 0 && next >= '0' && next <= '9' ? letter : 0;
+}
+
 }  // namespace vex

@@ -22,4 +22,9 @@ int GfxArgCount(char letter);
 // when the command is to be rejected.
 bool GfxParseCommand(std::string_view bytes, char decimalPoint, GfxCommand& cmd);
 
+// For a rejected command's text (DLE and CR left out): its command letter
+// (in capitals) when a digit follows it directly, as in "P20,230", which
+// reads as the unknown word "P20"; 0 for any other text.
+char GfxDigitAfterLetter(std::string_view text);
+
 }  // namespace vex

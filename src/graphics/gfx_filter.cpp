@@ -1,6 +1,7 @@
 #include "graphics/gfx_filter.h"
 
 #include <cstdio>
+#include <string>
 
 #include "model/terminal.h"
 #include "graphics/gfx_command.h"
@@ -89,7 +90,13 @@ void GfxFilter(Terminal& t, uint8_t ch, ShortString& out) {
 
     GfxCommand cmd;
     if (!GfxParseCommand(s.GfxBuf.View(), t.gfx.DecimalPoint, cmd)) {
+        const char letter = GfxDigitAfterLetter(TraceBody(s.GfxBuf));
         GfxFail(t, out);
+        // The likeliest slip of all ("P20,230" for "P 20,230") says why, to
+        // whoever reads the trace, as the FAIL line itself is only written then.
+        if (letter != 0 && t.io.trace->Shown())
+            t.io.trace->AddPlainLine(std::string("NOTE: a digit right after the letter ") + letter +
+                                     " is no command: put a blank or a comma between them, as " + letter + " 20,230");
         return;
     }
     Execute(t, cmd);

@@ -31,6 +31,7 @@ struct PasteEchoState {
     bool Aligning = true;   // looking for the line in what the board draws
     int32_t Prefix = 0;     // the longest start of the line the board's display line ends with
     bool Redrawing = false; // after a break: Prefix counts once the redraw is drawn
+    bool CommitAtReadEnd = false;  // at the line's start: also once a read's bytes are in
     int32_t CandPos = -1;   // a byte that came back changed, if the bytes after it confirm it
     int32_t CandLen = 0;    // bytes after it that match
     std::vector<int32_t> Fail;  // the line's prefix table, for Prefix

@@ -57,6 +57,7 @@ void StartLine(Terminal& t, int32_t from) {
     // What comes before the line's first echo may still be the board's
     // prompt, which can end like the line's start: counted once drawn.
     e.Redrawing = true;
+    e.CommitAtReadEnd = true;
     e.CandPos = -1;
     e.Differs = e.CrSeen = e.EndSeen = e.Answered = false;
     e.Answer.clear();
@@ -98,8 +99,9 @@ void NoteEcho(Terminal& t) {
     if (e.Mode == PasteMode::Probing) e.Mode = PasteMode::Echo;
 }
 
-// A redraw is drawn (ESC [ K, the next break, the end of what one read
-// brought): the start of the line its display line ends with counts. Not
+// A redraw is drawn (ESC [ K, the next break; at the line's start also the
+// end of what one read brought): the start of the line its display line
+// ends with counts. Not
 // before, as a prompt such as "0010 " ends with the start of "10 PRINT".
 void CommitRedraw(Terminal& t) {
     PasteEchoState& e = t.paste.Echo;
@@ -115,6 +117,7 @@ void Break(Terminal& t) {
     CommitRedraw(t);
     PasteEchoState& e = t.paste.Echo;
     e.Redrawing = true;
+    e.CommitAtReadEnd = false;
     e.Aligning = true;
     e.Prefix = 0;
     e.CandPos = -1;
@@ -259,7 +262,9 @@ void EchoReceived(Terminal& t, const uint8_t* bytes, size_t n) {
     const PasteMode mode = t.paste.Echo.Mode;
     if (t.paste.PastePos == 0 || (mode != PasteMode::Probing && mode != PasteMode::Echo)) return;
     for (size_t i = 0; i < n; ++i) Take(t, bytes[i]);
-    if (!t.paste.Echo.EndSeen) CommitRedraw(t);
+    // A read may end inside a redraw, after a prompt that ends like the line's
+    // start: only the echo at the line's start counts at a read's end.
+    if (!t.paste.Echo.EndSeen && t.paste.Echo.CommitAtReadEnd) CommitRedraw(t);
 }
 
 void EchoSent(Terminal& t, int32_t from, int32_t to) {

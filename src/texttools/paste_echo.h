@@ -10,8 +10,8 @@
 //    that differs counts, and marks the line different, once the three bytes
 //    after it match the line.
 //  - A CR or LF in the middle of a line is a redraw: the echo is found
-//    again where the display line, once drawn (ESC [ K, the next break, the
-//    end of what one read brought), ends with more of the line than has come
+//    again where the display line, once drawn (ESC [ K, the next break),
+//    ends with more of the line than has come
 //    back. Text that only repeats what came back counts nothing. A board
 //    that wraps its echo on a new display line is not followed there: a
 //    prompt such as "1000 " after a break can look like the rest of the

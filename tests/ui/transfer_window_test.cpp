@@ -24,7 +24,7 @@ struct TransferRig {
     // socat holds the pty's far end for a moment while it sets it up, and
     // the window refuses a port another program holds: tried a few times.
     bool Connect() {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 200; ++i) {
             form.ConnectTo(far.Tty() + ":115200", false);
             if (form.Term().link.CommState.load() == kOnline) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -53,7 +53,7 @@ TEST(TransferWindow, FollowsASendToItsResult) {
     ASSERT_TRUE(r.far.Ready());
     const fs::path file = r.dirs.Ours() / "prog.bin";
     WriteFile(file, RandomBytes(64 * 1024, 4));
-    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek();
+    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek() << r.form.Term().link.CommErrorText.PeekDetail();
     std::string why;
     ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
     TransferWindow* w = r.form.TransferProgressWindow();
@@ -76,11 +76,13 @@ TEST(TransferWindow, FollowsASendToItsResult) {
 }
 
 TEST(TransferWindow, CancelEndsTheHelperAndKeepsThePort) {
-    TransferRig r("rz 2>/dev/null; sleep 5");
+    // A far end that takes what comes and never answers: the transfer
+    // waits there, whatever the machine's speed, until Cancel.
+    TransferRig r("cat > /dev/null");
     ASSERT_TRUE(r.far.Ready());
     const fs::path file = r.dirs.Ours() / "big.bin";
-    WriteFile(file, std::string(64 << 20, 'v'));
-    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek();
+    WriteFile(file, std::string(1 << 20, 'v'));
+    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek() << r.form.Term().link.CommErrorText.PeekDetail();
     std::string why;
     ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
     const pid_t helper = r.form.Transfer()->HelperPid();

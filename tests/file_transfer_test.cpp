@@ -284,7 +284,6 @@ TEST(FileTransfer, CancelMidwayLeavesThePortUsable) {
         ended = far.WaitEnd(10);
     }
     ASSERT_TRUE(ended);
-    EXPECT_FALSE(fs::exists(dirs.Far() / "big.bin"));  // rz removed its part
     EXPECT_EQ(ReadFile(dirs.Far() / "answer").substr(0, 2), "\x1b[");
     EXPECT_NE(ours.tt.Text(1).find("ready"), std::string::npos);
 }

@@ -52,12 +52,15 @@ struct TempFolders {
     fs::path Far() const { return root / "far"; }
 };
 
-// The far end: socat making a pty pair, its one end as the link tty in
+// The far end: socat making a pty pair, its one end as the link tty-… in
 // the root folder, the other on a shell command run in far/ (from a script
 // file, which socat's address syntax leaves as it is).
 class FarEnd {
 public:
-    FarEnd(const TempFolders& dirs, const std::string& command) : tty_((dirs.root / "tty").string()) {
+    // The link's name is the folder's own: a lock file is named after it, and
+    // tests run side by side must not share one.
+    FarEnd(const TempFolders& dirs, const std::string& command)
+        : tty_((dirs.root / ("tty-" + dirs.root.filename().string())).string()) {
         std::string why;
         WriteFile(dirs.root / "far-end.sh", command + "\n");
         started_ = socat_.Start({"socat", "pty,raw,echo=0,link=" + tty_, "EXEC:sh " + (dirs.root / "far-end.sh").string()},

@@ -54,9 +54,11 @@ until_true() {
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# A pseudo-terminal pair: $work/NAME-dev for ser2net or the program, $work/NAME-board for the board.
+# A pseudo-terminal pair: $work/NAME-dev-RUN for ser2net or the program, $work/NAME-board for the board.
+# A lock file is named after the device's base name, so each run's names are its own.
+run=${work##*.}
 start_line() {
-    socat pty,raw,echo=0,link="$work/$1-dev" pty,raw,echo=0,link="$work/$1-board" 2>>"$work/socat.log" &
+    socat pty,raw,echo=0,link="$work/$1-dev-$run" pty,raw,echo=0,link="$work/$1-board" 2>>"$work/socat.log" &
     pids+=($!)
     until_true test -e "$work/$1-board" || fail "socat did not start"
     # Held open by this shell for the run: the board's helpers open and
@@ -72,10 +74,10 @@ tcpport=$(free_port)
 cat >"$work/ser2net.yaml" <<YAML
 connection: &rfc
   accepter: telnet(rfc2217),tcp,127.0.0.1,$rfcport
-  connector: serialdev,$work/rfc-dev,115200n81,local
+  connector: serialdev,$work/rfc-dev-$run,115200n81,local
 connection: &raw
   accepter: tcp,127.0.0.1,$tcpport
-  connector: serialdev,$work/tcp-dev,115200n81,local
+  connector: serialdev,$work/tcp-dev-$run,115200n81,local
 YAML
 start_ser2net() {
     rm -f "$work/ser2net.pid"
@@ -136,13 +138,13 @@ logged() { grep -aq "$2" "$work/$1.log" 2>/dev/null; }
 echo "-- 1 at $SECONDS s"
 start_vexlume rfc "rfc2217://127.0.0.1:$rfcport:9600,8N2,rtscts"
 start_vexlume tcp "tcp://127.0.0.1:$tcpport:9600"
-start_vexlume local "$work/local-dev:9600"
+start_vexlume local "$work/local-dev-$run:9600"
 line_set() {
     local s
-    s=$(timeout 5 stty -F "$work/rfc-dev" -a 2>/dev/null) || return 1
+    s=$(timeout 5 stty -F "$work/rfc-dev-$run" -a 2>/dev/null) || return 1
     [[ $s == *"speed 9600 baud"* && $s == *" cstopb"* && $s == *" crtscts"* && $s == *" cs8"* ]]
 }
-until_true line_set || fail "ser2net's pty was not set to 9600 8N2 rtscts: $(stty -F "$work/rfc-dev" -a | head -2)"
+until_true line_set || fail "ser2net's pty was not set to 9600 8N2 rtscts: $(stty -F "$work/rfc-dev-$run" -a | head -2)"
 echo "rfc2217: the pty behind ser2net reads 9600 baud, cs8, cstopb, crtscts"
 
 # 2. Every byte value, the same log through the server as through a pty.

@@ -14,7 +14,7 @@ display needed.
 --via rfc2217 puts a real ser2net between (its connector a pty pair whose
 far end the board holds), for the whole server path.
 """
-import argparse, os, pty, random, select, socket, subprocess, sys, tempfile, time, tty
+import argparse, os, pty, random, socket, subprocess, sys, tempfile, time, tty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BOARD = os.path.join(HERE, "flood_board.py")

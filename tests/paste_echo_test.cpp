@@ -28,8 +28,8 @@ std::string Program(int lines) {
 // A terminal wired to a simulated board: what the port sends reaches the
 // board, what the board prints waits in the port to be read.
 struct BoardRig {
-    explicit BoardRig(const BoardSpec& spec, bool echoTap = true)
-        : board(spec, uint64_t{tt.ticks.Now()} * 1000) {
+    explicit BoardRig(const BoardSpec& row, bool echoTap = true)
+        : board(row, uint64_t{tt.ticks.Now()} * 1000) {
         tt.GoOnline();
         tt.t.escFilter.LastEscTick = tt.ticks.Now() - 60000;
         if (echoTap) tap = std::make_unique<PasteEchoTap>(tt.t);
@@ -95,9 +95,9 @@ class PasteByEcho : public ::testing::TestWithParam<BoardCase> {};
 // gets the plain pace), and the summary says what the echo showed.
 TEST_P(PasteByEcho, StoresEveryLineWithinTheBoardsPace) {
     const BoardCase& c = GetParam();
-    const BoardSpec* spec = FindBoard(c.board);
-    ASSERT_NE(spec, nullptr);
-    BoardRig r(*spec);
+    const BoardSpec* row = FindBoard(c.board);
+    ASSERT_NE(row, nullptr);
+    BoardRig r(*row);
     r.tt.t.pasteOptions.Window = c.window;
     const std::string text = Program(c.lines);
     const uint32_t ms = r.Paste(text);

@@ -154,17 +154,17 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
     }
     if (int r = args.Value("--send", word)) {
         std::string why;
-        const std::optional<TransferSpec> spec = r > 0 ? ParseTransferSpec(word, &why) : std::nullopt;
-        if (!spec) return Fail(cl, "--send " + (r > 0 ? why : "needs PROTOCOL:FILE"), false);
-        cl.send.push_back(*spec);
+        const std::optional<TransferTarget> target = r > 0 ? ParseTransferTarget(word, &why) : std::nullopt;
+        if (!target) return Fail(cl, "--send " + (r > 0 ? why : "needs PROTOCOL:FILE"), false);
+        cl.send.push_back(*target);
         return Read::Taken;
     }
     if (int r = args.Value("--receive", word)) {
         std::string why;
-        const std::optional<TransferSpec> spec = r > 0 ? ParseTransferSpec(word, &why) : std::nullopt;
-        if (!spec) return Fail(cl, "--receive " + (r > 0 ? why : "needs PROTOCOL:FOLDER"), false);
+        const std::optional<TransferTarget> target = r > 0 ? ParseTransferTarget(word, &why) : std::nullopt;
+        if (!target) return Fail(cl, "--receive " + (r > 0 ? why : "needs PROTOCOL:FOLDER"), false);
         if (cl.receive) return Fail(cl, "--receive is given once", false);
-        cl.receive = spec;
+        cl.receive = target;
         return Read::Taken;
     }
     if (a == "--overwrite") {
@@ -245,7 +245,7 @@ bool FinishTransfer(CommandLine& cl) {
     if (cl.receive && cl.receive->protocol == TransferProtocol::Raw)
         return Fail(cl, "--receive takes xmodem, xmodem-1k, ymodem or zmodem; raw is for sending", false), false;
     const TransferProtocol p = cl.send.empty() ? cl.receive->protocol : cl.send[0].protocol;
-    for (const TransferSpec& s : cl.send)
+    for (const TransferTarget& s : cl.send)
         if (s.protocol != p) return Fail(cl, "one --send batch uses one protocol", false), false;
     if (cl.send.size() > 1 && !TakesBatch(p))
         return Fail(cl, std::string(ProtocolName(p)) + " sends one file; YMODEM and ZMODEM take several", false), false;

@@ -44,8 +44,8 @@ struct CommandLine {
     std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say
     // --send (given once per file of a batch) and --receive: a file transfer
     // on the port without the window; the exit status tells how it went.
-    std::vector<TransferSpec> send;
-    std::optional<TransferSpec> receive;
+    std::vector<TransferTarget> send;
+    std::optional<TransferTarget> receive;
     bool overwrite = false;  // --overwrite: a received file, or the saved listing, may replace one of its name
     // --save-listing: once connected (and any --paste is over) the board's
     // listing into this file, then exit; the exit status tells how it went.

@@ -68,7 +68,7 @@ int RunTransferCommand(const CommandLine& cl) {
     } else {
         request.direction = TransferDirection::Send;
         request.protocol = cl.send[0].protocol;
-        for (const TransferSpec& s : cl.send) request.paths.push_back(s.path);
+        for (const TransferTarget& s : cl.send) request.paths.push_back(s.path);
     }
     request.overwrite = cl.overwrite;
     FileTransfer transfer(t);

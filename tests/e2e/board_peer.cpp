@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[2];
-    const vex::test::BoardSpec* spec = vex::test::FindBoard(argv[1]);
-    if (!spec) {
+    const vex::test::BoardSpec* row = vex::test::FindBoard(argv[1]);
+    if (!row) {
         std::fprintf(stderr, "board_peer: no board %s\n", argv[1]);
         return 2;
     }
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     if (!WriteFileAtomically(dir + "/port", std::string(name) + "\n")) return Fail("writing the port file");
 
     const Clock::time_point zero = Clock::now();
-    vex::test::BoardSim board(*spec, NowUs(zero));
+    vex::test::BoardSim board(*row, NowUs(zero));
     std::string out;
     bool done = false;
     char buf[4096];

@@ -23,7 +23,7 @@ const BoardSpec* FindBoard(std::string_view name) {
     return nullptr;
 }
 
-BoardSim::BoardSim(const BoardSpec& spec, uint64_t nowUs) : spec_(spec), freeAtUs_(nowUs) {
+BoardSim::BoardSim(const BoardSpec& row, uint64_t nowUs) : spec_(row), freeAtUs_(nowUs) {
     spec_.fifo = std::max<size_t>(spec_.fifo, 1);
     Print(nowUs, Prompt());
 }

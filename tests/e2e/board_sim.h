@@ -80,7 +80,7 @@ public:
     static constexpr uint8_t kXoff = 0x13;
 
     // The board starts at nowUs; its first prompt is due at once.
-    BoardSim(const BoardSpec& spec, uint64_t nowUs);
+    BoardSim(const BoardSpec& row, uint64_t nowUs);
 
     // A byte left the terminal at nowUs; it reaches the FIFO once the line
     // has carried it.

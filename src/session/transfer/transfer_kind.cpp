@@ -30,18 +30,18 @@ const ProtocolRow& RowOf(TransferProtocol p) {
 
 }  // namespace
 
-std::optional<TransferSpec> ParseTransferSpec(std::string_view text, std::string* why) {
+std::optional<TransferTarget> ParseTransferTarget(std::string_view text, std::string* why) {
     const size_t colon = text.find(':');
     if (colon != std::string_view::npos) {
         const std::string_view word = text.substr(0, colon);
         for (const ProtocolRow& r : kProtocols) {
             if (word != r.word) continue;
-            TransferSpec spec{r.protocol, std::string(text.substr(colon + 1))};
-            if (spec.path.empty()) {
+            TransferTarget target{r.protocol, std::string(text.substr(colon + 1))};
+            if (target.path.empty()) {
                 if (why) *why = std::string(word) + ": needs a file or folder after the colon";
                 return std::nullopt;
             }
-            return spec;
+            return target;
         }
     }
     if (why) *why = "'" + std::string(text) + "' is not PROTOCOL:PATH (xmodem, xmodem-1k, ymodem, zmodem or raw)";

@@ -16,12 +16,12 @@ enum class TransferProtocol { Xmodem, Xmodem1k, Ymodem, Zmodem, Raw };
 enum class TransferDirection { Send, Receive };
 
 // "xmodem:FILE" as the command line and the menu give it.
-struct TransferSpec {
+struct TransferTarget {
     TransferProtocol protocol = TransferProtocol::Zmodem;
     std::string path;
 };
-// The spec, or empty with why.
-std::optional<TransferSpec> ParseTransferSpec(std::string_view text, std::string* why);
+// The protocol and path of "PROTOCOL:PATH", or empty with why.
+std::optional<TransferTarget> ParseTransferTarget(std::string_view text, std::string* why);
 
 // "xmodem", "xmodem-1k", "ymodem", "zmodem", "raw".
 const char* ProtocolWord(TransferProtocol p);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "model/link_state.h"
+
+class Terminal {
+public:
+    LinkState link;
+};

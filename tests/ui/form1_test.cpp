@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <vector>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "app/ui/first_window_hint.h"
 #include "app/ui/form1.h"
+#include "base/timings.h"
 #include "serial_pty.h"
 #include "isolated_settings.h"
 #include "widget_app.h"
@@ -207,6 +210,45 @@ TEST(MainWindow, FirstWindowHintGoesAtTheFirstKey) {
     EXPECT_FALSE(hint->isVisibleTo(&w.form));
     // Offline the key echoes into the text layer as it always does.
     EXPECT_EQ(w.form.Term().screen.ScreenText.Row(1)[0], 'h');
+}
+
+// An idle window sleeps between the changes of its status line. Input in
+// any of the program's windows (the menu and the dialogs are windows of
+// their own) brings the 15 ms tick back before it is handled, so what it
+// changed is shown within a tick; the window's own events do not.
+TEST(MainWindow, InputBringsTheStatusTickBack) {
+    Window w;
+    QWidget other;  // a menu or a dialog
+    auto send = [](QWidget& to, QEvent&& e) { QCoreApplication::sendEvent(&to, &e); };
+    const QPointF at(20, 30);
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+        bool wakes;
+    } rows[] = {
+        {"key press", [&] { send(w.form, QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier)); }, true},
+        {"key release", [&] { send(w.form, QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier)); }, true},
+        {"mouse move", [&] { send(w.form, QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier)); }, true},
+        {"wheel", [&] { send(w.form, QWheelEvent(at, at, {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false)); }, true},
+        {"click in another window",
+         [&] { send(other, QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier)); }, true},
+        {"the window's own update", [&] { send(w.form, QEvent(QEvent::UpdateRequest)); }, false},
+    };
+    for (const Row& row : rows) {
+        // Idle offline, the tick sleeps until the next blink phase; within
+        // a tick of one it is the fast tick still, so wait that out.
+        w.form.Timer1Timer();
+        for (int i = 0; i < 5 && w.form.Loop().StatusTickMs() <= kTimer1IntervalMs; ++i) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            w.form.Timer1Timer();
+        }
+        ASSERT_GT(w.form.Loop().StatusTickMs(), kTimer1IntervalMs) << row.what;
+        row.input();
+        if (row.wakes)
+            EXPECT_EQ(w.form.Loop().StatusTickMs(), kTimer1IntervalMs) << row.what;
+        else
+            EXPECT_GT(w.form.Loop().StatusTickMs(), kTimer1IntervalMs) << row.what;
+    }
 }
 
 }  // namespace

@@ -127,7 +127,38 @@ void TForm1::FormCreate() {
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    ReadSettings();
 
+    pasteLoad_ = std::make_unique<PasteFileLoad>(t);
+    listingSave_ = std::make_unique<ListingSave>(t);
+    pasteTap_ = std::make_unique<PasteEchoTap>(t);
+    asker_ = std::make_unique<QtConnectAsker>(this);
+    connect_ = std::make_unique<ConnectCommand>(t, *asker_);
+    connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
+                                [this](const std::string& name, const std::string& text) { return SaveProfile(name, text); });
+    status_ = std::make_unique<StatusLabels>(this);
+    PopupMenu1 = std::make_unique<PopupMenu>(Handlers());
+    MakeLayerViews();
+    FitToLayers();
+    keySettle_.setSingleShot(true);
+    connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
+
+    // The watcher's thread, last: it checks the port after device changes.
+    watch_ = std::make_unique<PortWatch>(t);
+    watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
+    device_->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
+    connect_->SetPortActions([this](const std::string& port, const std::string& settings) { return watch_->Connect(port, settings); },
+                             [this] { watch_->Disconnect(); });
+    loop_ = std::make_unique<ReceiveLoop>(t, *watch_,
+                                          ReceiveLoopHooks{.paint = [this](bool withStatus) { PaintReceived(withStatus); },
+                                                           .showStatus = [this] { ShowStatus(); },
+                                                           .tick = [this] { Tick(); },
+                                                           .pumpTick = [this] { hint_->Follow(*term_); }});
+    loop_->Start();
+}
+
+void TForm1::ReadSettings() {
+    Terminal& t = *term_;
     // A saved font whose screen would not fit on the display is refused.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
@@ -138,17 +169,11 @@ void TForm1::FormCreate() {
     zoomChoice_ = ZoomFromSettings(*t.io.settings);
     ReadLineDiscipline(*t.io.settings, t.discipline);
     t.log.LogTimestamps = LogTimestampsFromSettings(*t.io.settings);
-
-    pasteLoad_ = std::make_unique<PasteFileLoad>(t);
-    listingSave_ = std::make_unique<ListingSave>(t);
-    pasteTap_ = std::make_unique<PasteEchoTap>(t);
     ReadPasteOptions(*t.io.settings, t.pasteOptions);
-    asker_ = std::make_unique<QtConnectAsker>(this);
-    connect_ = std::make_unique<ConnectCommand>(t, *asker_);
-    connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
-                                [this](const std::string& name, const std::string& text) { return SaveProfile(name, text); });
-    status_ = std::make_unique<StatusLabels>(this);
-    PopupMenu1 = std::make_unique<PopupMenu>(MenuHandlers{
+}
+
+MenuHandlers TForm1::Handlers() {
+    return MenuHandlers{
         .Item1Click = [this] { Item1Click(); },
         .Item2Click = [this] { Item2Click(); },
         .Item3Click = [this](PasteChoice c) { Item3Click(c); },
@@ -169,7 +194,11 @@ void TForm1::FormCreate() {
         .ItemLocalEchoClick = [this](bool on) { ChooseLocalEcho(*term_, on); },
         .ItemLineEndsClick = [this](int entry) { ItemLineEndsClick(entry); },
         .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
-    });
+    };
+}
+
+void TForm1::MakeLayerViews() {
+    Terminal& t = *term_;
     Image1 = new TextLayerView(t, this);
     Image2 = new GfxLayerView(t, this);
     Cursor = new CursorBlock(this);
@@ -191,55 +220,11 @@ void TForm1::FormCreate() {
     hint_->raise();
     Cursor->raise();
     Image2->hide();
-    FitToLayers();
-
-    Timer1.setInterval(kTimer1IntervalMs);
-    // A coarse timer may end a sleep early, before the change it waits for.
-    Timer1.setTimerType(Qt::PreciseTimer);
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer2.setInterval(kTimer2IntervalMs);
-    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    Timer3.setInterval(kTimer3IdleIntervalMs);
-    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
-    Timer4.setInterval(kTimer4IntervalMs);
-    connect(&Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
-    keySettle_.setSingleShot(true);
-    connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
-    Timer1.start();
-    Timer2.start();
-    paintTimer_.setSingleShot(true);
-    connect(&paintTimer_, &QTimer::timeout, this, [this] {
-        const uint32_t again = schedule_.PaintTimerDelay(*term_);
-        if (again == 0) PaintReceived();
-        else paintTimer_.start(static_cast<int>(again));
-    });
-    moreTimer_.setSingleShot(true);
-    moreTimer_.setInterval(0);
-    connect(&moreTimer_, &QTimer::timeout, this, &TForm1::TakeBytes);
-    listenTimer_.setSingleShot(true);
-    listenTimer_.setInterval(kTrickleBatchMs);
-    connect(&listenTimer_, &QTimer::timeout, this, [this] {
-        if (portNotifier_) portNotifier_->setEnabled(true);
-    });
-
-    // The watcher's thread, last: it checks the port after device changes.
-    watch_ = std::make_unique<PortWatch>(t);
-    watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
-    device_->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
-    connect_->SetPortActions([this](const std::string& port, const std::string& settings) { return watch_->Connect(port, settings); },
-                             [this] { watch_->Disconnect(); });
-    // Where the system gives no device notices the program runs without.
-    t.io.devices->Start([this] { WMDeviceChange(); });
 }
 
 void TForm1::SetReconnectWindow(uint32_t ms) { watch_->Reconnect().SetWindow(ms); }
 
 void TForm1::SetConnectTimeout(uint32_t ms) { device_->Network().SetConnectBound(ms); }
-
-void TForm1::WMDeviceChange() {
-    if (watch_->DeviceChanged()) Timer4.start();
-    WakeTimer1();
-}
 
 void TForm1::FitToLayers() {
     const QSize layer = term_->text.Image().size();
@@ -304,58 +289,10 @@ void TForm1::RefreshLayers() {
     Scrollback->Refresh();
 }
 
-void TForm1::PaintReceived() {
-    paintTimer_.stop();
+void TForm1::PaintReceived(bool withStatus) {
     RefreshLayers();
-    if (statusDue_) ShowStatus();
+    if (withStatus) ShowStatus();
     PlaceCursor();
-    schedule_.Painted(*term_);
-}
-
-// Bytes arriving between two pump ticks are taken at once, within the
-// frame's budget; the notifier follows the port handle as it opens and closes.
-void TForm1::WatchPort() {
-    const int handle = term_->link.CommHandle.load();
-    if (handle == watchedHandle_) return;
-    portNotifier_.reset();
-    watchedHandle_ = handle;
-    if (handle < 0) return;
-    portNotifier_ = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
-    connect(portNotifier_.get(), &QSocketNotifier::activated, this, &TForm1::PortReadable);
-}
-
-void TForm1::PortReadable() {
-    WakeTimer1();
-    TakeBytes();
-}
-
-void TForm1::TakeBytes() {
-    const SliceOutcome out = schedule_.Slice(*term_);
-    // An echo that freed room in the paste's window is used at once.
-    PasteEchoStep(*term_);
-    TellPasteSummary();
-    WatchPort();
-    const uint32_t delay = schedule_.PaintDelay(*term_, out);
-    if (delay == 0)
-        PaintReceived();
-    else if (delay != ReceiveSchedule::kNoPaint &&
-             (schedule_.WaitsForQuiet() || !paintTimer_.isActive() ||
-              paintTimer_.remainingTime() > static_cast<int>(delay)))
-        paintTimer_.start(static_cast<int>(delay));
-    if (!out.dry) {
-        // Bytes wait: the next slice follows once the event loop has served
-        // what is due (a paint, a key, a timer). Only the zero timer runs
-        // it, which the event loop serves after input: the port's notifier,
-        // ready all through a flood, would run a slice ahead of every key.
-        if (portNotifier_) portNotifier_->setEnabled(false);
-        moreTimer_.start();
-    } else if (out.trickle && portNotifier_ && !listenTimer_.isActive()) {
-        portNotifier_->setEnabled(false);
-        listenTimer_.start();
-    } else if (portNotifier_ && !listenTimer_.isActive()) {
-        portNotifier_->setEnabled(true);
-    }
-    WakePump();
 }
 
 // The cursor block follows the text cursor at once after local changes; the
@@ -368,36 +305,23 @@ void TForm1::PlaceCursor() {
     Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
 
-void TForm1::Timer1Timer() {
-    vex::Timer1Timer(*term_, statusView_);
+void TForm1::Tick() {
     if (listingSave_->Busy()) {
         const ListingOutcome o = listingSave_->Tick();
         if (o.over) ListingOver(o);
     }
-    watch_->Tick();
     hint_->Follow(*term_);
-    // While output goes on, the status row and the cursor are shown with the
-    // layers' next paint (due within a frame), in the same flush to the
-    // display instead of one of their own every tick.
-    if (paintTimer_.isActive()) statusDue_ = true;
-    else ShowStatus();
-    WatchPort();
-    // Bytes this tick's polling took are shown now, not at the pump's tick.
-    if (!term_->rx.Empty()) TakeBytes();
-    WakePump();
-    // An idle window wakes only when its status line has something new;
-    // a connect or a reconnect under way is looked after every tick.
-    const ReconnectState watching = watch_->Reconnect().State();
-    const bool connecting = watching == ReconnectState::Connecting || watching == ReconnectState::Waiting;
-    Timer1.setInterval(connecting ? kTimer1IntervalMs : static_cast<int>(Timer1DelayMs(*term_, term_->Now())));
-    if (startPending_ && watching != ReconnectState::Connecting) {
+    if (startPending_ && watch_->Reconnect().State() != ReconnectState::Connecting) {
         startPending_ = false;
         emit StartSettled();
+        // What the start came to (and the line choices made on it) shows
+        // at the next tick, not the next idle one.
+        loop_->StatusChanged();
     }
 }
 
 void TForm1::ShowStatus() {
-    statusDue_ = false;
+    const StatusView& statusView_ = loop_->Status();
     // A reconnect in waiting or just done says so in the caption, and so
     // does a board that holds the line with its flow control.
     std::string watchText = watch_->StatusText();
@@ -422,10 +346,6 @@ void TForm1::ShowStatus() {
     const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
-}
-
-void TForm1::WakeTimer1() {
-    if (Timer1.interval() != kTimer1IntervalMs) Timer1.start(kTimer1IntervalMs);
 }
 
 void TForm1::ItemHexViewClick() {
@@ -453,39 +373,6 @@ void TForm1::Item9Click() {
     Form2->activateWindow();
 }
 
-// The pump ticks while there is work for it (bytes in the ring, a message to
-// show) and sleeps otherwise; arriving bytes and new messages wake it.
-void TForm1::WakePump() {
-    if (!Timer2.isActive() && (!term_->rx.Empty() || !term_->link.CommErrorText.Empty())) Timer2.start();
-}
-
-void TForm1::Timer2Timer() {
-    hint_->Follow(*term_);
-    TakeBytes();
-    if (term_->rx.Empty() && term_->link.CommErrorText.Empty()) Timer2.stop();
-}
-
-void TForm1::TellPasteSummary() {
-    const PasteState& p = term_->paste;
-    if (p.SummaryCount == summariesSeen_) return;
-    summariesSeen_ = p.SummaryCount;
-    if (summariesToStderr_) std::fprintf(stderr, "vexlume: %s\n", p.Summary.c_str());
-}
-
-void TForm1::Timer3Timer() {
-    // A macro's next piece starts on the tick its last one's paste ended.
-    const int next = static_cast<int>(MacroTimer(*term_, vex::Timer3Timer(*term_, Timer3.interval())));
-    TellPasteSummary();
-    if (next != Timer3.interval()) Timer3.setInterval(next);
-    // Idle, the pacing timer sleeps until the next paste or macro.
-    if (term_->paste.PastePos == 0 && !MacroRunning(*term_)) Timer3.stop();
-}
-
-void TForm1::WakeTimer3() {
-    if ((term_->paste.PastePos != 0 || MacroRunning(*term_)) && !Timer3.isActive()) Timer3.start(kTimer3IdleIntervalMs);
-    WakeTimer1();
-}
-
 std::string TForm1::SaveProfile(const std::string& name, const std::string& connection) {
     Terminal& t = *term_;
     ProfileLine line;
@@ -501,11 +388,6 @@ void TForm1::Item14Click() {
     editor.exec();
 }
 
-void TForm1::Timer4Timer() {
-    if (!watch_->Timer4Timer()) Timer4.stop();
-    WakeTimer1();
-}
-
 void TForm1::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     ForEachBand(e->rect(), [&](const QRect& band) { p.fillRect(band, palette().button()); });
@@ -516,7 +398,6 @@ void TForm1::keyPressEvent(QKeyEvent* e) { OnKey(*e); }
 void TForm1::keyReleaseEvent(QKeyEvent* e) { OnKey(*e); }
 
 void TForm1::OnKey(const QKeyEvent& e) {
-    WakeTimer1();
     // A modifier alone (Shift for the connect query) is no use of the window yet.
     const int key = e.key();
     const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
@@ -537,25 +418,23 @@ void TForm1::AfterKeys(const KeyOutcome& outcome) {
     if (outcome.closeScrollback) CloseScrollback();
     if (outcome.openScrollback) OpenScrollback(outcome.scrollbackRows);
     if (outcome.openHexView) ItemHexViewClick();
-    WakeTimer3();
+    loop_->WakePaste();
     // Local echo, clears and the reset show at once. This is not the pump's
     // paint: the echo that answers the key is painted as soon as it arrives.
     RefreshLayers();
     PlaceCursor();
-    WakePump();
+    loop_->WakePump();
 }
 
 void TForm1::ConnectTo(const std::string& portAndBaud, bool remember) {
-    WakeTimer1();
     connect_->ConnectFromText(portAndBaud, remember);
     startPending_ = watch_->Reconnect().State() == ReconnectState::Connecting;
     hint_->Follow(*term_);
-    WatchPort();
-    WakePump();
+    loop_->WatchPort();
+    loop_->WakePump();
 }
 
 void TForm1::Item1Click() {
-    WakeTimer1();
     const bool wasOffline = term_->link.CommState.load() == kOffline;
     connect_->Item1Click();
     // DTR and RTS at open, as the settings (a profile's) ask, after every
@@ -567,12 +446,11 @@ void TForm1::Item1Click() {
             term_->io.messages->Show(unset);
     }
     hint_->Follow(*term_);
-    WatchPort();
-    WakePump();
+    loop_->WatchPort();
+    loop_->WakePump();
 }
 
 void TForm1::PopupMenu1Popup() {
-    WakeTimer1();
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     PopupMenu1->Apply(vex::PopupMenu1Popup(*term_, shift), zoomChoice_);
 }
@@ -585,12 +463,10 @@ void TForm1::Item13Click(LineEntry entry) {
         case LineEntry::Rts: why = SetControlLine(t, ControlLine::Rts, !t.link.Line.Rts); break;
         case LineEntry::ResetPulse: why = PulseDtr(t); break;
     }
-    WakeTimer1();
     if (!why.empty()) t.io.messages->Show(why);
 }
 
 std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
-    WakeTimer1();
     return vex::ApplyLineChoices(*term_, dtr, rts);
 }
 
@@ -614,7 +490,6 @@ bool TForm1::ViewOpen() const { return Memo1->isVisible() || Scrollback->isVisib
 
 void TForm1::OpenScrollback(int rows) {
     if (ViewOpen()) return;
-    WakeTimer1();
     RefreshLayers();
     Scrollback->Open();
     if (rows != 0) Scrollback->ScrollBy(rows);
@@ -633,13 +508,12 @@ bool TForm1::OnCursor(const QPointF& windowPos) const {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* e) {
-    WakeTimer1();
     // Nothing reaches the board while the scrollback is read.
     if (Scrollback->isVisible()) return;
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
     // The X habit: the middle button pastes the primary selection.
-    if (e->button() == Qt::MiddleButton && PasteFromSelection(*term_)) WakeTimer3();
+    if (e->button() == Qt::MiddleButton && PasteFromSelection(*term_)) loop_->WakePaste();
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {
@@ -648,7 +522,6 @@ void TForm1::mouseMoveEvent(QMouseEvent* e) {
     const QPointF windowPos = mapFromGlobal(e->globalPosition());
     const QPointF p = LayerPoint(windowPos);
     FormMouseMove(*term_, p.x(), p.y(), OnCursor(windowPos));
-    WakeTimer1();
 }
 
 void TForm1::wheelEvent(QWheelEvent* e) {
@@ -683,7 +556,6 @@ const QString kFileFilters = QStringLiteral("Text Files (*.txt *.TXT);;Basic Fil
 bool TForm1::StartLogTo(const std::string& path, std::string* why) {
     const bool ok = StartLog(*term_, path);
     if (!ok && why) *why = term_->io.log->OpenError();
-    WakeTimer1();
     return ok;
 }
 
@@ -691,7 +563,7 @@ bool TForm1::PasteFile(const std::string& path, std::string* why) {
     const bool ok = pasteLoad_->Start(path, why);
     // A large file is read on between the window's other events.
     if (pasteLoad_->Busy()) QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
-    WakeTimer3();
+    loop_->WakePaste();
     return ok;
 }
 
@@ -702,14 +574,13 @@ void TForm1::StepPasteLoad() {
         return;
     }
     if (!why.empty()) term_->io.messages->Show(pasteLoad_->Path() + " " + why);
-    WakeTimer3();
+    loop_->WakePaste();
 }
 
 void TForm1::Item2Click() {
     Terminal& t = *term_;
     if (t.log.LogActive) {
         StopLog(t);
-        WakeTimer1();
         return;
     }
     // SaveDialog1: asks before overwriting; the folder starts at the program's own.
@@ -770,11 +641,10 @@ void TForm1::Item3Click(PasteChoice choice) {
         CancelPaste(t);
         CancelMacro(t);
     }
-    WakeTimer3();
+    loop_->WakePaste();
 }
 
 ListingOutcome TForm1::SaveListingTo(const ListingRequest& request) {
-    WakeTimer1();
     ListingOutcome o = listingSave_->Start(request);
     if (!o.over) listingPath_ = QString::fromStdString(request.path);
     return o;
@@ -784,7 +654,6 @@ void TForm1::Item15Click(bool start) {
     Terminal& t = *term_;
     if (!start) {
         CancelListing(t);  // the save's next tick says so
-        WakeTimer1();
         return;
     }
     const ListingSettings saved = ListingSettingsFrom(*t.io.settings);
@@ -801,7 +670,6 @@ void TForm1::Item15Click(bool start) {
 }
 
 void TForm1::ListingOver(const ListingOutcome& outcome) {
-    WakeTimer1();
     if (listingDone_) {
         listingDone_(outcome);
         return;
@@ -857,14 +725,7 @@ void TForm1::FormClose() {
 void TForm1::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closed_ = true;
-        portNotifier_.reset();
-        Timer1.stop();
-        Timer2.stop();
-        Timer3.stop();
-        Timer4.stop();
-        paintTimer_.stop();
-        moreTimer_.stop();
-        listenTimer_.stop();
+        loop_->Stop();
         StopWatchingTransfer();
         transfer_.reset();
         FormClose();
@@ -985,14 +846,14 @@ void TForm1::PumpTransfer() {
     DrainPort(t);
     transfer_->Pump();
     DrainPort(t);
-    WakePump();
+    loop_->WakePump();
     if (transfer_->Active()) {
         WatchTransfer();
         if (t.Now() - transferShownAt_ >= kTransferShowMs) {
             transferShownAt_ = t.Now();
             transferWindow_->ShowProgress(transfer_->Progress());
             transferStatus_ = TransferCaption(*transfer_);
-            WakeTimer1();
+            loop_->StatusChanged();
         }
         return;
     }
@@ -1005,7 +866,7 @@ void TForm1::PumpTransfer() {
                       transfer_->ResultText();
     transferStatusUntil_ = t.Now() + kTransferResultMs;
     // A paste held by the transfer goes on; the caption shows the result.
-    WakeTimer3();
+    loop_->WakePaste();
     ShowStatus();
 }
 

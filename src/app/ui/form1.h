@@ -1,6 +1,7 @@
 // The main window: the status row, the text layer with the graphics layer
-// over it and the cursor block, driven by its four timers. A thin layer:
-// every handler translates the event and calls the terminal core. GUI thread.
+// over it and the cursor block, driven by its receive loop (the port's
+// notifier and the four timers). A thin layer: every handler translates the
+// event and calls the terminal core. GUI thread.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -12,13 +13,12 @@
 #include <string>
 
 #include "app/ui/popup_menu.h"
+#include "app/ui/receive_loop.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "platform/port_device.h"
 #include "serial/line_control.h"
 #include "session/commands/keyboard.h"
-#include "session/receive/receive_schedule.h"
-#include "session/receive/status_line.h"
 #include "session/transfer/file_transfer.h"
 #include "texttools/listing_save.h"
 
@@ -49,7 +49,7 @@ public:
     ~TForm1() override;
 
     // Each paste's summary also goes to standard error.
-    void SummariesToStderr() { summariesToStderr_ = true; }
+    void SummariesToStderr() { loop_->SummariesToStderr(); }
     Terminal& Term() { return *term_; }
     // The trace window's contents, which exist before the window does.
     TraceLineList& TraceList() { return traceList_; }
@@ -107,9 +107,10 @@ public:
     // rows: scrolled by that many (up when negative) once open, for Shift+wheel and Shift+Page Up.
     void OpenScrollback(int rows = 0);
 
-    // The timers' handlers; public so a test can tick the window by hand.
-    void Timer1Timer();  // the 15 ms tick: status line, trace status, polling, break
-    void Timer2Timer();  // the receive pump tick
+    // The receive loop's ticks, so a test can tick the window by hand.
+    void Timer1Timer() { loop_->Timer1Timer(); }  // the 15 ms tick: status line, trace status, polling, break
+    void Timer2Timer() { loop_->Timer2Timer(); }  // the receive pump tick
+    const ReceiveLoop& Loop() const { return *loop_; }
 
     // Whether ConnectTo's port is still being connected (a network port):
     // StartSettled follows once it is online or has failed.
@@ -137,8 +138,14 @@ protected:
 private:
     void FormCreate();   // builds the window, the terminal and its timers
     void FormClose();    // closes the port and the log as the window goes
-    void Timer3Timer();  // the paste pacing tick
-    void Timer4Timer();  // the device-change debounce: the port is verified
+    // FormCreate's steps: the saved settings over the terminal, the menu's
+    // handlers, the layer views and the text views over them.
+    void ReadSettings();
+    MenuHandlers Handlers();
+    void MakeLayerViews();
+    // The window's share of a Timer1 tick: the listing save, the hint, a
+    // start that has settled.
+    void Tick();
     void OnKey(const QKeyEvent& e);
     // A held-back key release has waited long enough to be the last one.
     void SettleKeys();
@@ -147,9 +154,6 @@ private:
     void Item1Click();                    // "CONNECT" / "DISCONNECT"
     void Item2Click();                    // "LOG to file" (SaveDialog1) / "STOP logging"
     void Item3Click(PasteChoice choice);  // paste from the clipboard or a file, or cancel
-    void WMDeviceChange();
-    // Timer3 runs while a paste does.
-    void WakeTimer3();
     // One more slice of a large paste file.
     void StepPasteLoad();
     void Item4Click(int entry);          // "font size": 9, 12, 14 pt, or "manual" (3)
@@ -194,16 +198,8 @@ private:
     // The status row and the cursor block as the last Timer1 tick left them.
     void ShowStatus();
     void RefreshLayers();
-    void WatchPort();
-    void PortReadable();
-    // One pump slice, then the paint it calls for and what comes next: another
-    // slice while bytes wait, or a short pause in listening for a trickle.
-    void TakeBytes();
     // Paints what the pump did, the cursor block with it.
-    void PaintReceived();
-    void WakePump();
-    // Back to the 15 ms tick: something of the window's own happened.
-    void WakeTimer1();
+    void PaintReceived(bool withStatus);
 
     TraceLineList traceList_;
     std::unique_ptr<TickSource> ticks_;
@@ -224,15 +220,14 @@ private:
     std::function<void(const ListingOutcome&)> listingDone_;
     // The port's received bytes to the paste's echo watch; goes before the terminal.
     std::unique_ptr<PasteEchoTap> pasteTap_;
-    bool summariesToStderr_ = false;
-    uint32_t summariesSeen_ = 0;  // the paste summaries already told
-    // A paste that has just ended says so where the user asked.
-    void TellPasteSummary();
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;
     // After the terminal, destroyed first: its helper is ended by its pid.
     std::unique_ptr<FileTransfer> transfer_;
+    // After the watch and the terminal, destroyed before them: its timers
+    // and notifier use both.
+    std::unique_ptr<ReceiveLoop> loop_;
     TransferWindow* transferWindow_ = nullptr;
     // The helper's pipes, and the port's room, while a transfer runs.
     std::unique_ptr<QSocketNotifier> helperOut_, helperErr_, helperIn_, portWritable_;
@@ -243,7 +238,6 @@ private:
     QString transferFolder_;
 
     std::unique_ptr<StatusLabels> status_;
-    StatusView statusView_;
     TForm2* Form2 = nullptr;
     std::unique_ptr<HexView> hexView_;  // made at its first showing
     TextLayerView* Image1 = nullptr;
@@ -257,22 +251,9 @@ private:
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
     std::unique_ptr<PopupMenu> PopupMenu1;  // the context menu and its entries
-    QTimer Timer1;
-    QTimer Timer2;
-    QTimer Timer3;
-    QTimer Timer4;
     KeyboardInput keyboard_;
     QTimer keySettle_;  // single shot, while a key release is held back
-    ReceiveSchedule schedule_;
-    std::unique_ptr<QSocketNotifier> portNotifier_;
-    int watchedHandle_ = -1;
-    // The paint a slice put off to its frame, the next slice while bytes
-    // wait, and the end of a trickle's pause in listening; one each, reused.
-    QTimer paintTimer_;
-    QTimer moreTimer_;
-    QTimer listenTimer_;
     bool closed_ = false;
-    bool statusDue_ = false;  // a Timer1 tick's status waits for the layers' next paint
     QString logFolder_;
     QString listingPath_;  // the last file a listing was saved to, offered again
 };

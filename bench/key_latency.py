@@ -6,9 +6,14 @@ far end of a pty pair), side by side on one display. A real key press
 end, and key -> its echo visible on screen (the first cell read back until
 the glyph is there: lit, but not a full cursor block). Prints medians, the
 worst case and the ratios. With --flood the boards flood text meanwhile and
-only key -> far end is measured.
+only key -> far end is measured. With --copies N the flood runs in N copies
+of each terminal at once, one terminal kind at a time (in --rounds turns, so
+load drifts alike), and with --cpus LIST all of them and their boards are
+held to those cores (taskset): contention for the cores, not a spare core
+each. The key goes to the first copy.
 
     DISPLAY=:99 bench/key_latency.py build/vexlume [--keys 40] [--flood] [--peer st --peer urxvt]
+    ... --flood --copies 4 --cpus 4-7     keys under four floods on four cores
 """
 import argparse, os, pty, shutil, subprocess, sys, tempfile, time, tty
 
@@ -46,13 +51,14 @@ class Subject:
         return bright_share(self.disp.grab(self.win, x, y, w, h))
 
 
-def start_ours(binary, disp, tmp):
-    s = Subject("vexlume", disp, os.path.join(tmp, "ours"))
+def start_ours(binary, disp, tmp, pin=(), name="ours", find=True):
+    s = Subject("vexlume", disp, os.path.join(tmp, name))
     master, slave = pty.openpty()
     tty.setraw(master); tty.setraw(slave)
-    s.procs = [subprocess.Popen([binary, os.ttyname(slave) + ":115200"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    s.pin = list(pin)
+    s.procs = [subprocess.Popen(s.pin + [binary, os.ttyname(slave) + ":115200"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
     os.close(slave)
-    s.win = disp.find_window("Tessarine")
+    s.win = disp.find_window("Tessarine") if find else None
     s.cell = (0, 16, 8, 12)  # the first cell below the status row, 8x12 cells
     s.master = master
     return s
@@ -60,15 +66,19 @@ def start_ours(binary, disp, tmp):
 
 def start_board(s, flood):
     if hasattr(s, "master"):
-        s.procs.append(subprocess.Popen([sys.executable, BOARD, s.result] + (["--flood"] if flood else []),
+        s.procs.append(subprocess.Popen(s.pin + [sys.executable, BOARD, s.result] + (["--flood"] if flood else []),
                                         stdin=s.master, stdout=s.master))
 
 
-def start_peer(name, disp, tmp, flood):
+def start_peer(name, disp, tmp, flood, pin=(), copy=0):
     argv, title, border = PEERS[name]
-    s = Subject(name, disp, os.path.join(tmp, name))
-    s.procs = [subprocess.Popen(argv + [sys.executable, BOARD, s.result, "--raw"] + (["--flood"] if flood else []),
+    s = Subject(name, disp, os.path.join(tmp, "%s%d" % (name, copy)))
+    if copy:  # a load copy: a title of its own, so the first copy's window is the one found
+        argv = [title + "-load" if a == title else a for a in argv]
+    s.procs = [subprocess.Popen(list(pin) + argv + [sys.executable, BOARD, s.result, "--raw"] + (["--flood"] if flood else []),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    if copy:
+        return s
     s.win = disp.find_window(title)
     geo = subprocess.check_output(["xdotool", "getwindowgeometry", str(s.win)], text=True)
     width, height = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
@@ -107,22 +117,78 @@ def summary(values, name="", what=""):
     return "median %5.1f worst %5.1f (n=%d)" % (v[len(v) // 2], v[-1], len(v)), v[len(v) // 2]
 
 
+def stop(subjects):
+    for s in subjects:
+        for p in s.procs:
+            p.terminate()
+        for p in s.procs:
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        if hasattr(s, "master"):
+            os.close(s.master)
+            del s.master
+    time.sleep(0.5)  # their windows gone before the next kind starts
+
+
+def under_copies(a, disp, tmp, kinds):
+    """Keys to the first of a.copies flooding copies of each kind, one kind
+    at a time, a.rounds turns; every copy and board pinned to a.cpus."""
+    pin = ["taskset", "-c", a.cpus] if a.cpus else []
+    results = {k: Subject(k, disp, "") for k in kinds}
+    per_turn = max(1, a.keys // a.rounds)
+    for turn in range(a.rounds):
+        for kind in kinds:
+            running = []
+            try:
+                if kind == "vexlume":
+                    first = start_ours(a.binary, disp, tmp, pin, "ours%d" % turn)
+                    running.append(first)
+                    for c in range(1, a.copies):
+                        running.append(start_ours(a.binary, disp, tmp, pin, "ours%d-%d" % (turn, c), find=False))
+                    time.sleep(1.0)
+                    for s in running:
+                        start_board(s, True)
+                else:
+                    first = start_peer(kind, disp, tmp, True, pin, 0)
+                    running.append(first)
+                    for c in range(1, a.copies):
+                        running.append(start_peer(kind, disp, tmp, True, pin, c))
+                time.sleep(1.5)
+                for _ in range(per_turn):
+                    far, _ = press(first, True)
+                    results[kind].far.append(far)
+                    time.sleep(0.1)
+            finally:
+                stop(running)
+    for kind in kinds:
+        print("%-8s key->far end under %d floods%s %s" % (
+            kind, a.copies, " on cores " + a.cpus if a.cpus else "",
+            summary(results[kind].far, kind, "key->far end")[0]), flush=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("binary")
     ap.add_argument("--keys", type=int, default=40)
     ap.add_argument("--flood", action="store_true")
+    ap.add_argument("--copies", type=int, default=1, help="with --flood: flooding copies of each terminal at once")
+    ap.add_argument("--cpus", help="with --copies: the cores (a taskset list) every copy and board runs on")
+    ap.add_argument("--rounds", type=int, default=2, help="with --copies: turns through the terminal kinds")
     ap.add_argument("--peer", action="append", default=None, help="default: st and urxvt where installed")
     a = ap.parse_args()
     disp = Display()
     tmp = tempfile.mkdtemp(prefix="vexlume-keys-")
     subjects = []
     try:
+        names = [n for n in (a.peer if a.peer is not None else list(PEERS)) if shutil.which(PEERS[n][0][0])]
+        if a.flood and a.copies > 1:
+            return under_copies(a, disp, tmp, ["vexlume"] + names)
         ours = start_ours(a.binary, disp, tmp)
         subjects.append(ours)
-        for name in (a.peer if a.peer is not None else list(PEERS)):
-            if shutil.which(PEERS[name][0][0]):
-                subjects.append(start_peer(name, disp, tmp, a.flood))
+        for name in names:
+            subjects.append(start_peer(name, disp, tmp, a.flood))
         time.sleep(1.0)
         start_board(ours, a.flood)
         time.sleep(1.0)
@@ -144,14 +210,7 @@ def main():
             if not a.flood and base.get(s.name):
                 print("echo on screen, vexlume/%s: %.2f" % (s.name, base["vexlume"] / base[s.name]))
     finally:
-        for s in subjects:
-            for p in s.procs:
-                p.terminate()
-            for p in s.procs:
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        stop(subjects)
         shutil.rmtree(tmp, ignore_errors=True)
 
 

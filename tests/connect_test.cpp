@@ -205,7 +205,7 @@ TEST(Item1Click, DialogConnectsSavesAndOffersTheTextAgain) {
     f.user.answers = {{.port = 1, .baud = 11}};
     f.command.Item1Click();
     ASSERT_EQ(f.State(), kOnline) << f.p.term().link.CommErrorText.Peek();
-    EXPECT_EQ(f.p.term().link.CommBaud, 115200);
+    EXPECT_EQ(f.p.term().link.Baud(), 115200);
     ASSERT_EQ(f.user.offered.size(), 1u);
     EXPECT_EQ(f.user.offered[0].port, 0);
     EXPECT_EQ(f.user.offered[0].baud, kDefaultBaudIndex);
@@ -224,7 +224,7 @@ TEST(Item1Click, DialogConnectsSavesAndOffersTheTextAgain) {
     EXPECT_EQ(f.user.offered[1].port, 1);
     EXPECT_EQ(f.user.offered[1].baud, 11);
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.term().link.CommBaud, 115200);
+    EXPECT_EQ(f.p.term().link.Baud(), 115200);
 }
 
 // A failed try asks again, with the failure pending: the pump, ticking under
@@ -239,7 +239,7 @@ TEST(Item1Click, FailedTryAsksAgainWithTheErrorShown) {
     EXPECT_EQ(f.user.offered[1].baud, 6);
     EXPECT_EQ(f.p.tt.messages.texts, std::vector<std::string>{kMissing});
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.term().link.CommBaud, 9600);
+    EXPECT_EQ(f.p.term().link.Baud(), 9600);
     EXPECT_EQ(f.Saved(), f.p.pty.name + ":9600");
 }
 
@@ -266,7 +266,7 @@ TEST(Item1Click, ShiftQueryAsksAgainUntilATextOpens) {
     EXPECT_EQ(pending[2], "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
     EXPECT_EQ(pending[3], kMissing);
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.term().link.CommBaud, 57600);
+    EXPECT_EQ(f.p.term().link.Baud(), 57600);
     EXPECT_EQ(f.Saved(), pty + ":57600");
     EXPECT_TRUE(f.p.tt.messages.texts.empty());
 }
@@ -328,7 +328,7 @@ TEST(ConnectFromText, PortWithOrWithoutRate) {
     for (const Row& r : rows) {
         EXPECT_TRUE(f.command.ConnectFromText(r.text)) << r.text << f.p.term().link.CommErrorText.Peek();
         EXPECT_EQ(f.State(), kOnline);
-        EXPECT_EQ(f.p.term().link.CommBaud, r.baud) << r.text;
+        EXPECT_EQ(f.p.term().link.Baud(), r.baud) << r.text;
         EXPECT_EQ(f.Saved(), r.saved);
     }
 
@@ -385,7 +385,7 @@ TEST(ConnectFromText, EmptyPartsAndSuffixes) {
             continue;
         }
         EXPECT_EQ(f.State(), kOnline);
-        EXPECT_EQ(f.p.term().link.CommBaud, r.baud);
+        EXPECT_EQ(f.p.term().link.Baud(), r.baud);
         EXPECT_EQ(f.p.term().link.Line.Flow, r.flow);
         EXPECT_EQ(f.Saved(), r.text);
         ClosePort(f.p.tt.t);
@@ -403,7 +403,7 @@ TEST(Item1Click, EmptyPortNameIsSaidAndAskedAgain) {
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[1], "Serial I/O error: CreateFile failed\r(22)  \"the port name is empty\"");
     EXPECT_EQ(f.State(), kOnline);
-    EXPECT_EQ(f.p.term().link.CommBaud, 38400);
+    EXPECT_EQ(f.p.term().link.Baud(), 38400);
     EXPECT_EQ(f.Saved(), f.p.pty.name + ":,xonxoff");
 }
 

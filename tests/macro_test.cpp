@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MacroRig {
     MacroRig() {
         tt.GoOnline();
-        tt.t.escFilter.LastEscTick = tt.ticks.Now() - 60000;
+        tt.t.escFilter.Restart(tt.ticks.Now() - 60000);
     }
     struct Sent {
         uint32_t at;

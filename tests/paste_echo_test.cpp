@@ -31,7 +31,7 @@ struct BoardRig {
     explicit BoardRig(const BoardSpec& row, bool echoTap = true)
         : board(row, uint64_t{tt.ticks.Now()} * 1000) {
         tt.GoOnline();
-        tt.t.escFilter.LastEscTick = tt.ticks.Now() - 60000;
+        tt.t.escFilter.Restart(tt.ticks.Now() - 60000);
         if (echoTap) tap = std::make_unique<PasteEchoTap>(tt.t);
     }
 

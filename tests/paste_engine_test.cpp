@@ -27,7 +27,7 @@ struct PasteRig {
     // feeds sets the character-mode window.
     PasteRig() {
         tt.GoOnline();
-        tt.t.escFilter.LastEscTick = tt.ticks.Now() - 60000;
+        tt.t.escFilter.Restart(tt.ticks.Now() - 60000);
     }
 
     // One Timer3 tick, after the interval the last one set; what it sent.
@@ -215,7 +215,7 @@ TEST(Paste, PendingWhileOffline) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.interval, kTimer3IdleIntervalMs);
     EXPECT_EQ(r.tt.t.paste.PastePos, 1);
-    r.tt.t.escFilter.LastEscTick = r.tt.ticks.Now() - 60000;
+    r.tt.t.escFilter.Restart(r.tt.ticks.Now() - 60000);
     r.tt.GoOnline();
     EXPECT_EQ(r.Tick(), "h");
     EXPECT_EQ(r.interval, kPasteCharIntervalMs);

@@ -92,8 +92,8 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         Pty back;
         Link(back.name, link);
         ASSERT_TRUE(RunUntilOnline(p.tt, rc, PortReconnect::kLookIntervalMs + kTimer1IntervalMs));
-        EXPECT_EQ(p.term().link.CommPortName, link);
-        EXPECT_EQ(p.term().link.CommBaud, 38400);
+        EXPECT_EQ(p.term().link.PortName(), link);
+        EXPECT_EQ(p.term().link.Baud(), 38400);
         EXPECT_EQ(rc.StatusText(), "reconnected to " + link);
         // The loss's box, shown while waiting, closes itself.
         EXPECT_EQ(p.tt.messages.withdrawn, 1);
@@ -133,7 +133,7 @@ TEST(PortReconnect, ByIdNameFollowsTheAdapterToAnotherTty) {
     ASSERT_NE(back.name, p.pty.name);
     Link(back.name, link);
     ASSERT_TRUE(RunUntilOnline(p.tt, rc, 1000));
-    EXPECT_EQ(p.term().link.CommPortName, back.name);
+    EXPECT_EQ(p.term().link.PortName(), back.name);
     EXPECT_EQ(rc.StatusText(), "reconnected to " + back.name);
     ASSERT_TRUE(back.Send("found"));
     Pump(p.tt);
@@ -261,7 +261,7 @@ TEST(PortReconnect, AStalledPortIsTriedAgainOnTheUsualSchedule) {
     ASSERT_TRUE(WritePort(tt.t, s));
     tt.device.failCreates = true;
     const int before = tt.device.creates;
-    RunTimer1(tt, rc, WriteStallBoundMs(tt.t.link.CommBaud) + 2 * kTimer1IntervalMs);
+    RunTimer1(tt, rc, WriteStallBoundMs(tt.t.link.Baud()) + 2 * kTimer1IntervalMs);
     ASSERT_EQ(tt.t.link.CommState.load(), kOffline);
     EXPECT_EQ(tt.device.creates, before + 1);  // at once
     RunTimer1(tt, rc, 3 * PortReconnect::kRetryIntervalMs);

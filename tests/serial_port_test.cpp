@@ -71,7 +71,7 @@ TEST(OpenPort, LongStablePathOpensWhole) {
     ASSERT_GT(path.size(), 120u);
     OpenPort(p.tt.t, path, kLineSettings);
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
-    EXPECT_EQ(p.term().link.CommPortName, path);
+    EXPECT_EQ(p.term().link.PortName(), path);
     ASSERT_TRUE(p.pty.Send("via the long name"));
     ShortString buf;
     ASSERT_TRUE(ReadPort(p.tt.t, buf));
@@ -122,8 +122,7 @@ TEST(OpenPort, BadPortNamesFailCleanly) {
         {"ttyS0\x7f", einval},
     };
     PtyTerminal p;
-    p.term().link.CommPortName = "earlier";
-    p.term().link.CommBaud = 9600;
+    p.term().link.Opened(SerialDevice::kInvalidHandle, "earlier", 9600, LineFlow::None, p.term().Now());
     p.term().link.LastRxTick = 7;
     const int before = OpenFdCount();
     for (const Row& r : rows) {
@@ -131,8 +130,8 @@ TEST(OpenPort, BadPortNamesFailCleanly) {
         ExpectFailed(p, "Serial I/O error: " + r.text);
         EXPECT_EQ(OpenFdCount(), before) << r.name;
     }
-    EXPECT_EQ(p.term().link.CommPortName, "earlier");
-    EXPECT_EQ(p.term().link.CommBaud, 9600);
+    EXPECT_EQ(p.term().link.PortName(), "earlier");
+    EXPECT_EQ(p.term().link.Baud(), 9600);
     EXPECT_EQ(p.term().link.LastRxTick, 7u);
     unlink(file);
 }
@@ -143,11 +142,11 @@ TEST(OpenPort, OpensRawAndSetsTheConnection) {
     p.Open("baud=115200 parity=n data=8 stop=1");
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_TRUE(p.term().link.CommErrorText.Empty());
-    EXPECT_EQ(p.term().link.CommPortName, p.pty.name);
-    EXPECT_EQ(p.term().link.CommBaud, 115200);
+    EXPECT_EQ(p.term().link.PortName(), p.pty.name);
+    EXPECT_EQ(p.term().link.Baud(), 115200);
     EXPECT_EQ(p.term().link.LastRxTick, 5000u);
     EXPECT_EQ(p.term().link.LastTxTick, 5000u);
-    EXPECT_EQ(p.term().escFilter.LastEscTick, 5000u);
+    EXPECT_EQ(p.term().escFilter.LastEscTick(), 5000u);
 
     termios tio;
     ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
@@ -194,7 +193,7 @@ TEST(OpenPort, KeysInAnyOrderReachTheLine) {
     PtyTerminal p;
     p.Open("stop=2 data=8 parity=n baud=2400");
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
-    EXPECT_EQ(p.term().link.CommBaud, 2400);
+    EXPECT_EQ(p.term().link.Baud(), 2400);
     LineSettings settings;
     ASSERT_TRUE(p.dev.GetLineSettings(p.term().link.CommHandle, settings));
     EXPECT_EQ(settings.BaudRate, 2400u);
@@ -210,7 +209,7 @@ TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
     for (uint32_t rate : rates) {
         OpenPort(p.tt.t, p.pty.name, "baud=" + std::to_string(rate) + " parity=n data=8 stop=1");
         ASSERT_EQ(p.term().link.CommState.load(), kOnline) << rate << " " << p.term().link.CommErrorText.Peek();
-        EXPECT_EQ(p.term().link.CommBaud, static_cast<int32_t>(rate));
+        EXPECT_EQ(p.term().link.Baud(), static_cast<int32_t>(rate));
         LineSettings settings;
         ASSERT_TRUE(p.dev.GetLineSettings(p.term().link.CommHandle, settings));
         EXPECT_EQ(settings.BaudRate, rate);
@@ -376,8 +375,8 @@ TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
     for (int tick = 0; tick < 5; ++tick) PollPort(p.tt.t);
     ExpectFailed(p, "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
     EXPECT_EQ(OpenFdCount(), open - 2);  // the master and our handle
-    EXPECT_EQ(p.term().link.CommPortName, p.pty.name);
-    EXPECT_EQ(p.term().link.CommBaud, 57600);
+    EXPECT_EQ(p.term().link.PortName(), p.pty.name);
+    EXPECT_EQ(p.term().link.Baud(), 57600);
 
     EXPECT_FALSE(WritePort(p.tt.t, Str("late")));
     for (int tick = 0; tick < 4; ++tick) {

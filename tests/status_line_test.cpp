@@ -211,9 +211,7 @@ TEST(Caption, FollowsTheConnection) {
     EXPECT_EQ(view.Caption, "Tessarine   r1");
     EXPECT_EQ(view.Title, "offline");
 
-    tt.t.link.CommPortName = "ttyUSB0";
-    tt.t.link.CommBaud = 115200;
-    tt.GoOnline();
+    tt.t.link.Opened(LinkState::kAttachedHandle, "ttyUSB0", 115200, LineFlow::None, tt.t.Now());
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Caption, "ttyUSB0:115200   Tessarine   r1");
     EXPECT_EQ(view.Title, "ttyUSB0:115200");
@@ -227,18 +225,15 @@ TEST(Caption, FollowsTheConnection) {
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Caption, "Tessarine   r1");
     EXPECT_EQ(view.Title, "offline");
-    EXPECT_EQ(tt.t.link.CommPortName, "");
-    EXPECT_EQ(tt.t.link.CommBaud, 0);
+    EXPECT_EQ(tt.t.link.PortName(), "ttyUSB0") << "the display only reads the link";
 }
 
 TEST(Caption, OnlyAChangeOfStateIsShown) {
     TestTerminal tt;
     StatusView view;
-    tt.t.link.CommPortName = "ttyS0";
-    tt.t.link.CommBaud = 9600;
-    tt.GoOnline();
+    tt.t.link.Opened(LinkState::kAttachedHandle, "ttyS0", 9600, LineFlow::None, tt.t.Now());
     UpdateStatusLine(tt.t, view);
-    tt.t.link.CommBaud = 19200;  // a new baud without a new state
+    tt.t.link.Opened(LinkState::kAttachedHandle, "ttyS0", 19200, LineFlow::None, tt.t.Now());  // a new baud without a new state
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Title, "ttyS0:9600");
 }

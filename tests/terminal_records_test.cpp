@@ -19,7 +19,7 @@ TEST(TerminalRecords, InitialValues) {
     };
     const Value values[] = {
         {"CommState", l.CommState.load(), 0},     {"CommHandle", l.CommHandle.load(), -1},
-        {"CommBaud", l.CommBaud, 0},              {"BreakTimer", l.BreakTimer, -1},
+        {"CommBaud", l.Baud(), 0},              {"BreakTimer", l.BreakTimer, -1},
         {"TxQueue", l.TxQueue.Size(), 0},         {"TxStallTick", l.TxStallTick, 0},
         {"Mode", static_cast<int>(l.Mode), static_cast<int>(LinkMode::Port)},
         {"ring fill", t.rx.Fill(), 0},            {"ring position", t.rx.TakePosition(), 0},

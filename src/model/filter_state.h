@@ -1,7 +1,7 @@
 // The two interpreters' collection state: the escape sequence and the
-// graphics command being collected. Each is written by its filter; only
-// `LastEscTick` is also restarted when a port opens and at bring-up, so a
-// paste starts in line mode, and the paste engine reads it.
+// graphics command being collected. Each is written by its filter; the
+// time of the last sequence, which the paste engine reads, is set only
+// through Restart: by the filter, and when a port opens and at bring-up.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,16 @@ struct EscFilterState {
     bool EscActive = false;    // an escape sequence is being collected
     ShortString EscBuf;        // its bytes so far, ESC first
     EscSequence Sequence;      // the same, parsed as they arrive
-    uint32_t LastEscTick = 0;  // when a sequence was last accepted (the paste's character mode)
+
+    // When a sequence was last accepted (the paste's character mode looks
+    // back to it), or the line started over.
+    uint32_t LastEscTick() const { return lastEscTick_; }
+    // A sequence accepted now, or a fresh start (a port opened, bring-up),
+    // from which a paste starts in line mode once the window has passed.
+    void Restart(uint32_t now) { lastEscTick_ = now; }
+
+private:
+    uint32_t lastEscTick_ = 0;
 };
 
 struct GfxFilterState {

@@ -1,15 +1,15 @@
 // The link to the board: whether and how it is connected, the open port,
-// its write queue and its line. Written by the serial link and the port
-// watcher, and the status line forgets the port's name and baud when it puts
-// the offline caption up; CommState, CommHandle and CommErrorText are also touched by the
-// port-loss watcher thread, which sleeps on VerifyBell; every other member
-// belongs to the GUI thread.
+// its write queue and its line. Written by the serial link (the port's name
+// and baud only through Opened) and the port watcher; CommState, CommHandle
+// and CommErrorText are also touched by the port-loss watcher thread, which
+// sleeps on VerifyBell; every other member belongs to the GUI thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/byte_queue.h"
 #include "base/doorbell.h"
@@ -72,8 +72,6 @@ struct LinkState {
     Doorbell VerifyBell;
     std::atomic<int> CommHandle{-1};           // -1: no port open
     LinkMode Mode = LinkMode::Port;
-    std::string CommPortName;  // the port as the user named it
-    int32_t CommBaud = 0;
     PendingText CommErrorText;  // the failure the receive pump shows next
     bool ReadBusy = false;      // a read is under way (no re-entry)
     bool WriteBusy = false;     // a write is under way (no re-entry)
@@ -102,6 +100,33 @@ struct LinkState {
         CommHandle = kAttachedHandle;
         CommState = kOnline;
     }
+
+    // A port just opened: its handle, name and baud, a fresh line with its
+    // flow control, every clock from now; online last, as the watcher thread
+    // reads the state alone and the port is usable only once all is set.
+    void Opened(int handle, std::string portName, int32_t baud, LineFlow flow, uint32_t now) {
+        CommHandle = handle;
+        StampTicks(now);
+        ConnectTick = now;
+        portName_ = std::move(portName);
+        baud_ = baud;
+        Line = LineControlState{};
+        Line.Flow = flow;
+        Line.TxMovedTick = now;
+        CommState = kOnline;
+    }
+    // The line's times start now, as if a byte had just gone each way (at
+    // bring-up and at an open, so the status line counts from there).
+    void StampTicks(uint32_t now) { LastRxTick = LastTxTick = now; }
+
+    // The port last opened, as the user named it, and its baud rate: kept
+    // after the port closes (the offline caption shows neither).
+    const std::string& PortName() const { return portName_; }
+    int32_t Baud() const { return baud_; }
+
+private:
+    std::string portName_;
+    int32_t baud_ = 0;
 };
 
 }  // namespace vex

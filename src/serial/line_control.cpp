@@ -18,7 +18,7 @@ std::string Refusal(Terminal& t, ControlLine line, const char* what) {
     s += " could not be ";
     s += what;
     s += " on ";
-    s += t.link.CommPortName;
+    s += t.link.PortName();
     s += ": ";
     if (code == ENOTTY || code == EINVAL)
         s += "the port has no modem lines (a pseudo-terminal has none)";

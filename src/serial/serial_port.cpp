@@ -37,7 +37,7 @@ void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::s
                       const std::string& settings = {}, const std::string& deviceText = {}) {
     CloseCommHandle(t);
     const std::string holder = (step == kOpenStepName && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
-    const std::string& port = path.empty() ? DevicePath(t.link.CommPortName) : path;
+    const std::string& port = path.empty() ? DevicePath(t.link.PortName()) : path;
     t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, code, deviceText),
                              PortFailureHint(step, code, port, settings, holder));
 }
@@ -139,7 +139,7 @@ bool DrainTxQueue(Terminal& t) {
         t.link.Line.TxMovedTick = t.link.TxStallTick;
     } else if (HeldByFlowControl(t)) {
         t.link.TxStallTick = t.Now();  // the board's hold is no stall of the driver
-    } else if (t.Elapsed(t.link.TxStallTick) > WriteStallBoundMs(t.link.CommBaud)) {
+    } else if (t.Elapsed(t.link.TxStallTick) > WriteStallBoundMs(t.link.Baud())) {
         FailIoCode(t, kWriteStepName, ETIMEDOUT);
         return false;
     }
@@ -263,18 +263,10 @@ void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& ope
         s.CommErrorText.Set(opened.text, opened.hint);
         return;
     }
-    s.CommHandle = opened.handle;
     const uint32_t now = t.Now();
-    s.LastRxTick = now;
-    s.LastTxTick = now;
-    s.ConnectTick = now;
-    t.escFilter.LastEscTick = now;
-    s.CommPortName = portName;
-    s.CommBaud = static_cast<int32_t>(opened.line.BaudRate);
-    s.Line = LineControlState{};
-    s.Line.Flow = opened.line.XonXoff ? LineFlow::XonXoff : opened.line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
-    s.Line.TxMovedTick = now;
-    s.CommState = kOnline;  // last: the port is usable only once all is set
+    t.escFilter.Restart(now);
+    const LineFlow flow = opened.line.XonXoff ? LineFlow::XonXoff : opened.line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
+    s.Opened(opened.handle, portName, static_cast<int32_t>(opened.line.BaudRate), flow, now);
 }
 
 void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {

@@ -18,7 +18,7 @@ void EscPass(Terminal& t) {
     AddTraceLine(t, "PASS: <ESC>", Body(s.EscBuf));
     s.EscBuf.Clear();
     s.EscActive = false;
-    s.LastEscTick = t.Now();
+    s.Restart(t.Now());
 }
 
 void EscFail(Terminal& t, ShortString& out) {

@@ -57,7 +57,7 @@ void PieceSent(Terminal& t, int32_t from, int32_t to) {
     // A line starts in the mode its predecessor ended in: character mode
     // when the board redrew within the half second before this line end,
     // however long its plain prompt and the echo quiet take afterwards.
-    if (ByteAt(t.paste, to - 1) == kCr) pace.CharLine = t.Elapsed(t.escFilter.LastEscTick) <= kPasteCharModeWindowMs;
+    if (ByteAt(t.paste, to - 1) == kCr) pace.CharLine = t.Elapsed(t.escFilter.LastEscTick()) <= kPasteCharModeWindowMs;
     SettlePiece(t);
 }
 
@@ -254,7 +254,7 @@ std::string PasteProgressText(const Terminal& t, uint32_t now) {
 
 bool PasteCharMode(const Terminal& t, uint32_t now) {
     if (t.paste.Echo.Mode == PasteMode::Echo) return true;
-    return t.paste.Pace.CharLine || now - t.escFilter.LastEscTick <= kPasteCharModeWindowMs ||
+    return t.paste.Pace.CharLine || now - t.escFilter.LastEscTick() <= kPasteCharModeWindowMs ||
            now - t.paste.Pace.CharSince <= kPasteCharModeWindowMs;
 }
 

@@ -105,7 +105,7 @@ TEST(ConnectDialog, ChoiceOpensThePortAndIsOfferedAgain) {
     });
     w.command.Item1Click();
     ASSERT_EQ(w.State(), kOnline) << w.p.term().link.CommErrorText.Peek();
-    EXPECT_EQ(w.p.term().link.CommBaud, 115200);
+    EXPECT_EQ(w.p.term().link.Baud(), 115200);
     EXPECT_EQ(w.Saved(), w.p.pty.name + ":115200");
 
     w.command.Item1Click();  // DISCONNECT: nothing is shown
@@ -216,7 +216,7 @@ TEST(ConnectQuery, AsksAgainUntilATextOpens) {
     w.command.Item1Click();
     EXPECT_EQ(shown, QStringLiteral("Serial I/O error: BuildCommDCB failed\n(22)  \"Invalid argument\""));
     ASSERT_EQ(w.State(), kOnline);
-    EXPECT_EQ(w.p.term().link.CommBaud, 19200);
+    EXPECT_EQ(w.p.term().link.Baud(), 19200);
     EXPECT_EQ(w.Saved(), w.p.pty.name + ":19200");
     EXPECT_TRUE(w.script.Done());
     EXPECT_EQ(w.script.unexpected, 0);

@@ -99,8 +99,7 @@ TEST(StatusLabels, OfflineTickShowsAndHides) {
 
 TEST(StatusLabels, OnlineTickShowsTheTimings) {
     StatusRig r;
-    r.t.link.CommPortName = "ttyUSB0";
-    r.t.link.CommBaud = 57600;
+    r.t.link.Opened(LinkState::kAttachedHandle, "ttyUSB0", 57600, LineFlow::None, r.t.Now());
     r.t.link.Attach();
     r.ticks.Advance(2500);
     r.Tick();

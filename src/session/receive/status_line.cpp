@@ -27,16 +27,14 @@ void Blink(Terminal& t, uint32_t now, StatusView& v) {
 // Only a change of CommState is shown; while the port is being verified
 // (state 1) the online texts stay up.
 void ShowCaption(Terminal& t, StatusView& v) {
-    LinkState& s = t.link;
+    const LinkState& s = t.link;
     const int32_t state = s.CommState.load();
     if (state == t.display.ShownState) return;
     if (state == kOffline) {
         v.Caption = std::string(kLongTitle) + "   " + kBuildTag;
         v.Title = "offline";
-        s.CommPortName.clear();
-        s.CommBaud = 0;
     } else if (state == kOnline) {
-        v.Title = s.CommPortName + ":" + std::to_string(s.CommBaud);
+        v.Title = s.PortName() + ":" + std::to_string(s.Baud());
         v.Caption = v.Title + "   " + kLongTitle + "   " + kBuildTag;
     }
     t.display.ShownState = state;

@@ -64,8 +64,7 @@ struct StatusView {
 
 // The status part of the tick, in its order: the blink, the caption and
 // title, the eight labels, the cursor's cell. Reads the clock once. Writes
-// only the blink bookkeeping, ShownState, CursorTouched, and empties
-// CommPortName and CommBaud when the offline caption goes up.
+// only the blink bookkeeping, ShownState and CursorTouched.
 void UpdateStatusLine(Terminal& t, StatusView& view);
 
 // "007ms", "12.3s" or ">1min" for a time since, in milliseconds.

@@ -28,7 +28,8 @@ void ClearScreens(Terminal& t) {
 
 void StampTicks(Terminal& t) {
     const uint32_t now = t.Now();
-    t.link.LastRxTick = t.link.LastTxTick = t.escFilter.LastEscTick = now;
+    t.link.StampTicks(now);
+    t.escFilter.Restart(now);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -409,6 +410,48 @@ TEST(ThreadedPortOpening, AnAbandonedOpenClosesWhatItOpened) {
     EXPECT_EQ(::recv(peer, &c, 1, MSG_DONTWAIT), 0);
     ::close(peer);
 }
+
+// The window going while an open waits on a server that never answers: the
+// waits are cancelled, so the opening thread is joined at once instead of
+// after its bound (a minute here), and the device opens nothing after.
+struct WaitRow {
+    const char* name;
+    const char* scheme;
+    bool deaf;  // the connect itself waits (else RFC 2217's answers do)
+};
+
+class ThreadedCancelledWaits : public ::testing::TestWithParam<WaitRow> {};
+
+TEST_P(ThreadedCancelledWaits, AnOpenGivesUpAtOnceWhenItsOpenerGoes) {
+    const WaitRow& row = GetParam();
+    // The kernel completes a connect into the backlog; nobody ever speaks.
+    Listener server(row.deaf ? 0 : 4);
+    const int filler = row.deaf ? FillBacklog(server) : -1;
+    ASSERT_TRUE(!row.deaf || filler >= 0);
+    NetSerialDevice dev(60000);
+    dev.SetAnswerWait(60000);
+    auto opening = std::make_unique<PortOpening>(dev);
+    opening->Start(server.Address(row.scheme), "baud=9600");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(opening->Take());  // still waiting
+    const auto before = std::chrono::steady_clock::now();
+    opening.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    const auto again = std::chrono::steady_clock::now();
+    const OpenedPort later = OpenOnDevice(dev, server.Address(row.scheme), "baud=9600");
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
+    EXPECT_FALSE(later.Ok());
+    EXPECT_NE(later.text.find("was cancelled"), std::string::npos) << later.text;
+    if (filler >= 0) ::close(filler);
+}
+
+const WaitRow kWaits[] = {
+    {"unanswered connect", "tcp://", true},
+    {"unanswered COM-PORT", "rfc2217://", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Threaded, ThreadedCancelledWaits, ::testing::ValuesIn(kWaits),
+                         [](const auto& row) { return test::ParamName(row.param.name); });
 
 }  // namespace
 }  // namespace vex

@@ -7,13 +7,13 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -55,20 +55,39 @@ int RemainingMs(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+enum class Woken : uint8_t { Ready, TimedOut, Cancelled, Failed };
+
+// Waits until fd has events, the deadline passes or the device's waits are
+// cancelled (cancelFd readable). A ready fd wins over a cancel that came
+// with it, so what the kernel finished at once is never thrown away.
+Woken PollUntil(int fd, short events, int cancelFd, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+        const int r = ::poll(p, 2, RemainingMs(deadline));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return Woken::Failed;
+        if (p[0].revents) return Woken::Ready;
+        return p[1].revents ? Woken::Cancelled : Woken::TimedOut;
+    }
+}
+
 // A name lookup that may take longer than the bound runs on a thread of its
-// own; the opener waits only until the deadline and leaves it behind.
+// own; the opener waits only until the deadline or a cancel and leaves it
+// behind. The thread holds the lookup too, so it never writes to freed memory.
 struct Lookup {
     std::mutex mutex;
-    std::condition_variable done;
     bool finished = false;
     int rc = EAI_AGAIN;
     addrinfo* result = nullptr;
+    // Readable once finished: the opener polls it beside the cancel.
+    int ready = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     ~Lookup() {
         if (result) ::freeaddrinfo(result);
+        if (ready >= 0) ::close(ready);
     }
 };
 
-std::shared_ptr<Lookup> Resolve(const std::string& host, uint16_t port, Clock::time_point deadline) {
+std::shared_ptr<Lookup> Resolve(const std::string& host, uint16_t port, Clock::time_point deadline, int cancelFd) {
     auto lookup = std::make_shared<Lookup>();
     const std::string service = std::to_string(port);
     addrinfo hints{};
@@ -82,6 +101,7 @@ std::shared_ptr<Lookup> Resolve(const std::string& host, uint16_t port, Clock::t
         return lookup;
     }
     lookup->result = nullptr;
+    if (lookup->ready < 0) return lookup;  // no descriptor left: told as not found in time
     std::thread([lookup, host, service] {
         addrinfo h{};
         h.ai_socktype = SOCK_STREAM;
@@ -93,28 +113,27 @@ std::shared_ptr<Lookup> Resolve(const std::string& host, uint16_t port, Clock::t
         lookup->rc = rc;
         lookup->result = rc == 0 ? result : nullptr;
         lookup->finished = true;
-        lookup->done.notify_all();
+        ::eventfd_write(lookup->ready, 1);
     }).detach();
-    std::unique_lock<std::mutex> lock(lookup->mutex);
-    lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; });
+    PollUntil(lookup->ready, POLLIN, cancelFd, deadline);
     return lookup;
 }
 
-// Connects fd to addr within the deadline: 0, or the errno.
-int ConnectWithin(int fd, const sockaddr* addr, socklen_t length, Clock::time_point deadline) {
+// Connects fd to addr within the deadline: 0, or the errno (ECANCELED when
+// the device's waits were cancelled first).
+int ConnectWithin(int fd, const sockaddr* addr, socklen_t length, Clock::time_point deadline, int cancelFd) {
     if (::connect(fd, addr, length) == 0) return 0;
     if (errno != EINPROGRESS && errno != EINTR) return errno;
-    for (;;) {
-        pollfd p{fd, POLLOUT, 0};
-        const int r = ::poll(&p, 1, RemainingMs(deadline));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return errno;
-        if (r == 0) return ETIMEDOUT;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
-        return error;
+    switch (PollUntil(fd, POLLOUT, cancelFd, deadline)) {
+        case Woken::Ready: break;
+        case Woken::TimedOut: return ETIMEDOUT;
+        case Woken::Cancelled: return ECANCELED;
+        case Woken::Failed: return errno;
     }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
 }
 
 int NewSocket(int family) { return ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
@@ -175,6 +194,7 @@ const char* FlowWordOf(uint8_t code) {
 struct NetSerialDevice::Connection {
     std::mutex mutex;
     int fd = -1;
+    int cancelFd = -1;  // the device's: readable once its waits are cancelled
     PortAddress address;
     std::string shown;  // the address as messages name it
     std::optional<TelnetCodec> telnet;
@@ -281,15 +301,13 @@ struct NetSerialDevice::Connection {
         Flush();
     }
 
-    // Waits for the socket until the deadline or until done() holds.
+    // Waits for the socket until the deadline, a cancel, or until done()
+    // holds.
     template <typename Done>
     void WaitFor(Clock::time_point deadline, Done done) {
         Pump();
         while (!done() && end == End::Open) {
-            const int left = RemainingMs(deadline);
-            if (left == 0) return;
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, left) < 0 && errno != EINTR) return;
+            if (PollUntil(fd, POLLIN, cancelFd, deadline) != Woken::Ready) return;
             Pump();
         }
     }
@@ -310,10 +328,20 @@ struct NetSerialDevice::Connection {
     }
 };
 
+NetSerialDevice::NetSerialDevice(uint32_t connectBoundMs)
+    : boundMs_(connectBoundMs), cancelFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 NetSerialDevice::~NetSerialDevice() {
     std::lock_guard<std::mutex> guard(openMutex_);
     for (auto& [fd, c] : open_) ::close(fd);
     open_.clear();
+    if (cancelFd_ >= 0) ::close(cancelFd_);
+}
+
+void NetSerialDevice::CancelWaits() {
+    cancelled_ = true;
+    // Never read back: readable for good, every wait to come ends at once.
+    if (cancelFd_ >= 0) ::eventfd_write(cancelFd_, 1);
 }
 
 std::shared_ptr<NetSerialDevice::Connection> NetSerialDevice::Find(Handle fd) {
@@ -346,16 +374,22 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
         std::copy(address->path.begin(), address->path.end(), sun.sun_path);
         fd = NewSocket(AF_UNIX);
         if (fd < 0) return Fail(errno), kInvalidHandle;
-        const int rc = ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&sun), sizeof sun, deadline);
+        const int rc = ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&sun), sizeof sun, deadline, cancelFd_);
         if (rc != 0) {
             ::close(fd);
-            Fail(rc, rc == ETIMEDOUT ? path + " did not answer within " + bound : std::string());
+            Fail(rc, rc == ETIMEDOUT   ? path + " did not answer within " + bound
+                     : rc == ECANCELED ? "the connect to " + path + " was cancelled"
+                                       : std::string());
             return kInvalidHandle;
         }
     } else {
-        const std::shared_ptr<Lookup> lookup = Resolve(address->host, address->port, deadline);
+        const std::shared_ptr<Lookup> lookup = Resolve(address->host, address->port, deadline, cancelFd_);
         {
             std::lock_guard<std::mutex> guard(lookup->mutex);
+            if (!lookup->finished && cancelled_) {
+                Fail(ECANCELED, "the connect to " + path + " was cancelled");
+                return kInvalidHandle;
+            }
             if (!lookup->finished) {
                 Fail(ETIMEDOUT, "the name " + address->host + " was not found within " + bound);
                 return kInvalidHandle;
@@ -372,17 +406,18 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
                 last = errno;
                 continue;
             }
-            last = ConnectWithin(s, ai->ai_addr, ai->ai_addrlen, deadline);
+            last = ConnectWithin(s, ai->ai_addr, ai->ai_addrlen, deadline, cancelFd_);
             if (last == 0)
                 fd = s;
             else
                 ::close(s);
-            if (last == ETIMEDOUT) break;
+            if (last == ETIMEDOUT || last == ECANCELED) break;
         }
         if (fd < 0) {
             Fail(last, last == ETIMEDOUT ? address->host + " port " + std::to_string(address->port) +
                                                " did not answer within " + bound
-                                         : std::string());
+                       : last == ECANCELED ? "the connect to " + path + " was cancelled"
+                                           : std::string());
             return kInvalidHandle;
         }
         // Keys go out one at a time; waiting to fill a segment would only
@@ -392,6 +427,7 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
         ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     }
     c->fd = fd;
+    c->cancelFd = cancelFd_;
     if (address->Telnet()) {
         c->telnet.emplace(address->kind == NetKind::Rfc2217);
         // A telnet server speaks first: its options, or the words it closes
@@ -399,6 +435,11 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
         // since a close with our bytes unread resets the connection and
         // takes its words with it.
         c->WaitFor(std::min(deadline, Clock::now() + std::chrono::milliseconds(kGreetingWaitMs)), [&] { return c->heard; });
+        if (cancelled_) {
+            ::close(fd);
+            Fail(ECANCELED, "the connect to " + path + " was cancelled");
+            return kInvalidHandle;
+        }
         c->telnet->Start(c->tx);
         c->Flush();
     }
@@ -442,6 +483,7 @@ bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
     TelnetCodec& codec = *c->telnet;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
     c->WaitFor(deadline, [&] { return codec.ComPortAgreed() || codec.ComPortRefused(); });
+    if (cancelled_) return Fail(ECANCELED, "the connect to " + c->shown + " was cancelled");
     if (c->end != Connection::End::Open) return c->FailEnded();
     if (!codec.ComPortAgreed())
         return Fail(EOPNOTSUPP, "the server at " + c->shown + " does not do RFC 2217; try telnet:// or tcp://");
@@ -476,6 +518,7 @@ bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
     c->WaitFor(Clock::now() + std::chrono::milliseconds(answerWaitMs_), [&] {
         return std::all_of(asks.begin(), asks.end(), [&](const Ask& a) { return answerTo(a.command) != nullptr; });
     });
+    if (cancelled_) return Fail(ECANCELED, "the connect to " + c->shown + " was cancelled");
     if (c->end != Connection::End::Open) return c->FailEnded();
     for (const Ask& a : asks) {
         const ComPortAnswer* answer = answerTo(a.command);

@@ -26,9 +26,12 @@
 //
 // Open and the first Configure wait (bounded) and are meant for a thread of
 // their own (PortOpening); the other calls never wait. Each connection has
-// its own lock, so the three threads may call at once.
+// its own lock, so the three threads may call at once. CancelWaits ends
+// those waits at once (every poll also watches one eventfd), so a window
+// closed during a connect does not sit out the bound.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,7 +50,7 @@ inline constexpr uint32_t kAnswerWaitMs = 1500;
 
 class NetSerialDevice final : public SerialDevice {
 public:
-    explicit NetSerialDevice(uint32_t connectBoundMs = kDefaultConnectBoundMs) : boundMs_(connectBoundMs) {}
+    explicit NetSerialDevice(uint32_t connectBoundMs = kDefaultConnectBoundMs);
     ~NetSerialDevice() override;
     NetSerialDevice(const NetSerialDevice&) = delete;
     NetSerialDevice& operator=(const NetSerialDevice&) = delete;
@@ -86,6 +89,10 @@ public:
     bool SetBreak(Handle fd, bool on) override;
     bool SetControlLine(Handle fd, ControlLine line, bool raised) override;
     bool ModemStatus(Handle fd, ModemLines& lines) override;
+    // A wait cut short fails with ECANCELED; a call that needs no wait (a
+    // connect the kernel completes at once, a raw port's Configure) still
+    // succeeds.
+    void CancelWaits() override;
 
 private:
     struct Connection;
@@ -93,6 +100,9 @@ private:
 
     uint32_t boundMs_;
     uint32_t answerWaitMs_ = kAnswerWaitMs;
+    // Readable for good once CancelWaits is called; every wait polls it.
+    int cancelFd_ = -1;
+    std::atomic<bool> cancelled_{false};
     std::mutex openMutex_;
     std::map<Handle, std::shared_ptr<Connection>> open_;
 };

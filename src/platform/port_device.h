@@ -42,6 +42,8 @@ public:
     bool ModemStatus(Handle fd, ModemLines& lines) override { return For(fd).ModemStatus(fd, lines); }
     // A network port's owner is its server: nothing here to ask.
     std::string DescribeHolder(const std::string& path) override;
+    // Only the network device waits.
+    void CancelWaits() override { net_.CancelWaits(); }
 
 private:
     // The device behind a handle, remembered as the one whose error a

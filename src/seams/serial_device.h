@@ -81,6 +81,12 @@ public:
     // Who holds a port that Open found busy, as "pid N (command)" or
     // "pid N"; empty when nothing tells.
     virtual std::string DescribeHolder(const std::string& /*path*/) { return {}; }
+    // For a device about to go: every wait of its calls under way on other
+    // threads (a network connect, a server's answers) ends now, and every
+    // later one at once, failing with ECANCELED, so the threads calling it
+    // can be joined without sitting out their bounds. A device whose calls
+    // never wait has nothing to do.
+    virtual void CancelWaits() {}
 };
 
 // No ports at all: opening fails with "No such device" (ENODEV), so a

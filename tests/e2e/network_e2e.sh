@@ -9,7 +9,8 @@
 #     cursor report request with a report, through the server;
 #   - ser2net killed and started again: --reconnect brings the line back;
 #   - a second client is refused with the server's own "in use" text;
-#   - a listener that never accepts gives its message within the bound;
+#   - a listener that never accepts gives its message within the bound, and
+#     closing the program while it connects ends it at once;
 #   - unix: through socat UNIX-LISTEN.
 #
 #   network_e2e.sh VEXLUME
@@ -215,6 +216,20 @@ started=$(date +%s%N)
 start_vexlume deaf --connect-timeout=1 "tcp://127.0.0.1:$(cat "$work/deaf.port")"
 until_true grep -q "did not answer" "$work/deaf.out" || fail "no message for a listener that never accepts"
 echo "a deaf listener: told in $(( ($(date +%s%N) - started) / 1000000 )) ms with --connect-timeout=1: $(grep -m1 "did not answer" "$work/deaf.out")"
+# Closed while it connects (SIGTERM closes the window as the user would):
+# the program ends at once, not after the 30 s bound.
+start_vexlume closing --connect-timeout=30 "tcp://127.0.0.1:$(cat "$work/deaf.port")"
+sleep 0.5
+started=$(date +%s%N)
+kill -TERM "$app_closing"
+end=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$end" ] && ! gone "$app_closing"; do sleep 0.02; done
+gone "$app_closing" || fail "closed during a connect, the program did not end within 10 s"
+took=$(( ($(date +%s%N) - started) / 1000000 ))
+wait "$app_closing"
+status=$?
+[ "$status" = 0 ] || fail "closed during a connect, the program ended with status $status"
+echo "closed during a connect with a 30 s bound: ended in $took ms"
 
 # 7. A UNIX socket with a board behind it.
 echo "-- 7 at $SECONDS s"

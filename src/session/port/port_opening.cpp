@@ -22,6 +22,7 @@ struct PortOpening::Job {
 
 PortOpening::~PortOpening() {
     Abandon();
+    if (!jobs_.empty()) device_.CancelWaits();
     for (auto& [job, thread] : jobs_) thread.join();
 }
 

@@ -27,8 +27,10 @@ uint32_t ConnectBoundFromSettings(SettingsStore& settings);
 class PortOpening {
 public:
     explicit PortOpening(SerialDevice& device) : device_(device) {}
-    // Waits for the opens still under way (each bounded by the device) and
-    // closes what they opened: no thread outlives the device.
+    // Cancels the device's waits, so the opens still under way end now
+    // rather than at their bound, then joins them and closes what they
+    // opened: no thread outlives the device, and a window closed during a
+    // connect goes at once. The device is not used for waiting again.
     ~PortOpening();
     PortOpening(const PortOpening&) = delete;
     PortOpening& operator=(const PortOpening&) = delete;

@@ -31,34 +31,24 @@
 #include "app/ui/scrollback_view.h"
 #include "app/ui/select_view.h"
 #include "app/ui/status_labels.h"
-#include "app/ui/transfer_window.h"
-#include "base/timings.h"
 #include "fonts/qt_cell_font.h"
-#include "fonts/terminal_font.h"
 #include "platform/audio_beeper.h"
 #include "platform/file_log_sink.h"
 #include "platform/file_settings_store.h"
-#include "platform/port_device.h"
 #include "platform/qt_clipboard.h"
 #include "platform/system_tick_source.h"
 #include "platform/system_wall_clock.h"
 #include "platform/udev_device_notifier.h"
 #include "serial/serial_port.h"
-#include "session/commands/keyboard.h"
 #include "session/commands/menu_commands.h"
 #include "session/commands/mouse.h"
 #include "session/port/connect.h"
 #include "session/port/port_watch.h"
-#include "session/receive/receive_pump.h"
-#include "session/receive/timer1_pace.h"
-#include "session/receive/timers.h"
 #include "session/setup/bring_up.h"
 #include "session/setup/profiles.h"
 #include "session/setup/settings.h"
 #include "session/setup/zoom.h"
-#include "serial/port_polling.h"
 #include "text/output_log.h"
-#include "text/text_screen.h"
 #include "texttools/listing_capture.h"
 #include "texttools/macro_engine.h"
 #include "texttools/paste_echo.h"
@@ -154,6 +144,7 @@ void TForm1::FormCreate() {
                                                            .showStatus = [this] { ShowStatus(); },
                                                            .tick = [this] { Tick(); },
                                                            .pumpTick = [this] { hint_->Follow(*term_); }});
+    transfers_ = std::make_unique<TransferRunner>(t, *loop_, this, [this] { ShowStatus(); });
     loop_->Start();
 }
 
@@ -187,7 +178,7 @@ MenuHandlers TForm1::Handlers() {
         .Item12Click = [this](int choice) { ChooseZoom(choice); },
         .Item13Click = [this](LineEntry entry) { Item13Click(entry); },
         .Item14Click = [this] { Item14Click(); },
-        .TransferClick = [this](TransferChoice choice) { TransferClick(choice); },
+        .TransferClick = [this](TransferChoice choice) { transfers_->Choose(choice); },
         .Item15Click = [this](bool start) { Item15Click(start); },
         .ItemLogStampsClick = [this](bool on) { ChooseLogTimestamps(*term_, on); },
         .ItemHexViewClick = [this] { ItemHexViewClick(); },
@@ -329,8 +320,8 @@ void TForm1::ShowStatus() {
     // A paste's progress bar, or the summary of the one that just ended.
     if (!statusView_.PasteNote.empty()) watchText = watchText.empty() ? statusView_.PasteNote : statusView_.PasteNote + "   " + watchText;
     // A transfer says how it goes, and its result for a while after.
-    if (transfer_ && !transferStatus_.empty() && (transfer_->Active() || term_->Now() - transferStatusUntil_ > 0x80000000u))
-        watchText = watchText.empty() ? transferStatus_ : watchText + "   " + transferStatus_;
+    if (const std::string note = transfers_->CaptionNote(term_->Now()); !note.empty())
+        watchText = watchText.empty() ? note : watchText + "   " + note;
     if (ListingRuns(*term_)) {
         const std::string saving = "saving the listing: " + std::to_string(term_->listing.LineEnds) + " lines (Alt+Z cancels)";
         watchText = watchText.empty() ? saving : watchText + "   " + saving;
@@ -726,176 +717,11 @@ void TForm1::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closed_ = true;
         loop_->Stop();
-        StopWatchingTransfer();
-        transfer_.reset();
+        transfers_->Stop();
         FormClose();
     }
     e->accept();
     emit Closed();
-}
-
-namespace {
-
-// The caption's word for a transfer under way: "ZMODEM send: fw.bin 45%".
-std::string TransferCaption(const FileTransfer& x) {
-    const TransferRequest& r = x.Request();
-    const TransferProgress p = x.Progress();
-    std::string s = std::string(ProtocolName(r.protocol)) + (r.direction == TransferDirection::Send ? " send" : " receive");
-    if (!p.file.empty()) s += ": " + p.file;
-    if (p.total) s += " " + std::to_string(std::min<uint64_t>(100, p.done * 100 / p.total)) + "%";
-    return s;
-}
-
-// The progress window refreshes this often; the transfer is pumped more.
-constexpr uint32_t kTransferShowMs = 100;
-constexpr int kTransferTickMs = 10;
-// The result stays in the caption this long.
-constexpr uint32_t kTransferResultMs = 10000;
-
-const QStringList kSendProtocols = {QStringLiteral("ZMODEM"), QStringLiteral("YMODEM"), QStringLiteral("XMODEM-1K"),
-                                    QStringLiteral("XMODEM")};
-
-TransferProtocol ProtocolFromName(const QString& name) {
-    if (name == QStringLiteral("YMODEM")) return TransferProtocol::Ymodem;
-    if (name == QStringLiteral("XMODEM-1K")) return TransferProtocol::Xmodem1k;
-    if (name == QStringLiteral("XMODEM")) return TransferProtocol::Xmodem;
-    return TransferProtocol::Zmodem;
-}
-
-}  // namespace
-
-void TForm1::TransferClick(TransferChoice choice) {
-    const QString folder = transferFolder_.isEmpty() ? QDir::homePath() : transferFolder_;
-    TransferRequest request;
-    bool ok = false;
-    if (choice == TransferChoice::SendRaw) {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("send file as it is"), folder);
-        if (path.isEmpty()) return;
-        transferFolder_ = QFileInfo(path).absolutePath();
-        request = {TransferDirection::Send, TransferProtocol::Raw, {path.toStdString()}, false};
-    } else if (choice == TransferChoice::Send) {
-        const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("send file"), folder);
-        if (paths.isEmpty()) return;
-        const QString protocol =
-            QInputDialog::getItem(this, QStringLiteral("send file"), QStringLiteral("protocol:"), kSendProtocols, 0, false, &ok);
-        if (!ok) return;
-        transferFolder_ = QFileInfo(paths.first()).absolutePath();
-        request = {TransferDirection::Send, ProtocolFromName(protocol), {}, false};
-        for (const QString& p : paths) request.paths.push_back(p.toStdString());
-    } else {
-        const QString protocol = QInputDialog::getItem(this, QStringLiteral("receive file"), QStringLiteral("protocol:"),
-                                                       kSendProtocols, 0, false, &ok);
-        if (!ok) return;
-        request = {TransferDirection::Receive, ProtocolFromName(protocol), {}, false};
-        if (TakesBatch(request.protocol)) {
-            // The far end names the files; they land in this folder.
-            const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("receive into folder"), folder);
-            if (dir.isEmpty()) return;
-            transferFolder_ = dir;
-            request.paths = {dir.toStdString()};
-        } else {
-            // XMODEM sends no name: the user gives it, and the dialog asks
-            // before a file of that name is replaced.
-            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("receive as"), folder);
-            if (path.isEmpty()) return;
-            transferFolder_ = QFileInfo(path).absolutePath();
-            request.paths = {path.toStdString()};
-            request.overwrite = QFileInfo::exists(path);
-        }
-    }
-    std::string why;
-    if (!StartTransfer(request, &why)) term_->io.messages->Show(why);
-}
-
-bool TForm1::StartTransfer(const TransferRequest& request, std::string* why) {
-    if (transfer_ && transfer_->Active()) {
-        if (why) *why = "a transfer is already running";
-        return false;
-    }
-    transfer_ = std::make_unique<FileTransfer>(*term_);
-    if (!transfer_->Start(request, why)) return false;
-    if (!transferWindow_) {
-        transferWindow_ = new TransferWindow(this);
-        transferWindow_->onCancel = [this] {
-            if (transfer_) transfer_->Cancel();
-            PumpTransfer();
-        };
-    }
-    transferWindow_->Begin(std::string(ProtocolName(request.protocol)) +
-                           (request.direction == TransferDirection::Send ? " send" : " receive"));
-    transferWindow_->show();
-    transferWindow_->raise();
-    transferStatus_ = TransferCaption(*transfer_);
-    WatchTransfer();
-    if (!transferTimer_.isActive()) {
-        transferTimer_.setInterval(kTransferTickMs);
-        connect(&transferTimer_, &QTimer::timeout, this, &TForm1::PumpTransfer, Qt::UniqueConnection);
-        transferTimer_.start();
-    }
-    PumpTransfer();
-    return true;
-}
-
-void TForm1::PumpTransfer() {
-    if (!transfer_) return;
-    Terminal& t = *term_;
-    const bool wasActive = transfer_->Active();
-    // The port's bytes go to the helper through the divert (or, for a raw
-    // send, to the ring, which the pump shows).
-    PollPort(t);
-    DrainPort(t);
-    transfer_->Pump();
-    DrainPort(t);
-    loop_->WakePump();
-    if (transfer_->Active()) {
-        WatchTransfer();
-        if (t.Now() - transferShownAt_ >= kTransferShowMs) {
-            transferShownAt_ = t.Now();
-            transferWindow_->ShowProgress(transfer_->Progress());
-            transferStatus_ = TransferCaption(*transfer_);
-            loop_->StatusChanged();
-        }
-        return;
-    }
-    StopWatchingTransfer();
-    if (!wasActive) return;
-    transferWindow_->ShowProgress(transfer_->Progress());
-    transferWindow_->Finish(transfer_->ResultText(), transfer_->Succeeded());
-    const TransferRequest& r = transfer_->Request();
-    transferStatus_ = std::string(ProtocolName(r.protocol)) + (r.direction == TransferDirection::Send ? " send: " : " receive: ") +
-                      transfer_->ResultText();
-    transferStatusUntil_ = t.Now() + kTransferResultMs;
-    // A paste held by the transfer goes on; the caption shows the result.
-    loop_->WakePaste();
-    ShowStatus();
-}
-
-void TForm1::WatchTransfer() {
-    const FileTransfer& x = *transfer_;
-    // A notifier whose descriptor the transfer closed goes before the event
-    // loop could wait on it.
-    auto follow = [this](std::unique_ptr<QSocketNotifier>& n, int fd, QSocketNotifier::Type type, bool wanted) {
-        if (n && (fd < 0 || n->socket() != fd)) n.reset();
-        if (!n && fd >= 0) {
-            n = std::make_unique<QSocketNotifier>(fd, type);
-            connect(n.get(), &QSocketNotifier::activated, this, &TForm1::PumpTransfer);
-        }
-        if (n && n->isEnabled() != wanted) n->setEnabled(wanted);
-    };
-    // The helper's output is read only while the write queue has room.
-    follow(helperOut_, x.HelperOutFd(), QSocketNotifier::Read, TxWaiting(*term_) + ShortString::kLimit <= kTxQueueSize);
-    follow(helperErr_, x.HelperErrFd(), QSocketNotifier::Read, true);
-    follow(helperIn_, x.HelperInFd(), QSocketNotifier::Write, x.WantsHelperIn());
-    const int port = term_->link.CommState.load() == kOnline ? term_->link.CommHandle.load() : -1;
-    follow(portWritable_, port, QSocketNotifier::Write, TxPending(*term_));
-}
-
-void TForm1::StopWatchingTransfer() {
-    helperOut_.reset();
-    helperErr_.reset();
-    helperIn_.reset();
-    portWritable_.reset();
-    transferTimer_.stop();
 }
 
 }  // namespace vex

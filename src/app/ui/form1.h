@@ -14,6 +14,7 @@
 
 #include "app/ui/popup_menu.h"
 #include "app/ui/receive_loop.h"
+#include "app/ui/transfer_runner.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "platform/port_device.h"
@@ -38,7 +39,6 @@ class StatusLabels;
 class TForm2;
 class HexView;
 class TextLayerView;
-class TransferWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -89,10 +89,10 @@ public:
     // A file transfer with its choices made (by the menu's dialogs, or a
     // test): false, with why, when it cannot start; the progress window
     // shows it, and its result goes to the trace and the caption.
-    bool StartTransfer(const TransferRequest& request, std::string* why = nullptr);
+    bool StartTransfer(const TransferRequest& request, std::string* why = nullptr) { return transfers_->Start(request, why); }
     // The transfer running or last run; null before the first.
-    const FileTransfer* Transfer() const { return transfer_.get(); }
-    TransferWindow* TransferProgressWindow() { return transferWindow_; }
+    const FileTransfer* Transfer() const { return transfers_->Transfer(); }
+    TransferWindow* TransferProgressWindow() { return transfers_->Window(); }
 
     // Layer sizes follow the cell size: after a font change, or at start-up.
     void FitToLayers();
@@ -165,14 +165,6 @@ private:
     // message box and the port stays open.
     void Item13Click(LineEntry entry);
     void Item14Click();  // "key macros…": the macro editor over the settings
-    // The transfer entries: files or a folder and a protocol asked, then
-    // StartTransfer; a refusal is shown in a message box.
-    void TransferClick(TransferChoice choice);
-    // The transfer's bytes both ways, its window, and its end.
-    void PumpTransfer();
-    // The notifiers follow what the transfer waits for now.
-    void WatchTransfer();
-    void StopWatchingTransfer();
     // The connect dialog's "save as profile…": the connection text with the
     // session's profile values; empty on success, else why.
     std::string SaveProfile(const std::string& name, const std::string& connection);
@@ -223,19 +215,11 @@ private:
     // After the terminal: destroyed first, so its thread is joined while the
     // terminal still stands.
     std::unique_ptr<PortWatch> watch_;
-    // After the terminal, destroyed first: its helper is ended by its pid.
-    std::unique_ptr<FileTransfer> transfer_;
     // After the watch and the terminal, destroyed before them: its timers
     // and notifier use both.
     std::unique_ptr<ReceiveLoop> loop_;
-    TransferWindow* transferWindow_ = nullptr;
-    // The helper's pipes, and the port's room, while a transfer runs.
-    std::unique_ptr<QSocketNotifier> helperOut_, helperErr_, helperIn_, portWritable_;
-    QTimer transferTimer_;  // the transfer's own tick: its tail, its kill, its window
-    uint32_t transferShownAt_ = 0;
-    std::string transferStatus_;  // what the caption says of the transfer
-    uint32_t transferStatusUntil_ = 0;
-    QString transferFolder_;
+    // After the loop, destroyed first: its helper is ended by its pid.
+    std::unique_ptr<TransferRunner> transfers_;
 
     std::unique_ptr<StatusLabels> status_;
     TForm2* Form2 = nullptr;

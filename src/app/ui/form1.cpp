@@ -1,21 +1,14 @@
 #include "app/ui/form1.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
-#include <QInputDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
 
 #include "app/ui/first_window_hint.h"
@@ -23,15 +16,12 @@
 #include "app/ui/hex_view.h"
 #include "app/ui/key_event.h"
 #include "app/ui/layer_views.h"
-#include "app/ui/macro_editor.h"
-#include "app/ui/listing_dialog.h"
 #include "app/ui/popup_menu.h"
 #include "app/ui/qt_connect_asker.h"
 #include "app/ui/qt_message_box.h"
 #include "app/ui/scrollback_view.h"
 #include "app/ui/select_view.h"
 #include "app/ui/status_labels.h"
-#include "fonts/qt_cell_font.h"
 #include "platform/audio_beeper.h"
 #include "platform/file_log_sink.h"
 #include "platform/file_settings_store.h"
@@ -50,11 +40,9 @@
 #include "session/setup/zoom.h"
 #include "text/output_log.h"
 #include "texttools/listing_capture.h"
-#include "texttools/macro_engine.h"
 #include "texttools/paste_echo.h"
 #include "texttools/paste_engine.h"
 #include "texttools/paste_options.h"
-#include "texttools/paste_file_load.h"
 
 namespace vex {
 
@@ -62,10 +50,6 @@ namespace {
 
 // The caption's word while the board holds the line (CTS low or XOFF).
 constexpr char kLineHeldText[] = "held by the board";
-
-// Between two slices of a large paste file: the port, the pump and the
-// painting get their turn.
-constexpr int kPasteLoadGapMs = 2;
 
 // The screen starts 2 pixels below the status row's labels.
 constexpr int kScreenTop = StatusLabels::kHeight + 2;
@@ -119,13 +103,11 @@ void TForm1::FormCreate() {
     setMouseTracking(true);
     ReadSettings();
 
-    pasteLoad_ = std::make_unique<PasteFileLoad>(t);
-    listingSave_ = std::make_unique<ListingSave>(t);
     pasteTap_ = std::make_unique<PasteEchoTap>(t);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
-                                [this](const std::string& name, const std::string& text) { return SaveProfile(name, text); });
+                                [this](const std::string& name, const std::string& text) { return menu_->SaveProfile(name, text); });
     status_ = std::make_unique<StatusLabels>(this);
     PopupMenu1 = std::make_unique<PopupMenu>(Handlers());
     MakeLayerViews();
@@ -145,6 +127,7 @@ void TForm1::FormCreate() {
                                                            .tick = [this] { Tick(); },
                                                            .pumpTick = [this] { hint_->Follow(*term_); }});
     transfers_ = std::make_unique<TransferRunner>(t, *loop_, this, [this] { ShowStatus(); });
+    menu_ = std::make_unique<MenuActions>(t, *loop_, this, [this] { CellsChanged(); });
     loop_->Start();
 }
 
@@ -166,24 +149,24 @@ void TForm1::ReadSettings() {
 MenuHandlers TForm1::Handlers() {
     return MenuHandlers{
         .Item1Click = [this] { Item1Click(); },
-        .Item2Click = [this] { Item2Click(); },
-        .Item3Click = [this](PasteChoice c) { Item3Click(c); },
-        .Item4Click = [this](int entry) { Item4Click(entry); },
-        .Item5Click = [this](int colour) { Item5Click(colour); },
-        .Item6Click = [this](int mode) { Item6Click(mode); },
+        .Item2Click = [this] { menu_->Item2Click(); },
+        .Item3Click = [this](PasteChoice c) { menu_->Item3Click(c); },
+        .Item4Click = [this](int entry) { menu_->Item4Click(entry); },
+        .Item5Click = [this](int colour) { ChooseDefaultColour(*term_, colour + 1); },
+        .Item6Click = [this](int mode) { ChooseDimOption(*term_, mode); },
         .Item7Click = [this](ClearCommand what) { Item7Click(what); },
         .Item8Click = [this] { Item8Click(); },
         .Item9Click = [this] { Item9Click(); },
         .Item11Click = [this] { OpenScrollback(); },
         .Item12Click = [this](int choice) { ChooseZoom(choice); },
-        .Item13Click = [this](LineEntry entry) { Item13Click(entry); },
-        .Item14Click = [this] { Item14Click(); },
+        .Item13Click = [this](LineEntry entry) { menu_->Item13Click(entry); },
+        .Item14Click = [this] { menu_->Item14Click(); },
         .TransferClick = [this](TransferChoice choice) { transfers_->Choose(choice); },
-        .Item15Click = [this](bool start) { Item15Click(start); },
+        .Item15Click = [this](bool start) { menu_->Item15Click(start); },
         .ItemLogStampsClick = [this](bool on) { ChooseLogTimestamps(*term_, on); },
         .ItemHexViewClick = [this] { ItemHexViewClick(); },
         .ItemLocalEchoClick = [this](bool on) { ChooseLocalEcho(*term_, on); },
-        .ItemLineEndsClick = [this](int entry) { ItemLineEndsClick(entry); },
+        .ItemLineEndsClick = [this](int entry) { menu_->ItemLineEndsClick(entry); },
         .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
     };
 }
@@ -297,10 +280,7 @@ void TForm1::PlaceCursor() {
 }
 
 void TForm1::Tick() {
-    if (listingSave_->Busy()) {
-        const ListingOutcome o = listingSave_->Tick();
-        if (o.over) ListingOver(o);
-    }
+    menu_->Tick();
     hint_->Follow(*term_);
     if (startPending_ && watch_->Reconnect().State() != ReconnectState::Connecting) {
         startPending_ = false;
@@ -347,36 +327,11 @@ void TForm1::ItemHexViewClick() {
     hexView_->activateWindow();
 }
 
-void TForm1::ItemLineEndsClick(int entry) {
-    Terminal& t = *term_;
-    if (entry < 3) {
-        ChooseEnterSends(t, static_cast<EnterSends>(entry));
-        return;
-    }
-    const bool lf = t.discipline.In.LoneLfReturns, cr = t.discipline.In.LoneCrFeeds;
-    ChooseInMap(t, entry == 3 ? !lf : lf, entry == 4 ? !cr : cr);
-}
-
 void TForm1::Item9Click() {
     if (!Form2) return;
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
-}
-
-std::string TForm1::SaveProfile(const std::string& name, const std::string& connection) {
-    Terminal& t = *term_;
-    ProfileLine line;
-    if (t.link.CommState.load() == kOnline) line = {.dtr = t.link.Line.Dtr, .rts = t.link.Line.Rts};
-    const std::unique_ptr<SettingsStore> section = ProfileSection(FileSettingsStore::DefaultPath(), name);
-    if (SaveProfileValues(*t.io.settings, *section, connection, line)) return {};
-    return "The profile " + name + " is not saved: the settings file " + FileSettingsStore::DefaultPath() +
-           " could not be written.";
-}
-
-void TForm1::Item14Click() {
-    MacroEditor editor(*term_->io.settings, this);
-    editor.exec();
 }
 
 void TForm1::paintEvent(QPaintEvent* e) {
@@ -444,17 +399,6 @@ void TForm1::Item1Click() {
 void TForm1::PopupMenu1Popup() {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     PopupMenu1->Apply(vex::PopupMenu1Popup(*term_, shift), zoomChoice_);
-}
-
-void TForm1::Item13Click(LineEntry entry) {
-    Terminal& t = *term_;
-    std::string why;
-    switch (entry) {
-        case LineEntry::Dtr: why = SetControlLine(t, ControlLine::Dtr, !t.link.Line.Dtr); break;
-        case LineEntry::Rts: why = SetControlLine(t, ControlLine::Rts, !t.link.Line.Rts); break;
-        case LineEntry::ResetPulse: why = PulseDtr(t); break;
-    }
-    if (!why.empty()) t.io.messages->Show(why);
 }
 
 std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
@@ -537,162 +481,6 @@ void TForm1::CellsChanged() {
     FitToLayers();
     if (zoomChoice_ != kZoomFit) adjustSize();
 }
-
-namespace {
-
-const QString kFileFilters = QStringLiteral("Text Files (*.txt *.TXT);;Basic Files (*.bas *.BAS);;All Files (*)");
-
-}  // namespace
-
-bool TForm1::StartLogTo(const std::string& path, std::string* why) {
-    const bool ok = StartLog(*term_, path);
-    if (!ok && why) *why = term_->io.log->OpenError();
-    return ok;
-}
-
-bool TForm1::PasteFile(const std::string& path, std::string* why) {
-    const bool ok = pasteLoad_->Start(path, why);
-    // A large file is read on between the window's other events.
-    if (pasteLoad_->Busy()) QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
-    loop_->WakePaste();
-    return ok;
-}
-
-void TForm1::StepPasteLoad() {
-    std::string why;
-    if (!pasteLoad_->Step(&why)) {
-        QTimer::singleShot(kPasteLoadGapMs, this, &TForm1::StepPasteLoad);
-        return;
-    }
-    if (!why.empty()) term_->io.messages->Show(pasteLoad_->Path() + " " + why);
-    loop_->WakePaste();
-}
-
-void TForm1::Item2Click() {
-    Terminal& t = *term_;
-    if (t.log.LogActive) {
-        StopLog(t);
-        return;
-    }
-    // SaveDialog1: asks before overwriting; the folder starts at the program's own.
-    QFileDialog SaveDialog1(this);
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setFileMode(QFileDialog::AnyFile);
-    SaveDialog1.setNameFilters(kFileFilters.split(QStringLiteral(";;")));
-    SaveDialog1.setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog1.setDirectory(logFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : logFolder_);
-    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty()) return;
-    const QString path = SaveDialog1.selectedFiles().first();
-    logFolder_ = QFileInfo(path).absolutePath();
-    StartLogTo(path.toStdString());
-}
-
-void TForm1::Item3Click(PasteChoice choice) {
-    Terminal& t = *term_;
-    if (choice == PasteChoice::Clipboard) {
-        PasteFromClipboard(t);
-    } else if (choice == PasteChoice::File) {
-        // The folder last used, else the working folder, else home: not the
-        // program's own folder (/usr/bin once installed); and the filter last chosen.
-        SettingsStore& settings = *t.io.settings;
-        const std::string folder = PasteStartFolder(settings.ReadString("PasteFolder").value_or(""),
-                                                    QDir::currentPath().toStdString(), QDir::homePath().toStdString());
-        QString filter = QString::fromStdString(settings.ReadString("PasteFilter").value_or(""));
-        if (!kFileFilters.split(QStringLiteral(";;")).contains(filter)) filter.clear();
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(folder), kFileFilters, &filter);
-        if (path.isEmpty()) return;
-        settings.WriteString("PasteFolder", QFileInfo(path).absolutePath().toStdString());
-        if (!filter.isEmpty()) settings.WriteString("PasteFilter", filter.toStdString());
-        std::string why;
-        if (!PasteFile(path.toStdString(), &why)) term_->io.messages->Show(path.toStdString() + " " + why);
-    } else if (choice == PasteChoice::Window) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            this, QStringLiteral("echo window"),
-            QStringLiteral("Bytes sent that the board has not echoed yet, at most (1 to 255; 16 suits most boards):"),
-            QLineEdit::Normal, QString::number(t.pasteOptions.Window), &ok);
-        if (!ok) return;
-        const auto w = ParsePasteWindow(text.trimmed().toStdString());
-        if (!w) return term_->io.messages->Show("The echo window is a number of bytes from 1 to 255, not '" + text.toStdString() + "'.");
-        t.pasteOptions.Window = *w;
-        SavePasteOptions(*t.io.settings, t.pasteOptions);
-    } else if (choice == PasteChoice::Delay) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            this, QStringLiteral("fixed delay"),
-            QStringLiteral("Milliseconds after each character and after each line, as CHAR_MS,LINE_MS, in place of the "
-                           "board's echo; off for the echo again:"),
-            QLineEdit::Normal, QString::fromStdString(PasteDelayText(t.pasteOptions)), &ok);
-        if (!ok) return;
-        const auto o = ParsePasteDelay(text.trimmed().toStdString(), t.pasteOptions);
-        if (!o) return term_->io.messages->Show("The fixed delay is CHAR_MS,LINE_MS (0 to 60000 each) or off, not '" + text.toStdString() + "'.");
-        t.pasteOptions = *o;
-        SavePasteOptions(*t.io.settings, t.pasteOptions);
-    } else {
-        CancelPaste(t);
-        CancelMacro(t);
-    }
-    loop_->WakePaste();
-}
-
-ListingOutcome TForm1::SaveListingTo(const ListingRequest& request) {
-    ListingOutcome o = listingSave_->Start(request);
-    if (!o.over) listingPath_ = QString::fromStdString(request.path);
-    return o;
-}
-
-void TForm1::Item15Click(bool start) {
-    Terminal& t = *term_;
-    if (!start) {
-        CancelListing(t);  // the save's next tick says so
-        return;
-    }
-    const ListingSettings saved = ListingSettingsFrom(*t.io.settings);
-    const QString folder = listingPath_.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(listingPath_).absolutePath();
-    ListingDialog dialog(saved, listingPath_, folder, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const ListingSettings chosen = dialog.Settings();
-    SaveListingSettings(*t.io.settings, chosen);
-    const ListingOutcome o = SaveListingTo({.path = dialog.Path().toStdString(),
-                                            .command = chosen.command,
-                                            .lineEnd = chosen.crLf ? ListingLineEnd::CrLf : ListingLineEnd::Lf,
-                                            .overwrite = dialog.Overwrite()});
-    if (o.over) ListingOver(o);
-}
-
-void TForm1::ListingOver(const ListingOutcome& outcome) {
-    if (listingDone_) {
-        listingDone_(outcome);
-        return;
-    }
-    term_->io.messages->Show(outcome.message);
-}
-
-void TForm1::Item4Click(int entry) {
-    Terminal& t = *term_;
-    if (entry >= 0 && entry < 3) {
-        constexpr int kSizes[3] = {9, 12, 14};
-        ChooseFixedFont(t, kSizes[entry]);
-        CellsChanged();
-        return;
-    }
-    bool ok = false;
-    QFont initial(t.cell.Font ? QString::fromStdString(t.cell.Font->Name()) : QString(),
-                  t.cell.Font ? t.cell.Font->PointSize() : 9);
-    const QFont chosen = QFontDialog::getFont(&ok, initial, this);
-    if (!ok) return;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("CELL WIDTH"), QStringLiteral("enter cell width (0, 8..32)"),
-                                                 QLineEdit::Normal, QString::number(t.cell.Width), &ok);
-    if (!ok) return;
-    const bool taken = ChooseManualFont(t, kCharsetAnsi, answer.toStdString(), [&chosen](uint8_t charset) {
-        return std::static_pointer_cast<CellFont>(std::make_shared<QtCellFont>(chosen, charset));
-    });
-    if (taken) CellsChanged();
-}
-
-void TForm1::Item5Click(int colour) { ChooseDefaultColour(*term_, colour + 1); }
-
-void TForm1::Item6Click(int mode) { ChooseDimOption(*term_, mode); }
 
 void TForm1::Item7Click(ClearCommand what) {
     vex::Item7Click(*term_, what);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/menu_actions.h"
 #include "app/ui/popup_menu.h"
 #include "app/ui/receive_loop.h"
 #include "app/ui/transfer_runner.h"
@@ -26,7 +27,6 @@
 namespace vex {
 
 class ConnectCommand;
-class PasteFileLoad;
 class PasteEchoTap;
 class PortWatch;
 class CursorBlock;
@@ -75,16 +75,16 @@ public:
     std::string ApplyLineChoices(DtrChoice dtr, RtsChoice rts);
     // "LOG to file" with a file given: false when it cannot be written, and
     // why in words that follow the file's name.
-    bool StartLogTo(const std::string& path, std::string* why = nullptr);
+    bool StartLogTo(const std::string& path, std::string* why = nullptr) { return menu_->StartLogTo(path, why); }
     // "from text file" with a file given: false when it gives no paste, and
     // why in words that follow the file's name.
-    bool PasteFile(const std::string& path, std::string* why = nullptr);
+    bool PasteFile(const std::string& path, std::string* why = nullptr) { return menu_->PasteFile(path, why); }
     // "save listing…" with its answers given (--save-listing): the outcome
     // is over at once when the file cannot be made ready; else the save runs
     // on Timer1 and ends in the listing-done call, or a message box.
-    ListingOutcome SaveListingTo(const ListingRequest& request);
+    ListingOutcome SaveListingTo(const ListingRequest& request) { return menu_->SaveListingTo(request); }
     // Who hears how a save ended, instead of a message box (the command line).
-    void OnListingDone(std::function<void(const ListingOutcome&)> done) { listingDone_ = std::move(done); }
+    void OnListingDone(std::function<void(const ListingOutcome&)> done) { menu_->OnListingDone(std::move(done)); }
 
     // A file transfer with its choices made (by the menu's dialogs, or a
     // test): false, with why, when it cannot start; the progress window
@@ -151,28 +151,9 @@ private:
     void SettleKeys();
     // What the window does after the keyboard acted.
     void AfterKeys(const KeyOutcome& outcome);
-    void Item1Click();                    // "CONNECT" / "DISCONNECT"
-    void Item2Click();                    // "LOG to file" (SaveDialog1) / "STOP logging"
-    void Item3Click(PasteChoice choice);  // paste from the clipboard or a file, or cancel
-    // One more slice of a large paste file.
-    void StepPasteLoad();
-    void Item4Click(int entry);          // "font size": 9, 12, 14 pt, or "manual" (3)
-    void Item5Click(int colour);         // "font colour": the default foreground, 0..6
-    void Item6Click(int mode);           // "dimmable text": DimOption 0..2
+    void Item1Click();  // "CONNECT" / "DISCONNECT"
     void Item7Click(ClearCommand what);  // "clear": graphics, text or the ring
     void Item8Click();                   // "select and copy"
-    // "DTR", "RTS" and "reset board (DTR pulse)"; a refusal is shown in a
-    // message box and the port stays open.
-    void Item13Click(LineEntry entry);
-    void Item14Click();  // "key macros…": the macro editor over the settings
-    // The connect dialog's "save as profile…": the connection text with the
-    // session's profile values; empty on success, else why.
-    std::string SaveProfile(const std::string& name, const std::string& connection);
-    // "save listing…" (ListingDialog, then the save) / "CANCEL listing".
-    void Item15Click(bool start);
-    void ListingOver(const ListingOutcome& outcome);
-    // "line ends": 0..2 what Enter sends, 3 and 4 switch an in-map.
-    void ItemLineEndsClick(int entry);
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
@@ -207,9 +188,6 @@ private:
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;
-    std::unique_ptr<PasteFileLoad> pasteLoad_;
-    std::unique_ptr<ListingSave> listingSave_;
-    std::function<void(const ListingOutcome&)> listingDone_;
     // The port's received bytes to the paste's echo watch; goes before the terminal.
     std::unique_ptr<PasteEchoTap> pasteTap_;
     // After the terminal: destroyed first, so its thread is joined while the
@@ -220,6 +198,7 @@ private:
     std::unique_ptr<ReceiveLoop> loop_;
     // After the loop, destroyed first: its helper is ended by its pid.
     std::unique_ptr<TransferRunner> transfers_;
+    std::unique_ptr<MenuActions> menu_;  // the menu's entries and the command line's commands
 
     std::unique_ptr<StatusLabels> status_;
     TForm2* Form2 = nullptr;
@@ -238,8 +217,6 @@ private:
     KeyboardInput keyboard_;
     QTimer keySettle_;  // single shot, while a key release is held back
     bool closed_ = false;
-    QString logFolder_;
-    QString listingPath_;  // the last file a listing was saved to, offered again
 };
 
 }  // namespace vex

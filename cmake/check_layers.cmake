@@ -20,6 +20,7 @@ set(LAYER_session/setup 6)
 set(LAYER_session/receive 7)
 set(LAYER_session/port 7)
 set(LAYER_session/transfer 7)
+set(LAYER_session/status 7)
 set(LAYER_session/commands 8)
 set(LAYER_app 9)
 

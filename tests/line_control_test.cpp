@@ -8,7 +8,7 @@
 #include "serial/line_control.h"
 #include "serial_pty.h"
 #include "session/port/connect.h"
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 
 namespace vex::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/timings.h"
 #include "serial/serial_port.h"
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 #include "terminal_fixture.h"
 #include "texttools/paste_engine.h"
 

@@ -17,7 +17,7 @@
 #include "serial_pty.h"
 #include "session/port/port_watch.h"
 #include "session/port/port_watch_reconnect.h"
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 
 namespace vex::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "serial/usb_check_thread.h"
 #include "serial_pty.h"
 #include "session/port/port_watch.h"
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

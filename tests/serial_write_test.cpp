@@ -10,7 +10,7 @@
 #include "serial/serial_port.h"
 #include "serial_pty.h"
 #include "session/receive/receive_pump.h"
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 
 namespace vex::test {
 namespace {

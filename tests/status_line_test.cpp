@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "serial/break_signal.h"
-#include "session/receive/status_line.h"
-#include "session/receive/timers.h"
+#include "session/status/status_line.h"
+#include "session/status/timers.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

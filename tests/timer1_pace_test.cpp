@@ -1,7 +1,7 @@
 // The 15 ms tick sleeps while nothing it shows can change.
 #include <gtest/gtest.h>
 
-#include "session/receive/timer1_pace.h"
+#include "session/status/timer1_pace.h"
 #include "terminal_fixture.h"
 
 namespace vex::test {

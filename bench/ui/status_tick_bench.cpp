@@ -12,7 +12,7 @@
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "seams/manual_tick_source.h"
-#include "session/receive/status_line.h"
+#include "session/status/status_line.h"
 #include "session/setup/bring_up.h"
 
 namespace vex {

@@ -16,8 +16,8 @@
 #include "model/trace_line.h"
 #include "seams/manual_tick_source.h"
 #include "session/receive/receive_pump.h"
-#include "session/receive/status_line.h"
-#include "session/receive/timers.h"
+#include "session/status/status_line.h"
+#include "session/status/timers.h"
 #include "session/setup/bring_up.h"
 #include "widget_app.h"
 

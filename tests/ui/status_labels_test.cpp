@@ -10,8 +10,8 @@
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "seams/manual_tick_source.h"
-#include "session/receive/status_line.h"
-#include "session/receive/timers.h"
+#include "session/status/status_line.h"
+#include "session/status/timers.h"
 #include "session/setup/bring_up.h"
 #include "widget_app.h"
 

@@ -7,8 +7,8 @@
 #include "base/timings.h"
 #include "model/terminal.h"
 #include "session/port/port_watch.h"
-#include "session/receive/timer1_pace.h"
-#include "session/receive/timers.h"
+#include "session/status/timer1_pace.h"
+#include "session/status/timers.h"
 #include "texttools/macro_engine.h"
 #include "texttools/paste_engine.h"
 

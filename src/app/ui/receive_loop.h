@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "session/receive/receive_schedule.h"
-#include "session/receive/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vex {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <array>
 
-#include "session/receive/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vex {
 

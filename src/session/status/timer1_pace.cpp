@@ -1,4 +1,4 @@
-#include "session/receive/timer1_pace.h"
+#include "session/status/timer1_pace.h"
 
 #include <algorithm>
 

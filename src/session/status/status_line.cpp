@@ -1,4 +1,4 @@
-#include "session/receive/status_line.h"
+#include "session/status/status_line.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 
 #include "model/terminal.h"
 #include "model/trace_line.h"
@@ -6,7 +6,7 @@
 #include "serial/line_control.h"
 #include "serial/port_polling.h"
 #include "serial/serial_port.h"
-#include "session/receive/status_line.h"
+#include "session/status/status_line.h"
 
 namespace vex {
 

@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/demo/demo_board.h"
 #include "app/transfer_command.h"
+#include "app/ui/accessibility.h"
 #include "app/ui/form1.h"
 #include "app/ui/form2.h"
 #include "app/ui/x11_display_probe.h"
@@ -197,6 +198,8 @@ int main(int argc, char** argv) {
     for (const QString& w : heldWarnings) std::fprintf(stderr, "%s\n", qPrintable(w));
     QApplication::setApplicationName(QStringLiteral("vexlume"));
     QApplication::setApplicationVersion(QStringLiteral(VEXLUME_VERSION));
+    // Before any window: screen readers see the windows and menus through it.
+    vex::InstallAccessibility();
     // Held keys then come without the release and press pairs that Qt
     // sometimes takes for real strokes; the window's key holds cover the rest.
     vex::UseDetectableAutoRepeat();

@@ -109,7 +109,7 @@ void TForm1::FormCreate() {
     connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
                                 [this](const std::string& name, const std::string& text) { return menu_->SaveProfile(name, text); });
     status_ = std::make_unique<StatusLabels>(this);
-    PopupMenu1 = std::make_unique<PopupMenu>(Handlers());
+    PopupMenu1 = std::make_unique<PopupMenu>(Handlers(), this);
     MakeLayerViews();
     FitToLayers();
     keySettle_.setSingleShot(true);
@@ -408,7 +408,7 @@ std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {
     // The text views have no context menu while they are open.
     if (ViewOpen()) return;
-    PopupMenu1->Exec(e->globalPos());
+    PopupMenu1->Exec(e->globalPos(), e->reason() == QContextMenuEvent::Keyboard);
 }
 
 void TForm1::Item8Click() {

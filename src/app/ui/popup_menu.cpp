@@ -1,6 +1,7 @@
 #include "app/ui/popup_menu.h"
 
 #include <QActionGroup>
+#include <QTimer>
 
 #include "session/setup/zoom.h"
 #include "session/transfer/transfer_kind.h"
@@ -14,8 +15,9 @@ constexpr char kReceiveFileCaption[] = "receive file\u2026";
 
 }  // namespace
 
-PopupMenu::PopupMenu(MenuHandlers handlers) : handlers_(std::move(handlers)) {
+PopupMenu::PopupMenu(MenuHandlers handlers, QWidget* owner) : menu_(owner), handlers_(std::move(handlers)) {
     menu_.setObjectName(QStringLiteral("PopupMenu1"));
+    menu_.setAccessibleName(QStringLiteral("context menu"));
     Build();
 }
 
@@ -169,6 +171,20 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     ItemLineEnds[4]->setChecked(e.crFeeds);
 }
 
-void PopupMenu::Exec(const QPoint& globalPos) { menu_.exec(globalPos); }
+void PopupMenu::Exec(const QPoint& globalPos, bool fromKeyboard) {
+    if (fromKeyboard) {
+        // Once the menu shows: which entries show is decided as it opens.
+        QTimer::singleShot(0, &menu_, [this] {
+            if (!menu_.isVisible() || menu_.activeAction()) return;
+            for (QAction* a : menu_.actions()) {
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                    menu_.setActiveAction(a);
+                    return;
+                }
+            }
+        });
+    }
+    menu_.exec(globalPos);
+}
 
 }  // namespace vex

@@ -47,14 +47,18 @@ struct MenuHandlers {
 
 class PopupMenu {
 public:
-    explicit PopupMenu(MenuHandlers handlers);
+    // The owner is the window whose context menu this is: the menu is its
+    // child, so screen readers find the menu under that window.
+    explicit PopupMenu(MenuHandlers handlers, QWidget* owner = nullptr);
     PopupMenu(const PopupMenu&) = delete;
     PopupMenu& operator=(const PopupMenu&) = delete;
 
     // Shows the entries as decided, and checks the zoom in use.
     void Apply(const MenuEntries& e, int zoomChoice);
     // Opens the menu at a screen position and runs what the user picks.
-    void Exec(const QPoint& globalPos);
+    // Opened from the keyboard, the first entry is chosen at once, so the
+    // keys move from there and a screen reader says where the user is.
+    void Exec(const QPoint& globalPos, bool fromKeyboard = false);
     QMenu& Menu() { return menu_; }
 
     QAction *Item1A = nullptr, *item1B = nullptr, *Item2A = nullptr, *Item2B = nullptr;

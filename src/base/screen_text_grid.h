@@ -1,4 +1,5 @@
-// The screen's characters, row by row, with rows that scroll by reference.
+// The screen's cells as everyone but their writer sees them: each cell's
+// character and look, row by row, with rows that scroll by reference.
 #pragma once
 
 #include <array>
@@ -9,38 +10,36 @@
 
 namespace vex {
 
-// The character copy of the screen: 24 rows of 80 bytes, row-major. Rows are
-// reached through a map so that scrolling moves row references, not bytes;
-// the text layer scrolls its cell model with the same map.
+// What a cell shows, in 16 bits: font colour index, brush colour index,
+// style, and whether it is a fill (erased) rather than a glyph.
+using CellAttr = uint16_t;
+constexpr CellAttr kFillBit = 0x400;
+constexpr CellAttr MakeGlyphAttr(int fgIndex, int bgIndex, uint8_t style) {
+    return static_cast<CellAttr>((fgIndex & 15) | ((bgIndex & 15) << 4) | ((style & 3) << 8));
+}
+constexpr CellAttr MakeFillAttr(int bgIndex) { return static_cast<CellAttr>(((bgIndex & 15) << 4) | kFillBit); }
+constexpr int AttrFgIndex(CellAttr a) { return a & 15; }
+constexpr int AttrBgIndex(CellAttr a) { return (a >> 4) & 15; }
+constexpr uint8_t AttrStyle(CellAttr a) { return static_cast<uint8_t>((a >> 8) & 3); }
+constexpr bool AttrIsFill(CellAttr a) { return (a & kFillBit) != 0; }
+
+// The screen's 24 rows of 80 cells: a character and a look each, in two
+// arrays so a row's text and its looks each lie in one piece. Rows are
+// reached through a map so that scrolling moves row references, not bytes.
+// This type only reads: the writers are the model's (ScreenCells, in
+// model/screen_cells.h), so a room below the model, the text layer's pixel
+// cache among them, can read the screen and never change it.
 class ScreenTextGrid {
 public:
-    ScreenTextGrid() {
-        for (int r = 0; r < kScreenRows; ++r) map_[r] = static_cast<uint8_t>(r);
-        for (auto& row : rows_) row.fill(0);
-    }
     // col and row are 1-based.
-    uint8_t At(int col, int row) const { return rows_[map_[row - 1]][col - 1]; }
-    uint8_t& At(int col, int row) { return rows_[map_[row - 1]][col - 1]; }
-    const uint8_t* Row(int row) const { return rows_[map_[row - 1]].data(); }
-    uint8_t* Row(int row) { return rows_[map_[row - 1]].data(); }
-    // The physical slot behind a screen row; the text layer keys its cells by it.
+    uint8_t At(int col, int row) const { return chars_[map_[row - 1]][col - 1]; }
+    CellAttr Look(int col, int row) const { return looks_[map_[row - 1]][col - 1]; }
+    const uint8_t* Row(int row) const { return chars_[map_[row - 1]].data(); }
+    const CellAttr* Looks(int row) const { return looks_[map_[row - 1]].data(); }
+    // The row's storage slot: it travels with the row through scrolls, so a
+    // painter can tell where the row it painted has gone.
     int Slot(int row) const { return map_[row - 1]; }
-    uint8_t* SlotRow(int slot) { return rows_[slot].data(); }
-    // Rotates the slots of rows top..bottom by one: dir +1 moves every row up
-    // (the top slot comes out at the bottom), -1 moves them down.
-    void Rotate(int top, int bottom, int dir) {
-        if (top >= bottom) return;
-        if (dir > 0) {
-            uint8_t first = map_[top - 1];
-            for (int r = top; r < bottom; ++r) map_[r - 1] = map_[r];
-            map_[bottom - 1] = first;
-        } else {
-            uint8_t last = map_[bottom - 1];
-            for (int r = bottom; r > top; --r) map_[r - 1] = map_[r - 2];
-            map_[top - 1] = last;
-        }
-    }
-    // The screen as 24 x 80 bytes in screen order.
+    // The screen's characters as 24 x 80 bytes in screen order.
     std::string Flat() const {
         std::string s;
         s.reserve(kScreenRows * kScreenCols);
@@ -48,9 +47,17 @@ public:
         return s;
     }
 
-private:
+protected:
+    // Every character NUL, every cell a fill in colour 0, as the screen starts.
+    ScreenTextGrid() {
+        for (int r = 0; r < kScreenRows; ++r) map_[r] = static_cast<uint8_t>(r);
+        for (auto& row : chars_) row.fill(0);
+        for (auto& row : looks_) row.fill(MakeFillAttr(0));
+    }
+
     std::array<uint8_t, kScreenRows> map_;
-    std::array<std::array<uint8_t, kScreenCols>, kScreenRows> rows_;
+    std::array<std::array<uint8_t, kScreenCols>, kScreenRows> chars_;
+    std::array<std::array<CellAttr, kScreenCols>, kScreenRows> looks_;
 };
 
 }  // namespace vex

@@ -1,4 +1,4 @@
-// The text screen's state: the character copy, the cursor cell, the scroll
+// The text screen's state: its cells, the cursor cell, the scroll
 // region and the pen (colours, styles) with the saved cursor. Written by the
 // text screen and the escape interpreter; the full reset, the colour menu
 // and the settings set the pen and its defaults.
@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "base/screen_text_grid.h"
 #include "base/terminal_types.h"
+#include "model/screen_cells.h"
 
 namespace vex {
 
 struct ScreenState {
-    ScreenTextGrid ScreenText;   // the characters on screen
+    ScreenCells ScreenText;      // the cells on screen: characters and looks
     int32_t CurCol = 1;          // cursor column, 1..80 (81: wrap pending)
     int32_t CurRow = 1;          // cursor row, 1..24
     int32_t ScrollTop = 1;       // the scroll region's first row

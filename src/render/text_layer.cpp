@@ -12,9 +12,8 @@ namespace {
 constexpr int kFillKeyBase = 256 * 4 * 16 * 16;
 
 int KeyOf(uint8_t ch, CellAttr attr) {
-    if (attr & 0x400) return kFillKeyBase + ((attr >> 4) & 15);
-    int style = (attr >> 8) & 3;
-    return (((ch * 4 + style) * 16 + (attr & 15)) * 16) + ((attr >> 4) & 15);
+    if (AttrIsFill(attr)) return kFillKeyBase + AttrBgIndex(attr);
+    return (((ch * 4 + AttrStyle(attr)) * 16 + AttrFgIndex(attr)) * 16) + AttrBgIndex(attr);
 }
 
 uint32_t Blend(Rgb fg, Rgb bg, uint8_t a) {
@@ -26,11 +25,7 @@ uint32_t Blend(Rgb fg, Rgb bg, uint8_t a) {
 
 }  // namespace
 
-TextLayer::TextLayer() : blockIndex_(kKeys, -1) {
-    for (auto& row : attr_) row.fill(MakeFillAttr(0));
-    dirty_.fill(1);
-    shownSlot_.fill(-1);
-}
+TextLayer::TextLayer() : blockIndex_(kKeys, -1) {}
 
 void TextLayer::SetUp(std::shared_ptr<CellFont> font, int cellWidth, int cellHeight, bool autoSize, bool paintAtOnce) {
     font_ = std::move(font);
@@ -42,8 +37,7 @@ void TextLayer::SetUp(std::shared_ptr<CellFont> font, int cellWidth, int cellHei
     std::fill(blockIndex_.begin(), blockIndex_.end(), -1);
     blocks_.clear();
     deferred_ = !paintAtOnce && AllGlyphsFit();
-    dirty_.fill(1);
-    shownSlot_.fill(-1);
+    for (ShownRow& row : shown_) row.slot = -1;
     changedRows_ = ~0u;
 }
 
@@ -65,36 +59,6 @@ bool TextLayer::AllGlyphsFit() const {
     return true;
 }
 
-void TextLayer::SetFill(int slot, int col1, int col2, int bgIndex) {
-    const CellAttr a = MakeFillAttr(bgIndex);
-    CellAttr* row = attr_[slot].data();
-    if (col1 == 1 && col2 == kScreenCols) {
-        // The row a scroll brings in, once per scrolled line: eight looks
-        // a store, where the compiler's loop stored one at a time.
-        using Piece = CellAttr __attribute__((vector_size(16)));
-        static_assert(kScreenCols * sizeof(CellAttr) % sizeof(Piece) == 0);
-        Piece p;
-        for (int i = 0; i < 8; ++i) p[i] = a;
-#pragma GCC unroll 10
-        for (size_t at = 0; at < kScreenCols; at += 8) std::memcpy(row + at, &p, sizeof p);
-    } else {
-        std::fill(row + (col1 - 1), row + col2, a);
-    }
-    dirty_[slot] = 1;
-}
-
-void TextLayer::CopyCells(int fromSlot, int toSlot, int col1, int col2) {
-    std::copy(attr_[fromSlot].begin() + (col1 - 1), attr_[fromSlot].begin() + col2, attr_[toSlot].begin() + (col1 - 1));
-    dirty_[toSlot] = 1;
-}
-
-void TextLayer::MarkClean(const ScreenTextGrid& grid) {
-    for (int r = 0; r < kScreenRows; ++r) {
-        shownSlot_[r] = static_cast<int8_t>(grid.Slot(r + 1));
-        dirty_[r] = 0;
-    }
-}
-
 void PaintCellPixels(uint32_t* dst, qsizetype stride, CellFont* font, int w, int h, bool autoSize, uint8_t ch,
                      uint8_t style, Rgb fg, Rgb bg) {
     for (int y = 0; y < h; ++y) std::fill(dst + y * stride, dst + y * stride + w, bg.Argb());
@@ -114,10 +78,8 @@ void PaintCellPixels(uint32_t* dst, qsizetype stride, CellFont* font, int w, int
 }
 
 void TextLayer::RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr) {
-    const Rgb bg = kPalette[(attr >> 4) & 15];
-    const bool fill = (attr & 0x400) != 0;
-    PaintCellPixels(dst, w_, fill ? nullptr : font_.get(), w_, h_, autoSize_, ch, static_cast<uint8_t>((attr >> 8) & 3),
-                    kPalette[attr & 15], bg);
+    PaintCellPixels(dst, w_, AttrIsFill(attr) ? nullptr : font_.get(), w_, h_, autoSize_, ch, AttrStyle(attr),
+                    kPalette[AttrFgIndex(attr)], kPalette[AttrBgIndex(attr)]);
 }
 
 const uint32_t* TextLayer::Block(uint8_t ch, CellAttr attr) {
@@ -155,72 +117,83 @@ void TextLayer::BlitCell(uint8_t* bits, qsizetype stride, int col, int row, cons
     }
 }
 
-void TextLayer::MoveRowPixels(uint8_t* bits, qsizetype stride, int fromRow, int toRow) {
+void TextLayer::MoveRow(uint8_t* bits, qsizetype stride, int fromRow, int toRow) {
     const qsizetype rowBytes = stride * h_;
     std::memcpy(bits + rowBytes * toRow, bits + rowBytes * fromRow, static_cast<size_t>(rowBytes));
+    shown_[toRow] = shown_[fromRow];
+    changedRows_ |= 1u << toRow;
 }
 
-const QImage& TextLayer::Sync(const ScreenTextGrid& grid) {
+bool TextLayer::Shows(int r, const ScreenTextGrid& cells, int row) const {
+    const ShownRow& shown = shown_[r];
+    return shown.slot >= 0 && std::memcmp(shown.chars.data(), cells.Row(row), kScreenCols) == 0 &&
+           std::memcmp(shown.looks.data(), cells.Looks(row), sizeof shown.looks) == 0;
+}
+
+void TextLayer::DrawRow(uint8_t* bits, qsizetype stride, int r, const ScreenTextGrid& cells) {
+    ShownRow& shown = shown_[r];
+    const int slot = cells.Slot(r + 1);
+    if (Shows(r, cells, r + 1)) {
+        shown.slot = static_cast<int8_t>(slot);
+        return;
+    }
+    const uint8_t* chars = cells.Row(r + 1);
+    const CellAttr* looks = cells.Looks(r + 1);
+    const bool all = shown.slot < 0;
+    for (int c = 0; c < kScreenCols; ++c) {
+        if (all || shown.chars[c] != chars[c] || shown.looks[c] != looks[c])
+            BlitCell(bits, stride, c + 1, r + 1, Block(chars[c], looks[c]));
+    }
+    std::memcpy(shown.chars.data(), chars, kScreenCols);
+    std::memcpy(shown.looks.data(), looks, sizeof shown.looks);
+    shown.slot = static_cast<int8_t>(slot);
+    changedRows_ |= 1u << r;
+}
+
+const QImage& TextLayer::Sync(const ScreenTextGrid& cells) {
     if (!deferred_) return image_;
     // One detach check for the whole repaint; scanLine() would pay it per line.
     uint8_t* bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
-    // Where each clean slot's pixels stand, so a row that scrolled is moved
-    // as one block instead of being drawn again cell by cell.
-    std::array<int8_t, kScreenRows> rowOf;
-    rowOf.fill(-1);
-    // Dirty slots have none: their pixels are drawn again.
+    // For each row, the screen row whose pixels were drawn from its slot:
+    // where the row stood before it scrolled.
+    std::array<int8_t, kScreenRows> rowOfSlot, from;
+    for (int r = 0; r < kScreenRows; ++r) rowOfSlot[cells.Slot(r + 1)] = static_cast<int8_t>(r);
+    from.fill(-1);
     for (int r = 0; r < kScreenRows; ++r)
-        if (shownSlot_[r] >= 0 && !dirty_[shownSlot_[r]]) rowOf[shownSlot_[r]] = static_cast<int8_t>(r);
-    auto show = [&](int r, int slot) {
-        const int old = shownSlot_[r];
-        if (old >= 0 && rowOf[old] == r) rowOf[old] = -1;
-        shownSlot_[r] = static_cast<int8_t>(slot);
-        rowOf[slot] = static_cast<int8_t>(r);
-        changedRows_ |= 1u << r;
+        if (shown_[r].slot >= 0) from[rowOfSlot[shown_[r].slot]] = static_cast<int8_t>(r);
+    // A row that scrolled takes its pixels from where they stand when they
+    // still show its cells exactly; rows that moved up top row first, rows
+    // that moved down bottom row first, so no source is written before it is
+    // read. A source already written over is not used.
+    uint32_t written = 0;
+    auto moveInto = [&](int r) {
+        const int src = from[r];
+        if ((written >> src & 1) || Shows(r, cells, r + 1) || !Shows(src, cells, r + 1)) return;
+        MoveRow(bits, stride, src, r);
+        written |= 1u << r;
     };
-    auto stale = [&](int r) { return shownSlot_[r] != grid.Slot(r + 1) || dirty_[grid.Slot(r + 1)]; };
-    // Rows that moved up take their pixels from below, top row first; rows
-    // that moved down from above, bottom row first; so no source is written
-    // before it is read. A source already written over is drawn instead.
-    for (int r = 0; r < kScreenRows; ++r) {
-        const int slot = grid.Slot(r + 1);
-        if (stale(r) && rowOf[slot] > r) {
-            MoveRowPixels(bits, stride, rowOf[slot], r);
-            show(r, slot);
-        }
-    }
-    for (int r = kScreenRows - 1; r >= 0; --r) {
-        const int slot = grid.Slot(r + 1);
-        if (stale(r) && rowOf[slot] >= 0 && rowOf[slot] < r) {
-            MoveRowPixels(bits, stride, rowOf[slot], r);
-            show(r, slot);
-        }
-    }
-    for (int r = 0; r < kScreenRows; ++r) {
-        if (!stale(r)) continue;
-        const int slot = grid.Slot(r + 1);
-        const uint8_t* chars = grid.Row(r + 1);
-        const auto& attrs = attr_[slot];
-        for (int c = 1; c <= kScreenCols; ++c) BlitCell(bits, stride, c, r + 1, Block(chars[c - 1], attrs[c - 1]));
-        show(r, slot);
-    }
-    // A slot is clean only once it stands painted in its current row.
-    for (int r = 1; r <= kScreenRows; ++r) dirty_[grid.Slot(r)] = 0;
+    for (int r = 0; r < kScreenRows; ++r)
+        if (from[r] > r) moveInto(r);
+    for (int r = kScreenRows - 1; r >= 0; --r)
+        if (from[r] >= 0 && from[r] < r) moveInto(r);
+    // Everything else is drawn where it differs.
+    for (int r = 0; r < kScreenRows; ++r)
+        if (!(written >> r & 1)) DrawRow(bits, stride, r, cells);
     return image_;
 }
 
 void TextLayer::PaintGlyph(int col, int row, uint8_t ch, CellAttr attr) {
     MarkRowsChanged(row, row);
-    Rgb bg = kPalette[(attr >> 4) & 15];
-    Rgb fg = kPalette[attr & 15];
-    const Glyph& g = font_->GlyphFor(ch, static_cast<uint8_t>((attr >> 8) & 3));
+    Rgb bg = kPalette[AttrBgIndex(attr)];
+    Rgb fg = kPalette[AttrFgIndex(attr)];
+    const Glyph& g = font_->GlyphFor(ch, AttrStyle(attr));
     int cellX = w_ * (col - 1);
     int y0 = h_ * (row - 1);
     int x0 = cellX;
     if (!autoSize_) {
         // Fill the whole cell, then centre the glyph; a wider one overhangs.
-        PaintFill(col, row, col, row, (attr >> 4) & 15);
+        PaintFill(col, row, col, row, AttrBgIndex(attr));
         x0 = cellX + (w_ - g.width) / 2;
     }
     int width = image_.width();

@@ -18,10 +18,7 @@ namespace {
 [[gnu::noinline]] void PutGlyphNow(Terminal& t, int col, int row, uint8_t ch, CellAttr attr) {
     t.text.PaintGlyph(col, row, ch, attr);
     if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
-    int slot = t.screen.ScreenText.Slot(row);
-    t.screen.ScreenText.SlotRow(slot)[col - 1] = ch;
-    t.text.SetGlyph(slot, col, attr);
-    t.text.MarkClean(t.screen.ScreenText);
+    t.screen.ScreenText.Put(col, row, ch, attr);
 }
 
 }  // namespace
@@ -36,9 +33,8 @@ namespace {
     }
     // Cells outside the grid are clipped away by the bitmap and never stored.
     if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} || static_cast<unsigned>(row - 1) >= unsigned{kScreenRows}) return;
-    int slot = t.screen.ScreenText.Slot(row);
-    t.screen.ScreenText.SlotRow(slot)[col - 1] = ch;
-    t.text.SetGlyph(slot, col, attr);
+    // The cell alone: the text layer finds it changed when it next syncs.
+    t.screen.ScreenText.Put(col, row, ch, attr);
 }
 
 void PutGlyph(Terminal& t, int col, int row, uint8_t ch) { PutGlyphInline(t, col, row, ch); }
@@ -69,14 +65,8 @@ void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
     ScreenState& s = t.screen;
     if (!OrderAndClip(x1, y1, x2, y2)) return;
     int bg = s.CurBG & 7;
-    for (int r = y1; r <= y2; ++r) {
-        std::fill(s.ScreenText.Row(r) + (x1 - 1), s.ScreenText.Row(r) + x2, uint8_t{' '});
-        t.text.SetFill(s.ScreenText.Slot(r), x1, x2, bg);
-    }
-    if (!t.text.Deferred()) {
-        t.text.PaintFill(x1, y1, x2, y2, bg);
-        t.text.MarkClean(s.ScreenText);
-    }
+    for (int r = y1; r <= y2; ++r) s.ScreenText.Erase(r, x1, x2, MakeFillAttr(bg));
+    if (!t.text.Deferred()) t.text.PaintFill(x1, y1, x2, y2, bg);
 }
 
 void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
@@ -87,29 +77,13 @@ void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
     // Every caller passes the scroll region; the clip guards the cell arrays.
     if (!OrderAndClip(x1, y1, x2, y2)) return;
     int bg = t.screen.CurBG & 7;
-    ScreenTextGrid& grid = t.screen.ScreenText;
+    ScreenCells& cells = t.screen.ScreenText;
     if (!t.text.Deferred()) t.text.PaintScroll(x1, y1, x2, y2, dir, bg);
-    if (x1 == 1 && x2 == kScreenCols) {
-        // Only the whole screen's scroll feeds the history: a region's lost
-        // row sits between rows that stay, and reads as nothing on its own.
-        if (dir > 0 && y1 == 1 && y2 == kScreenRows) t.history.Push(grid.Row(1), t.text.SlotAttrs(grid.Slot(1)));
-        // Whole rows: the row slots rotate, cells and characters together.
-        grid.Rotate(y1, y2, dir);
-    } else if (dir > 0) {
-        for (int r = y1; r < y2; ++r) {
-            std::copy(grid.Row(r + 1) + (x1 - 1), grid.Row(r + 1) + x2, grid.Row(r) + (x1 - 1));
-            t.text.CopyCells(grid.Slot(r + 1), grid.Slot(r), x1, x2);
-        }
-    } else {
-        for (int r = y2; r > y1; --r) {
-            std::copy(grid.Row(r - 1) + (x1 - 1), grid.Row(r - 1) + x2, grid.Row(r) + (x1 - 1));
-            t.text.CopyCells(grid.Slot(r - 1), grid.Slot(r), x1, x2);
-        }
-    }
-    int blank = dir > 0 ? y2 : y1;
-    std::fill(grid.Row(blank) + (x1 - 1), grid.Row(blank) + x2, uint8_t{' '});
-    t.text.SetFill(grid.Slot(blank), x1, x2, bg);
-    if (!t.text.Deferred()) t.text.MarkClean(grid);
+    // Only the whole screen's scroll feeds the history: a region's lost
+    // row sits between rows that stay, and reads as nothing on its own.
+    if (dir > 0 && x1 == 1 && x2 == kScreenCols && y1 == 1 && y2 == kScreenRows)
+        t.history.Push(cells.Row(1), cells.Looks(1));
+    cells.Scroll(x1, y1, x2, y2, dir, MakeFillAttr(bg));
 }
 
 namespace {

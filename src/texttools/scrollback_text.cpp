@@ -16,8 +16,8 @@ ViewRow ScrollbackText::Row(int64_t row) const {
     const int64_t screen = ScreenRow();
     if (row >= screen) {
         const int r = static_cast<int>(row - screen) + 1;
-        const ScreenTextGrid& grid = t_.screen.ScreenText;
-        return {{reinterpret_cast<const char*>(grid.Row(r)), kScreenCols}, t_.text.SlotAttrs(grid.Slot(r))};
+        const ScreenTextGrid& cells = t_.screen.ScreenText;
+        return {{reinterpret_cast<const char*>(cells.Row(r)), kScreenCols}, cells.Looks(r)};
     }
     const ScrollbackHistory& history = t_.history;
     const uint64_t n = static_cast<uint64_t>(row);

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/terminal_types.h"
-#include "render/text_layer.h"
+#include "base/screen_text_grid.h"
 
 namespace vex {
 

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     Form1.SetTraceWindow(&Form2);
     Form2.RememberSizeIn(Form1.Term().io.settings);
     QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    if (cl.zoom) Form1.SetZoom(*cl.zoom);
+    Form1.StartZoom(cl.zoom);
     // The line's choices for this run, over what the settings say.
     vex::Terminal& term = Form1.Term();
     if (cl.logTimestamps) term.log.LogTimestamps = true;

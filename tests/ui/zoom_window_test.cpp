@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <cstdlib>
 
 #include "app/ui/form1.h"
+#include "app/ui/popup_menu.h"
+#include "app/ui/scrollback_view.h"
 #include "isolated_settings.h"
 #include "serial_pty.h"
 #include "session/setup/zoom.h"
@@ -76,6 +82,71 @@ TEST(ZoomWindow, FitFollowsTheWindowsSize) {
     EXPECT_EQ(w.form.Zoom(), 1);
     w.form.SetZoom(2);
     EXPECT_EQ(w.form.size(), QSize(1280, 592));
+}
+
+// The offscreen platform's screen is 800 x 800: only 1x's window fits, so
+// the menu greys 2x and 3x and keeps "fit".
+TEST(ZoomWindow, TheMenuGreysZoomsLargerThanTheScreen) {
+    Window w;
+    ASSERT_EQ(w.form.screen()->availableGeometry().width(), 800);
+    EXPECT_EQ(w.form.LargestZoom(), 1);
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("PopupMenu1")) menu = qobject_cast<QMenu*>(top);
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList enabled;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("zoom"))
+            for (QAction* z : a->menu()->actions()) enabled << z->text() + (z->isEnabled() ? "" : " greyed");
+    EXPECT_EQ(enabled.join(QStringLiteral(", ")), QStringLiteral("1x, 2x greyed, 3x greyed, fit"));
+}
+
+// Around a fitted screen the screen's own background (black), not the
+// window's grey; and around the scrollback's page, when the bar beside it
+// leaves room only for a smaller zoom, that background, not the live
+// screen behind.
+TEST(ZoomWindow, TheSurroundIsTheScreensBackground) {
+    Window w;
+    w.Receive("\x1b[47m\x1b[2J");  // the live screen silver all over
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    w.form.show();
+    w.form.SetZoom(kZoomFit);
+    w.form.showNormal();
+    w.form.resize(1400, 700);
+    ASSERT_EQ(w.form.Zoom(), 2);
+    QImage shown = w.form.grab().toImage();
+    for (QPoint p : {QPoint(5, 20), QPoint(1395, 20), QPoint(700, 695), QPoint(5, 695)})
+        EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
+    EXPECT_EQ(shown.pixelColor(700, 300), silver);
+
+    w.form.resize(1290, 700);  // 2x, with no room for the bar beside a 2x page
+    w.form.OpenScrollback();
+    shown = w.form.grab().toImage();
+    auto* view = w.form.findChild<ScrollbackView*>(QStringLiteral("Scrollback"));
+    const int pageLeft = (1290 - 640 - view->BarWidth()) / 2;
+    EXPECT_EQ(shown.pixelColor(pageLeft + 10, 100), silver);
+    for (QPoint p : {QPoint(pageLeft - 5, 100), QPoint(1200, 100), QPoint(600, 500)})
+        EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
+}
+
+// At 1x the scrollback's bar stands right of column 80: the window grows by
+// the bar while the view is open and back when it closes.
+TEST(ZoomWindow, TheScrollbackBarLeavesColumn80Uncovered) {
+    Window w;
+    w.form.show();
+    w.Receive(std::string(79, '.') + "X\r\n");
+    w.form.OpenScrollback();
+    auto* view = w.form.findChild<ScrollbackView*>(QStringLiteral("Scrollback"));
+    auto* bar = w.form.findChild<QScrollBar*>(QStringLiteral("ScrollbackBar"));
+    ASSERT_TRUE(view && bar);
+    ASSERT_TRUE(view->isVisible());
+    const QRect barInWindow(bar->mapTo(&w.form, QPoint(0, 0)), bar->size());
+    EXPECT_EQ(barInWindow.left(), 640);
+    EXPECT_EQ(w.form.width(), 640 + view->BarWidth());
+    EXPECT_TRUE(QRect(QPoint(0, 0), w.form.size()).contains(barInWindow));
+    view->onEscape();
+    EXPECT_EQ(w.form.size(), QSize(640, 304));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/ui/first_window_hint.h"
@@ -203,16 +206,28 @@ void TForm1::SetConnectTimeout(uint32_t ms) { device_->Network().SetConnectBound
 void TForm1::FitToLayers() {
     const QSize layer = term_->text.Image().size();
     if (zoomChoice_ == kZoomFit) {
-        setMinimumSize(std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height());
+        // Room for the scrollback's bar beside a 1x page.
+        setMinimumSize(std::max(layer.width() + Scrollback->BarWidth(), kStatusRowWidth), kScreenTop + layer.height());
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
     } else {
         zoom_ = zoomChoice_;
-        setFixedSize(std::max(layer.width() * zoom_, kStatusRowWidth), kScreenTop + layer.height() * zoom_);
+        setFixedSize(FixedZoomWidth(), kScreenTop + layer.height() * zoom_);
     }
     PlaceLayers();
     RefreshLayers();
     PlaceCursor();
+}
+
+int TForm1::FixedZoomWidth() const {
+    const int layerWidth = term_->text.Image().width();
+    int w = std::max(layerWidth * zoom_, kStatusRowWidth);
+    if (scrollbackOpen_) {
+        const int bar = Scrollback->BarWidth();
+        const int room = std::max(ZoomRoom().width(), w);
+        w = std::max(w, std::min(room, layerWidth * ScrollbackZoom(room, layerWidth, bar, zoom_) + bar));
+    }
+    return w;
 }
 
 void TForm1::PlaceLayers() {
@@ -222,12 +237,19 @@ void TForm1::PlaceLayers() {
     Image1->SetZoom(zoom_);
     Image2->SetZoom(zoom_);
     Memo1->SetZoom(zoom_);
-    Scrollback->SetZoom(zoom_);
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1),
-                       static_cast<QWidget*>(Scrollback)})
+    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1)})
         w->move(left, kScreenTop);
+    PlaceScrollback();
     hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
     Cursor->resize(term_->cell.Width * zoom_, term_->cell.Height * zoom_);
+}
+
+// The scrollback's page keeps the screen's zoom while its bar fits beside
+// it in the window, else the next smaller one.
+void TForm1::PlaceScrollback() {
+    const int layerWidth = term_->text.Image().width();
+    Scrollback->Place(QRect(0, kScreenTop, width(), height() - kScreenTop),
+                      ScrollbackZoom(width(), layerWidth, Scrollback->BarWidth(), zoom_), zoomChoice_ == kZoomFit);
 }
 
 void TForm1::SetZoom(int choice) {
@@ -236,12 +258,59 @@ void TForm1::SetZoom(int choice) {
     zoomChoice_ = choice;
     if (wasFit && choice != kZoomFit && isMaximized()) showNormal();
     FitToLayers();
-    if (choice == kZoomFit && isVisible() && !wasFit) showMaximized();
+    if (choice == kZoomFit && isVisible() && !wasFit) {
+        // The size un-maximising returns to: never one larger than the screen.
+        if (!FitsScreen(size()) && lastFitted_.isValid()) resize(lastFitted_);
+        showMaximized();
+    }
 }
 
 void TForm1::ChooseZoom(int choice) {
     SetZoom(choice);
     SaveZoom(*term_->io.settings, choice);
+}
+
+QSize TForm1::ZoomRoom() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return {};
+    const QWindow* w = windowHandle();
+    const QMargins frame = w ? w->frameMargins() : QMargins();
+    return s->availableGeometry().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+bool TForm1::FitsScreen(const QSize& windowSize) const {
+    const QSize room = ZoomRoom();
+    return windowSize.width() <= room.width() && windowSize.height() <= room.height();
+}
+
+int TForm1::LargestZoom() const {
+    const QSize layer = term_->text.Image().size();
+    const QSize room = ZoomRoom();
+    return LargestFittingZoom(room.width(), room.height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
+}
+
+void TForm1::StartZoom(std::optional<int> asked) {
+    startZoomAsked_ = asked ? *asked : zoomChoice_;
+    // Until the window manager has framed the window its frame is unknown:
+    // the choice is made without it, and again once it is known.
+    startZoomChecked_ = windowHandle() && !windowHandle()->frameMargins().isNull();
+    ShowStartZoom();
+}
+
+void TForm1::ShowStartZoom() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize available = s ? s->availableGeometry().size() : QSize();
+    // Refused for this run only: the saved choice stays for a larger screen.
+    const FittedZoom z = FitZoomChoice(startZoomAsked_, LargestZoom(), available.width(), available.height());
+    if (z.choice == zoomChoice_ && isVisible()) return;
+    if (!z.note.empty()) std::fprintf(stderr, "vexlume: %s\n", z.note.c_str());
+    SetZoom(z.choice);
+}
+
+void TForm1::CheckStartZoom() {
+    if (startZoomChecked_ || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+    startZoomChecked_ = true;
+    ShowStartZoom();
 }
 
 void TForm1::ApplyFitZoom() {
@@ -254,7 +323,24 @@ void TForm1::ApplyFitZoom() {
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (zoomChoice_ == kZoomFit && Image1) ApplyFitZoom();
+    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (normal && isVisible() && FitsScreen(size())) lastFitted_ = size();
+    // A shown window takes its new size when the window system says so.
+    if (zoomChoice_ != kZoomFit && Image1) PlaceScrollback();
+    if (zoomChoice_ == kZoomFit && Image1) {
+        ApplyFitZoom();
+        // Un-maximised to a size larger than the screen (one an earlier
+        // zoom left): back to the last that fitted.
+        if (normal && isVisible() && !FitsScreen(size()) && lastFitted_.isValid())
+            QTimer::singleShot(0, this, [this] {
+                if (zoomChoice_ == kZoomFit && !isMaximized() && !FitsScreen(size())) resize(lastFitted_);
+            });
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    CheckStartZoom();
 }
 
 void TForm1::RefreshLayers() {
@@ -336,7 +422,15 @@ void TForm1::Item9Click() {
 
 void TForm1::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    ForEachBand(e->rect(), [&](const QRect& band) { p.fillRect(band, palette().button()); });
+    // Around the screen (a fitted window's room to spare, the scrollback's
+    // smaller page) the screen's own background, under the status row.
+    const QColor surround = QColor::fromRgb(kPalette[term_->screen.DefaultBG & 15].Argb());
+    ForEachBand(e->rect(), [&](const QRect& band) {
+        const QRect status = band.intersected(QRect(0, 0, width(), kScreenTop));
+        if (!status.isEmpty()) p.fillRect(status, palette().button());
+        const QRect below = band.intersected(QRect(0, kScreenTop, width(), height() - kScreenTop));
+        if (!below.isEmpty()) p.fillRect(below, surround);
+    });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) { OnKey(*e); }
@@ -399,6 +493,7 @@ void TForm1::Item1Click() {
 void TForm1::PopupMenu1Popup() {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     PopupMenu1->Apply(vex::PopupMenu1Popup(*term_, shift), zoomChoice_);
+    PopupMenu1->EnableZooms(LargestZoom());
 }
 
 std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
@@ -425,13 +520,18 @@ bool TForm1::ViewOpen() const { return Memo1->isVisible() || Scrollback->isVisib
 
 void TForm1::OpenScrollback(int rows) {
     if (ViewOpen()) return;
-    RefreshLayers();
+    scrollbackOpen_ = true;
+    FitToLayers();
     Scrollback->Open();
+    PlaceScrollback();
     if (rows != 0) Scrollback->ScrollBy(rows);
 }
 
 void TForm1::CloseScrollback() {
     Scrollback->Close();
+    scrollbackOpen_ = false;
+    FitToLayers();
+    update();
     setFocus();
 }
 

@@ -103,6 +103,13 @@ public:
     // Screen pixels per layer pixel as the window shows them now.
     int Zoom() const { return zoom_; }
     int ZoomChoice() const { return zoomChoice_; }
+    // The start's zoom (the command line's, else the saved one): one too
+    // large for the screen becomes the largest that fits, said on standard
+    // error, and is checked again once the window manager's frame is known.
+    void StartZoom(std::optional<int> asked);
+    // The largest fixed zoom whose window, frame and all, fits the
+    // available area of the window's screen; larger ones are greyed.
+    int LargestZoom() const;
     // Alt+H and "scrollback": the history and the screen, to read and copy.
     // rows: scrolled by that many (up when negative) once open, for Shift+wheel and Shift+Page Up.
     void OpenScrollback(int rows = 0);
@@ -134,6 +141,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     void FormCreate();   // builds the window, the terminal and its timers
@@ -159,6 +167,18 @@ private:
     bool ViewOpen() const;
     // The zoom fit mode finds for the window's size now.
     void ApplyFitZoom();
+    // The room the window's screen has for its inside: the available area
+    // less the window manager's frame.
+    QSize ZoomRoom() const;
+    bool FitsScreen(const QSize& windowSize) const;
+    // The window's width at a fixed zoom: the screen's, and the scrollback's
+    // scroll bar beside it while that is open.
+    int FixedZoomWidth() const;
+    void PlaceScrollback();
+    // The start's zoom as this screen can show it, and once more when the
+    // frame becomes known.
+    void ShowStartZoom();
+    void CheckStartZoom();
     // Every layer view, the cursor and the text views at the current zoom.
     void PlaceLayers();
     // A window position as text-layer pixels, and whether it is on the cursor block.
@@ -211,6 +231,10 @@ private:
     int shiftWheelRest_ = 0;  // a Shift wheel's turn short of a notch
     int zoomChoice_ = 1;  // 1..3, or kZoomFit
     int zoom_ = 1;
+    QSize lastFitted_;             // the last normal size that fitted the screen: where leaving "fit" returns
+    bool scrollbackOpen_ = false;  // the window makes room for the scrollback's bar
+    int startZoomAsked_ = 1;        // the zoom the command line or the settings asked for
+    bool startZoomChecked_ = true;  // it was weighed with the window manager's frame known
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
     std::unique_ptr<PopupMenu> PopupMenu1;  // the context menu and its entries

@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QTimer>
+#include <algorithm>
 
 #include "session/setup/zoom.h"
 #include "session/transfer/transfer_kind.h"
@@ -169,6 +170,10 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     if (e.enterSends >= 0 && e.enterSends < 3) ItemLineEnds[e.enterSends]->setChecked(true);
     ItemLineEnds[3]->setChecked(e.lfReturns);
     ItemLineEnds[4]->setChecked(e.crFeeds);
+}
+
+void PopupMenu::EnableZooms(int largest) {
+    for (int z = 1; z <= kMaxZoom; ++z) Item12[z - 1]->setEnabled(z <= std::max(1, largest));
 }
 
 void PopupMenu::Exec(const QPoint& globalPos, bool fromKeyboard) {

@@ -55,6 +55,9 @@ public:
 
     // Shows the entries as decided, and checks the zoom in use.
     void Apply(const MenuEntries& e, int zoomChoice);
+    // The fixed zooms up to largest offered, the larger ones greyed: their
+    // window would not fit the screen. "fit" always fits.
+    void EnableZooms(int largest);
     // Opens the menu at a screen position and runs what the user picks.
     // Opened from the keyboard, the first entry is chosen at once, so the
     // keys move from there and a screen reader says where the user is.

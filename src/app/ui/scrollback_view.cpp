@@ -17,6 +17,7 @@ namespace vex {
 
 ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t), text_(t) {
     setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
     page_ = new SelectView(t, this);
     page_->setObjectName(QStringLiteral("ScrollbackPage"));
     page_->setFocusPolicy(Qt::StrongFocus);
@@ -62,21 +63,31 @@ ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), 
     hide();
 }
 
-void ScrollbackView::SetZoom(int zoom) {
+void ScrollbackView::Place(const QRect& area, int zoom, bool centred) {
     page_->SetZoom(zoom);
-    resize(page_->size());
+    pageLeft_ = centred ? std::max(0, (area.width() - page_->width() - BarWidth()) / 2) : 0;
+    // What the page leaves of the area is the screen's background, not
+    // the live screen behind it.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor::fromRgb(kPalette[t_.screen.DefaultBG & 15].Argb()));
+    setPalette(p);
+    setGeometry(area);
     Layout();
 }
 
+int ScrollbackView::BarWidth() const { return bar_->sizeHint().width(); }
+
 void ScrollbackView::resizeEvent(QResizeEvent*) { Layout(); }
 
+// The bar stands right of the page: over the page it would hide column 80.
+// The find bar lies over the page's last rows, page and bar wide.
 void ScrollbackView::Layout() {
-    page_->move(0, 0);
-    const int barWidth = bar_->sizeHint().width();
-    bar_->setGeometry(width() - barWidth, 0, barWidth, height() - (findBar_->isVisible() ? findBar_->height() : 0));
+    page_->move(pageLeft_, 0);
+    const int barWidth = BarWidth();
     const int findHeight = findBar_->sizeHint().height();
-    findBar_->setGeometry(0, height() - findHeight, width() - 0, findHeight);
-    if (findBar_->isVisible()) bar_->resize(barWidth, height() - findHeight);
+    const int pageHeight = page_->height();
+    bar_->setGeometry(pageLeft_ + page_->width(), 0, barWidth, pageHeight - (findBar_->isVisible() ? findHeight : 0));
+    findBar_->setGeometry(pageLeft_, pageHeight - findHeight, page_->width() + barWidth, findHeight);
 }
 
 void ScrollbackView::Open() {
@@ -85,9 +96,8 @@ void ScrollbackView::Open() {
     found_.reset();
     page_->ShowText(&text_);
     page_->SetTopRow(top_);
-    resize(page_->size());
-    SyncScrollBar();
     Layout();
+    SyncScrollBar();
     show();
     raise();
     page_->setFocus();

@@ -39,7 +39,10 @@ public:
     // After bytes were taken: the page follows the end if it stood there,
     // and shows the screen's rows as they are now.
     void Refresh();
-    void SetZoom(int zoom);
+    // The view over area (the window's below the status row): the page at
+    // a zoom at its top, left or centred, with the scroll bar beside it.
+    void Place(const QRect& area, int zoom, bool centred);
+    int BarWidth() const;
 
     // The page's first row, and whether it stands at the end.
     int64_t TopRow() const { return top_; }
@@ -79,6 +82,7 @@ private:
     QLineEdit* findEdit_ = nullptr;
     QLabel* findState_ = nullptr;
     int64_t top_ = 0;
+    int pageLeft_ = 0;  // where the page stands in the view
     bool atEnd_ = true;
     bool syncing_ = false;
     std::optional<ViewCell> found_;

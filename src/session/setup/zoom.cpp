@@ -37,4 +37,20 @@ int FitZoom(int width, int height, int layerWidth, int layerHeight, int statusWi
     return z;
 }
 
+int LargestFittingZoom(int roomWidth, int roomHeight, int layerWidth, int layerHeight, int statusWidth, int top) {
+    return std::min(kMaxZoom, FitZoom(roomWidth, roomHeight, layerWidth, layerHeight, statusWidth, top));
+}
+
+FittedZoom FitZoomChoice(int choice, int largest, int screenWidth, int screenHeight) {
+    if (choice == kZoomFit || choice <= largest) return {choice, {}};
+    return {largest, "zoom " + std::to_string(choice) + "x does not fit the screen's " + std::to_string(screenWidth) +
+                         " x " + std::to_string(screenHeight) + " available with the window's frame; showing " + std::to_string(largest) + "x"};
+}
+
+int ScrollbackZoom(int roomWidth, int layerWidth, int barWidth, int zoom) {
+    int z = std::max(1, zoom);
+    while (z > 1 && layerWidth * z + barWidth > roomWidth) --z;
+    return z;
+}
+
 }  // namespace vex

@@ -30,4 +30,23 @@ void SaveZoom(SettingsStore& store, int choice);
 // even that does not fit.
 int FitZoom(int width, int height, int layerWidth, int layerHeight, int statusWidth, int top);
 
+// The largest fixed zoom (1..kMaxZoom) whose window fits in the room its
+// screen has for the window's inside (the available area less the window
+// manager's frame); 1 when none does, as there is nothing smaller to offer.
+int LargestFittingZoom(int roomWidth, int roomHeight, int layerWidth, int layerHeight, int statusWidth, int top);
+
+// A zoom choice as this screen can show it: the choice when it fits ("fit"
+// always does), else the largest fixed zoom that fits, with a line for
+// standard error that names the screen's available size.
+struct FittedZoom {
+    int choice;        // 1..3, or kZoomFit
+    std::string note;  // empty when the choice stands
+};
+FittedZoom FitZoomChoice(int choice, int largest, int screenWidth, int screenHeight);
+
+// The scale of the scrollback's page with its scroll bar beside it, never
+// over its last column: the largest up to zoom at which the page and the
+// bar fit in roomWidth; 1 when even that is too wide.
+int ScrollbackZoom(int roomWidth, int layerWidth, int barWidth, int zoom);
+
 }  // namespace vex

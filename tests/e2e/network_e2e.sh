@@ -12,11 +12,19 @@
 #   - a listener that never accepts gives its message within the bound, and
 #     closing the program while it connects ends it at once;
 #   - unix: through socat UNIX-LISTEN.
+# With --window, on a display of its own (Xvfb) instead: a board draws
+# SESSION (text and graphics) through rfc2217://, tcp:// and a local pty in
+# turn, and keys are typed into the window (XTest); every picture must be
+# the replay tool's for the same bytes, and the replies and the typed keys
+# (0xFF among them, which telnet doubles) the same bytes through each.
 #
-#   network_e2e.sh VEXLUME
+#   network_e2e.sh VEXLUME [--window VEXLUME_REPLAY SESSION]
 set -uo pipefail
-vexlume=$1
-for tool in ser2net socat python3 stty; do
+vexlume=$1 mode=${2:-} replay=${3:-} session=${4:-}
+here=$(dirname "$0")
+tools=(ser2net socat python3 stty)
+[ "$mode" = --window ] && tools+=(Xvfb xdotool import compare)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool not installed"; exit 77; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-net.XXXXXX")
@@ -42,6 +50,10 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+if [ "$mode" = --window ]; then
+    source "$here/xvfb_session.sh"
+    start_xvfb 1024x600  # its pid joins ours
+fi
 fail() {
     echo "FAIL: $*"
     for f in "$work"/*.out "$work/ser2net.log"; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done
@@ -134,6 +146,82 @@ sys.exit(0 if re.search(sys.argv[3].encode(), got) else print("board got", got) 
 PY
 }
 logged() { grep -aq "$2" "$work/$1.log" 2>/dev/null; }
+gone() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ] || [ ! -e "/proc/$1" ]; }
+
+# On the display: the drawing and the keys through each way to the board.
+if [ "$mode" = --window ]; then
+    # The board: ENQ until the program answers (online both ways), then the
+    # session and three requests; records what comes back until it is ended.
+    board_session() {  # NAME
+        python3 - "$work/$1-board" "$session" "$work/$1.got" <<'PY' &
+import os, select, sys, time, tty
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+tty.setraw(fd)
+data = open(sys.argv[2], "rb").read() + b"\x1b[24;80H\x1b[6n\x10?\r\x05"
+got, end = b"", time.time() + 20
+while b"\x06" not in got and time.time() < end:
+    os.write(fd, b"\x05")
+    if select.select([fd], [], [], 0.2)[0]:
+        got += os.read(fd, 4096)
+while select.select([fd], [], [], 0.3)[0]:
+    os.read(fd, 4096)  # the answers to the other probes
+out = open(sys.argv[3], "wb", buffering=0)
+while True:
+    r, w, _ = select.select([fd], [fd] if data else [], [], 0.2)
+    if w:
+        try:
+            data = data[os.write(fd, data):]
+        except BlockingIOError:
+            pass
+    if r:
+        out.write(os.read(fd, 4096))
+PY
+        pids+=($!)
+        eval "board_$1=$!"
+    }
+    printf '\033[24;80R640, 288\r\006' >"$work/replies"
+    printf 'PRINT "\377\351"\r\b\033[A\003\033[11~\033[1~' >"$work/keys"
+    cat "$work/replies" "$work/keys" >"$work/expected"
+    { cat "$session"; printf '\033[24;80H'; } | "$replay" --report none --png "$work/replay.png" - ||
+        fail "vexlume-replay drew nothing"
+    got_size() { [ "$(stat -c %s "$work/$1.got" 2>/dev/null || echo 0)" -ge "$2" ]; }
+    # The screen area below the 16-pixel status row, 640 x 288 for 8 x 12
+    # cells; the cursor block may cover one cell (96 pixels).
+    drawn() {  # NAME WINDOW
+        import -window "$2" -crop 640x288+0+16 +repage "$work/$1.png" 2>/dev/null || return 1
+        local d
+        d=$(compare -metric AE "$work/$1.png" "$work/replay.png" "$work/$1-diff.png" 2>&1)
+        [ "${d%% *}" -le 96 ] 2>/dev/null
+    }
+    for name in local rfc tcp; do
+        case $name in
+            local) port="$work/local-dev-$run:115200" ;;
+            rfc) port="rfc2217://127.0.0.1:$rfcport:115200" ;;
+            tcp) port="tcp://127.0.0.1:$tcpport:115200" ;;
+        esac
+        board_session "$name"
+        start_vexlume "$name" "$port"
+        eval "app=\$app_$name board=\$board_$name"
+        window=$(timeout 10 xdotool search --sync --pid "$app" --name Tessarine | head -n1)
+        [ -n "$window" ] || fail "$name: no window"
+        until_true got_size "$name" "$(stat -c %s "$work/replies")" || fail "$name: the session's replies never came"
+        until_true drawn "$name" "$window" ||
+            fail "$name: the window's picture is not the replay's ($(compare -metric AE "$work/$name.png" "$work/replay.png" null: 2>&1) pixels differ)"
+        xdotool windowfocus --sync "$window"
+        xdotool type 'PRINT "'
+        xdotool key ydiaeresis eacute quotedbl Return BackSpace Up ctrl+c F1 Home
+        until_true got_size "$name" "$(stat -c %s "$work/expected")" || fail "$name: the typed keys never all came"
+        sleep 0.2  # nothing more may follow
+        cmp -s "$work/expected" "$work/$name.got" ||
+            fail "$name: the board got other bytes: $(od -An -c "$work/$name.got" | tr -s ' ')"
+        kill "$app" "$board"
+        until_true gone "$app" || fail "$name: the program did not end on SIGTERM"
+        echo "$name: the drawing is the replay's picture; replies and typed keys arrived as sent"
+    done
+    echo "rfc2217:// and tcp:// against the local pty: $(compare -metric AE "$work/rfc.png" "$work/local.png" null: 2>&1) and $(compare -metric AE "$work/tcp.png" "$work/local.png" null: 2>&1) pixels differ"
+    echo "PASS"
+    exit 0
+fi
 
 # 1. The line's settings reach ser2net's pty.
 echo "-- 1 at $SECONDS s"
@@ -184,7 +272,6 @@ echo "second client: $(grep -m1 "in use" "$work/second.out")"
 # 5. ser2net killed and started again: the line comes back by itself.
 echo "-- 5 at $SECONDS s"
 kill "$app_rfc" "$app_tcp"
-gone() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ] || [ ! -e "/proc/$1" ]; }
 until_true gone "$app_rfc" || fail "the first program did not end on SIGTERM"
 start_vexlume back --reconnect=60 "rfc2217://127.0.0.1:$rfcport:9600"
 sleep 0.5

@@ -24,7 +24,7 @@ void BM_ReconnectTickWhileWaiting(benchmark::State& state) {
     Terminal t(Seams{.ticks = &ticks, .device = &device});
     PortReconnect rc(t, "/nonexistent/by-id");
     rc.SetWindow(24u * 60 * 60 * 1000);
-    rc.Connect("/nonexistent/vexlume-bench-port", "baud=38400 parity=n data=8 stop=1");
+    rc.Connect("/nonexistent/vexlume-bench-port", LineSettings{.BaudRate = 38400});
     ClosePort(t);  // lost, as far as the reconnect can tell
     rc.Tick();
     if (rc.State() != ReconnectState::Waiting) state.SkipWithError("not waiting");

@@ -62,42 +62,43 @@ TEST(SplitConnectionText, AtTheLastColon) {
     EXPECT_EQ(ConnectionTextProblem(ConnectionText{"ttyS0", "115200", ""}), "");
 }
 
-// Every framing and flow form and the settings text it asks the device for.
-// No suffix gives the plain text; one that cannot be parsed stays in the
-// baud rate, where the device refuses it.
+// Every framing and flow form and the line it asks the device for. No
+// suffix gives 8N1 without flow control; one that cannot be parsed gives no
+// line (the command has refused it by then, in the user's words).
 TEST(LineSettingsFor, EveryFramingAndFlowForm) {
     struct Row {
         const char* baudAndSuffix;
         const char* settings;
     } rows[] = {
-        {"9600", "baud=9600 parity=n data=8 stop=1"},
-        {"9600,8N1", "baud=9600 parity=n data=8 stop=1"},
-        {"9600,7E1", "baud=9600 parity=e data=7 stop=1"},
-        {"9600,8o2", "baud=9600 parity=o data=8 stop=2"},
-        {"9600,5M1", "baud=9600 parity=m data=5 stop=1"},
-        {"9600,6S2", "baud=9600 parity=s data=6 stop=2"},
-        {"9600,none", "baud=9600 parity=n data=8 stop=1"},
-        {"9600,rtscts", "baud=9600 parity=n data=8 stop=1 octs=on rts=hs"},
-        {"9600,XONXOFF", "baud=9600 parity=n data=8 stop=1 xon=on"},
-        {"9600,7E1,xonxoff", "baud=9600 parity=e data=7 stop=1 xon=on"},
-        {"9600,rtscts,8N2", "baud=9600 parity=n data=8 stop=2 octs=on rts=hs"},
-        // Cannot be parsed: stays part of the rate.
-        {"9600,7X1", "baud=9600,7X1 parity=n data=8 stop=1"},
-        {"9600,9N1", "baud=9600,9N1 parity=n data=8 stop=1"},
-        {"9600,8N3", "baud=9600,8N3 parity=n data=8 stop=1"},
-        {"9600,8N1,7E1", "baud=9600,8N1,7E1 parity=n data=8 stop=1"},
-        {"9600,rtscts,xonxoff", "baud=9600,rtscts,xonxoff parity=n data=8 stop=1"},
-        {"9600,8N1,", "baud=9600 parity=n data=8 stop=1"},
-        {"9600 , 7E1 , xonxoff ,", "baud=9600 parity=e data=7 stop=1 xon=on"},
-        {"9600,,8N1", "baud=9600,,8N1 parity=n data=8 stop=1"},
-        {"9600,dtr", "baud=9600,dtr parity=n data=8 stop=1"},
+        {"9600", "9600 8N1"},
+        {"9600,8N1", "9600 8N1"},
+        {"9600,7E1", "9600 7E1"},
+        {"9600,8o2", "9600 8O2"},
+        {"9600,5M1", "9600 5M1"},
+        {"9600,6S2", "9600 6S2"},
+        {"9600,none", "9600 8N1"},
+        {"9600,rtscts", "9600 8N1 rtscts"},
+        {"9600,XONXOFF", "9600 8N1 xonxoff"},
+        {"9600,7E1,xonxoff", "9600 7E1 xonxoff"},
+        {"9600,rtscts,8N2", "9600 8N2 rtscts"},
+        // Cannot be parsed: no line.
+        {"96OO", "none"},
+        {"0,8N1", "none"},
+        {"9600,7X1", "none"},
+        {"9600,9N1", "none"},
+        {"9600,8N3", "none"},
+        {"9600,8N1,7E1", "none"},
+        {"9600,rtscts,xonxoff", "none"},
+        {"9600,8N1,", "9600 8N1"},
+        {"9600 , 7E1 , xonxoff ,", "9600 7E1 xonxoff"},
+        {"9600,,8N1", "none"},
+        {"9600,dtr", "none"},
     };
     for (const Row& r : rows) {
         const std::optional<ConnectionText> c = SplitConnectionText(std::string("ttyUSB0:") + r.baudAndSuffix);
         ASSERT_TRUE(c);
-        EXPECT_EQ(LineSettingsFor(*c), r.settings) << r.baudAndSuffix;
+        EXPECT_EQ(LineText(LineSettingsFor(*c)), r.settings) << r.baudAndSuffix;
     }
-    EXPECT_EQ(LineSettingsFor("115200"), "baud=115200 parity=n data=8 stop=1");
 }
 
 // The line text's one grammar: what it takes, and for what it refuses the
@@ -119,7 +120,7 @@ TEST_P(LineTextGrammar, TakesOrRefusesWithTheUsersText) {
     ASSERT_TRUE(c);
     EXPECT_EQ(ConnectionTextProblem(*c), r.problem);
     if (r.problem.empty()) {
-        EXPECT_EQ(LineSettingsFor(*c), r.settings);
+        EXPECT_EQ(LineText(LineSettingsFor(*c)), r.settings);
     }
     EXPECT_EQ(ParseLineSuffix(c->suffix).has_value(), r.problem.empty() || r.problem.starts_with("the baud rate"));
 }
@@ -132,12 +133,12 @@ const std::string kItemAdvice =
 INSTANTIATE_TEST_SUITE_P(
     Connect, LineTextGrammar,
     ::testing::Values(
-        GrammarRow{"TrailingCommaAfterRate", "9600,", "baud=9600 parity=n data=8 stop=1", ""},
-        GrammarRow{"TrailingCommaAfterFraming", "9600,8N1,", "baud=9600 parity=n data=8 stop=1", ""},
-        GrammarRow{"BlanksAroundCommas", " 9600 , 7e1 ,\tXONXOFF , ", "baud=9600 parity=e data=7 stop=1 xon=on", ""},
-        GrammarRow{"EmptyRateIsDefault", ",rtscts", "baud=38400 parity=n data=8 stop=1 octs=on rts=hs", ""},
-        GrammarRow{"LowestAndLeadingZeros", "0050", "baud=0050 parity=n data=8 stop=1", ""},
-        GrammarRow{"Highest", "12000000", "baud=12000000 parity=n data=8 stop=1", ""},
+        GrammarRow{"TrailingCommaAfterRate", "9600,", "9600 8N1", ""},
+        GrammarRow{"TrailingCommaAfterFraming", "9600,8N1,", "9600 8N1", ""},
+        GrammarRow{"BlanksAroundCommas", " 9600 , 7e1 ,\tXONXOFF , ", "9600 7E1 xonxoff", ""},
+        GrammarRow{"EmptyRateIsDefault", ",rtscts", "38400 8N1 rtscts", ""},
+        GrammarRow{"LowestAndLeadingZeros", "0050", "50 8N1", ""},
+        GrammarRow{"Highest", "12000000", "12000000 8N1", ""},
         GrammarRow{"Zero", "0", "", "the baud rate \"0\" is out of range" + kBaudAdvice},
         GrammarRow{"BelowLowest", "49,8N1", "", "the baud rate \"49\" is out of range" + kBaudAdvice},
         GrammarRow{"AboveHighest", "12000001", "", "the baud rate \"12000001\" is out of range" + kBaudAdvice},
@@ -373,7 +374,7 @@ TEST(ConnectFromText, EmptyPartsAndSuffixes) {
         SCOPED_TRACE(r.text);
         f.p.tt.settings.WriteString("CommPort", "before");
         EXPECT_EQ(f.command.ConnectFromText(r.text), r.opens) << f.p.term().link.CommErrorText.Peek();
-        // The advice quotes the user's words, never the device's settings text.
+        // The advice quotes the user's words, never a form parsed from them.
         const std::string advice = f.p.term().link.CommErrorText.PeekDetail();
         EXPECT_NE(advice.find(r.advice), std::string::npos) << advice;
         EXPECT_EQ(advice.find("parity="), std::string::npos) << advice;
@@ -425,7 +426,7 @@ TEST(ChoosePort, LastNetworkPortIsListedAfterTheSerialPorts) {
     // Connected to through the window's opener (a network port is opened
     // off the GUI thread), then a local port: the network port stays listed.
     std::vector<std::string> opened;
-    f.command.SetPortActions([&](const std::string& port, const std::string&) { return opened.push_back(port), true; },
+    f.command.SetPortActions([&](const std::string& port, const LineSettings&) { return opened.push_back(port), true; },
                              [] {});
     ASSERT_TRUE(f.command.ConnectFromText("tcp://[::1]:7000:115200"));
     ASSERT_TRUE(f.command.ConnectFromText(f.p.pty.name + ":9600"));

@@ -40,7 +40,7 @@ struct OurSide {
     }
     ~OurSide() { ClosePort(tt.t); }
     bool Open(const std::string& tty) {
-        OpenPort(tt.t, tty, "baud=115200 parity=n data=8 stop=1");
+        OpenPort(tt.t, tty, LineSettings{.BaudRate = 115200});
         return tt.t.link.CommState.load() == kOnline;
     }
     Terminal& t() { return tt.t; }

@@ -72,7 +72,7 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
         ASSERT_EQ(tcsetattr(p.pty.slave, TCSANOW, &before), 0);
 
         const ConnectionText c{p.pty.name, "9600", r.suffix};
-        p.Open(LineSettingsFor(c));
+        p.Open(*LineSettingsFor(c));
         if (!r.opens) {
             EXPECT_EQ(p.term().link.CommState.load(), kOffline);
             EXPECT_EQ(p.term().link.CommHandle.load(), -1);
@@ -97,31 +97,6 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
         ASSERT_EQ(tcgetattr(p.pty.slave, &tio), 0);
         EXPECT_EQ(tio.c_cflag & kAsked, r.cflag);
         EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), r.iflag);
-    }
-}
-
-TEST(ParseLineSettings, FlowKeys) {
-    struct Row {
-        const char* text;
-        bool ok;
-        bool cts;
-        bool xon;
-    } rows[] = {
-        {"baud=9600 parity=n data=8 stop=1", true, false, false},
-        {"baud=9600 xon=on", true, false, true},
-        {"baud=9600 octs=on rts=hs", true, true, false},
-        {"baud=9600 rts=hs", true, true, false},
-        {"baud=9600 xon=off octs=off rts=on", true, false, false},
-        {"baud=9600 xon=maybe", false, false, false},
-        {"baud=9600 rts=tg", false, false, false},
-    };
-    PosixSerialDevice dev;
-    for (const Row& r : rows) {
-        LineSettings settings{1200, 8, 'n', 1, true, true};  // as a port may have been left
-        EXPECT_EQ(dev.ParseLineSettings(r.text, settings), r.ok) << r.text;
-        if (!r.ok) continue;
-        EXPECT_EQ(settings.CtsFlow, r.cts) << r.text;
-        EXPECT_EQ(settings.XonXoff, r.xon) << r.text;
     }
 }
 

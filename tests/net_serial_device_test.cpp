@@ -119,7 +119,7 @@ TEST(NetDevice, RefusedConnectIsToldWithItsAddress) {
         address = gone.Address("tcp://");
     }
     NetSerialDevice dev;
-    const OpenedPort opened = OpenOnDevice(dev, address, "baud=9600 parity=n data=8 stop=1");
+    const OpenedPort opened = OpenOnDevice(dev, address, LineSettings{});
     ASSERT_FALSE(opened.Ok());
     EXPECT_NE(opened.text.find("Connection refused"), std::string::npos) << opened.text;
     EXPECT_NE(opened.hint.find("Nothing takes connections at " + address), std::string::npos) << opened.hint;
@@ -317,7 +317,7 @@ TEST_P(ThreadedNetDevice, SettingsSentAndAnswersChecked) {
         ReceiveFor(peer, 5000);  // until the device closes
         ::close(peer);
     });
-    const OpenedPort opened = OpenOnDevice(dev, server.Address("rfc2217://"), "baud=9600 parity=n data=8 stop=2 octs=on rts=hs");
+    const OpenedPort opened = OpenOnDevice(dev, server.Address("rfc2217://"), LineSettings{.StopBits = 2, .CtsFlow = true});
     if (opened.Ok()) dev.Close(opened.handle);
     play.join();
     EXPECT_EQ(opened.Ok(), row.ok) << opened.text;
@@ -379,7 +379,7 @@ TEST(ThreadedPortOpening, ASlowConnectRunsOffTheCallersThread) {
     ASSERT_GE(filler, 0);
     NetSerialDevice dev(400);
     PortOpening opening(dev);
-    opening.Start(deaf.Address("tcp://"), "baud=9600");
+    opening.Start(deaf.Address("tcp://"), LineSettings{});
     // The caller goes on at once: nothing to take while the connect waits.
     EXPECT_TRUE(opening.Running());
     EXPECT_FALSE(opening.Take());
@@ -400,7 +400,7 @@ TEST(ThreadedPortOpening, AnAbandonedOpenClosesWhatItOpened) {
     NetSerialDevice dev;
     {
         PortOpening opening(dev);
-        opening.Start(server.Address("tcp://"), "baud=9600");
+        opening.Start(server.Address("tcp://"), LineSettings{});
         opening.Abandon();
     }  // waits for the thread
     const int peer = server.Accept();
@@ -431,14 +431,14 @@ TEST_P(ThreadedCancelledWaits, AnOpenGivesUpAtOnceWhenItsOpenerGoes) {
     NetSerialDevice dev(60000);
     dev.SetAnswerWait(60000);
     auto opening = std::make_unique<PortOpening>(dev);
-    opening->Start(server.Address(row.scheme), "baud=9600");
+    opening->Start(server.Address(row.scheme), LineSettings{});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(opening->Take());  // still waiting
     const auto before = std::chrono::steady_clock::now();
     opening.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     const auto again = std::chrono::steady_clock::now();
-    const OpenedPort later = OpenOnDevice(dev, server.Address(row.scheme), "baud=9600");
+    const OpenedPort later = OpenOnDevice(dev, server.Address(row.scheme), LineSettings{});
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
     EXPECT_FALSE(later.Ok());
     EXPECT_NE(later.text.find("was cancelled"), std::string::npos) << later.text;

@@ -41,7 +41,6 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 struct FakeCase {
     const char* name;
     int code;
-    const char* settings;
     const char* fixed;
     const char* advice;  // a part the advice must hold, beside the path
 };
@@ -55,7 +54,7 @@ TEST_P(FakeFailure, FixedTextStaysAndAdviceNamesPathAndCause) {
     TestTerminal tt;
     tt.device.failCreates = true;
     tt.device.lastError = c.code;
-    OpenPort(tt.t, "ttyUSB0", c.settings);
+    OpenPort(tt.t, "ttyUSB0", LineSettings{});
     EXPECT_EQ(tt.t.link.CommErrorText.Peek(), c.fixed);
     const std::string advice = tt.t.link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(advice, "/dev/ttyUSB0")) << advice;
@@ -71,29 +70,30 @@ TEST_P(FakeFailure, FixedTextStaysAndAdviceNamesPathAndCause) {
 INSTANTIATE_TEST_SUITE_P(
     OpenPort, FakeFailure,
     ::testing::Values(
-        FakeCase{"PermissionDenied", EACCES, "baud=9600", "Serial I/O error: CreateFile failed\r(13)  \"fake failure\"",
+        FakeCase{"PermissionDenied", EACCES, "Serial I/O error: CreateFile failed\r(13)  \"fake failure\"",
                  "sudo usermod -aG dialout $USER"},
-        FakeCase{"NoSuchDevice", ENOENT, "baud=9600", "Serial I/O error: CreateFile failed\r(2)  \"fake failure\"",
+        FakeCase{"NoSuchDevice", ENOENT, "Serial I/O error: CreateFile failed\r(2)  \"fake failure\"",
                  "ls /dev/serial/by-id"},
-        FakeCase{"NoDevice", ENODEV, "baud=9600", "Serial I/O error: CreateFile failed\r(19)  \"fake failure\"",
+        FakeCase{"NoDevice", ENODEV, "Serial I/O error: CreateFile failed\r(19)  \"fake failure\"",
                  "Check the cable"},
-        FakeCase{"BusyWithoutHolder", EBUSY, "baud=9600", "Serial I/O error: CreateFile failed\r(16)  \"fake failure\"",
+        FakeCase{"BusyWithoutHolder", EBUSY, "Serial I/O error: CreateFile failed\r(16)  \"fake failure\"",
                  "is in use by another program. Close it"}),
     [](const ::testing::TestParamInfo<FakeCase>& row) { return std::string(row.param.name); });
 
-// The real device: a mistyped baud rate, a missing device, a line that hangs up.
+// The real device: a line no port can have, one the driver cannot do, a
+// missing device, a line that hangs up. (A mistyped connection text is
+// refused before any of this, in the user's words, by the connect command.)
 TEST(OpenPort, RealFailuresCarryAdvice) {
     PtyTerminal p;
-    p.Open("baud=96OO parity=n data=8 stop=1");
+    p.Open(Line(0));
     EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
     const std::string baud = p.term().link.CommErrorText.PeekDetail();
-    EXPECT_TRUE(Contains(baud, "\"96OO\"") && Contains(baud, "is not a number") && Contains(baud, p.pty.name)) << baud;
+    EXPECT_TRUE(Contains(baud, "\"0\"") && Contains(baud, "is out of range") && Contains(baud, p.pty.name)) << baud;
 
-    // A line suffix that could not be read, and one the driver cannot do.
-    p.Open("baud=9600,7X1 parity=n data=8 stop=1");
-    const std::string suffix = p.term().link.CommErrorText.PeekDetail();
-    EXPECT_TRUE(Contains(suffix, "\"7X1\" after the baud rate") && Contains(suffix, "8N1 or 7E1")) << suffix;
-    p.Open("baud=9600 parity=e data=7 stop=1");
+    p.Open(Line(9600, 9));
+    const std::string framing9 = p.term().link.CommErrorText.PeekDetail();
+    EXPECT_TRUE(Contains(framing9, "are not understood") && Contains(framing9, ":9600,8N1")) << framing9;
+    p.Open(Line(9600, 7, 'e'));
     EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
     const std::string framing = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(framing, "cannot do this framing or flow control")) << framing;
@@ -238,14 +238,14 @@ TEST(VisiblePath, ControlsEscapedAndLongPathsShortenedInTheMiddle) {
 // Through OpenPort: a hostile name reaches the advice only as escapes.
 TEST(OpenPort, HostilePortNameIsShownSafely) {
     TestTerminal tt;
-    OpenPort(tt.t, std::string("/dev/tty\x1b]0;owned\x07") + std::string(4000, 'x'), "baud=9600");
+    OpenPort(tt.t, std::string("/dev/tty\x1b]0;owned\x07") + std::string(4000, 'x'), LineSettings{});
     const std::string advice = tt.t.link.CommErrorText.PeekDetail();
     for (char c : advice) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << advice;
     EXPECT_LT(advice.size(), 300u);
     EXPECT_TRUE(Contains(advice, "\\x1B]0;owned\\x07")) << advice;
 
     // A C1 control in UTF-8 is refused like a C0 one, and shown escaped.
-    OpenPort(tt.t, "/dev/tty\xC2\x9B" "2J", "baud=9600");
+    OpenPort(tt.t, "/dev/tty\xC2\x9B" "2J", LineSettings{});
     EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(22)  \"fake failure\"");
     EXPECT_TRUE(Contains(tt.t.link.CommErrorText.PeekDetail(), "/dev/tty\\u009B2J holds control characters"))
         << tt.t.link.CommErrorText.PeekDetail();

@@ -139,7 +139,7 @@ TEST(OpenPort, BadPortNamesFailCleanly) {
 TEST(OpenPort, OpensRawAndSetsTheConnection) {
     PtyTerminal p;
     p.tt.ticks.Set(5000);
-    p.Open("baud=115200 parity=n data=8 stop=1");
+    p.Open(Line(115200));
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_TRUE(p.term().link.CommErrorText.Empty());
     EXPECT_EQ(p.term().link.PortName(), p.pty.name);
@@ -165,33 +165,9 @@ TEST(OpenPort, OpensRawAndSetsTheConnection) {
     EXPECT_EQ(p.pty.Received(), "x\ny\r");
 }
 
-// The settings text as the platform's parser takes it: keys in any order,
-// any case, each optional (a key left out keeps the port's value).
-TEST(ParseLineSettings, ParsesKeysInAnyOrder) {
-    struct Row {
-        const char* text;
-        LineSettings expected;
-    } rows[] = {
-        {"baud=38400 parity=n data=8 stop=1", {38400, 8, 'n', 1}},
-        {"stop=2 data=7 parity=e baud=2400", {2400, 7, 'e', 2}},
-        {"  BAUD=14400   Parity=O  ", {14400, 5, 'o', 1}},
-        {"parity=m stop=1.5", {1200, 5, 'm', 2}},
-        {"baud=921600 parity=s data=6", {921600, 6, 's', 1}},
-    };
-    PosixSerialDevice dev;
-    for (const Row& r : rows) {
-        LineSettings settings{1200, 5, 'n', 1};
-        ASSERT_TRUE(dev.ParseLineSettings(r.text, settings)) << r.text;
-        EXPECT_EQ(settings.BaudRate, r.expected.BaudRate) << r.text;
-        EXPECT_EQ(settings.ByteSize, r.expected.ByteSize) << r.text;
-        EXPECT_EQ(settings.Parity, r.expected.Parity) << r.text;
-        EXPECT_EQ(settings.StopBits, r.expected.StopBits) << r.text;
-    }
-}
-
-TEST(OpenPort, KeysInAnyOrderReachTheLine) {
+TEST(OpenPort, TheFramingGivenReachesTheLine) {
     PtyTerminal p;
-    p.Open("stop=2 data=8 parity=n baud=2400");
+    p.Open(Line(2400, 8, 'n', 2));
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(p.term().link.Baud(), 2400);
     LineSettings settings;
@@ -207,7 +183,7 @@ TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
                               31250, 250000, 1000000};
     PtyTerminal p;
     for (uint32_t rate : rates) {
-        OpenPort(p.tt.t, p.pty.name, "baud=" + std::to_string(rate) + " parity=n data=8 stop=1");
+        OpenPort(p.tt.t, p.pty.name, Line(rate));
         ASSERT_EQ(p.term().link.CommState.load(), kOnline) << rate << " " << p.term().link.CommErrorText.Peek();
         EXPECT_EQ(p.term().link.Baud(), static_cast<int32_t>(rate));
         LineSettings settings;
@@ -235,13 +211,13 @@ TEST(OpenPort, ReopeningClosesThePreviousHandle) {
 TEST(OpenPort, BadSettingsFailAtBuildCommDCBAndClose) {
     PtyTerminal p;
     const int before = OpenFdCount();
-    for (const char* settings : {"baud=fast parity=n data=8 stop=1", "baud= parity=n data=8 stop=1",
-                                 "baud=0 parity=n data=8 stop=1", "baud=99999999999 parity=n data=8 stop=1",
-                                 "baud=9600 parity=x data=8 stop=1", "baud=9600 parity=n data=9 stop=1",
-                                 "baud=9600 parity=n data=8 stop=3", "baud=9600 speed=fast", "9600,n,8,1", ""}) {
-        p.Open(settings);
+    // Each breaks one rule: the rate (zero hangs up, past a signed count),
+    // the data bits, the parity, the stop bits.
+    for (const LineSettings& line : {Line(0), Line(0x80000000u), Line(9600, 4), Line(9600, 9), Line(9600, 8, 'x'),
+                                     Line(9600, 8, '\0'), Line(9600, 8, 'n', 0), Line(9600, 8, 'n', 3)}) {
+        p.Open(line);
         ExpectFailed(p, "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
-        EXPECT_EQ(OpenFdCount(), before) << settings;
+        EXPECT_EQ(OpenFdCount(), before) << LineText(line);
     }
     // Closed for real: the lock is gone, so the port opens again.
     p.Open();
@@ -365,7 +341,7 @@ TEST(WritePort, EnqIsAnsweredOnTheLine) {
 // poll fails once, the port closes, and what was received is still shown.
 TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
     PtyTerminal p;
-    p.Open("baud=57600 parity=n data=8 stop=1");
+    p.Open(Line(57600));
     ASSERT_TRUE(p.pty.Send("hello"));
     PollPort(p.tt.t);
     ASSERT_EQ(p.term().rx.Fill(), 5u);
@@ -434,8 +410,8 @@ TEST(SerialPort, ExceptionsCloseThePort) {
         const char* step;
     };
     for (const auto [call, step] : {Step{"Open", "CreateFile"}, Step{"CheckOpen", "SetupComm"},
-                                    Step{"GetLineSettings", "GetCommState"}, Step{"ParseLineSettings", "BuildCommDCB"},
-                                    Step{"Configure", "SetCommState"}, Step{"SetNonBlocking", "SetCommTimeouts"}}) {
+                                    Step{"GetLineSettings", "GetCommState"}, Step{"Configure", "SetCommState"},
+                                    Step{"SetNonBlocking", "SetCommTimeouts"}}) {
         TestTerminal tt;
         tt.device.throwIn = call;
         OpenPort(tt.t, "ttyS0", kLineSettings);

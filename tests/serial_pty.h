@@ -25,7 +25,25 @@
 
 namespace vex::test {
 
-inline constexpr char kLineSettings[] = "baud=38400 parity=n data=8 stop=1";
+// The line most tests open: 38400 8N1, no flow control.
+inline constexpr LineSettings kLineSettings{.BaudRate = 38400};
+// A line at baud, 8N1 unless told, as the connect command would ask for it.
+inline constexpr LineSettings Line(uint32_t baud, uint8_t data = 8, char parity = 'n', uint8_t stop = 1,
+                                   LineFlow flow = LineFlow::None) {
+    return LineSettings{.BaudRate = baud, .ByteSize = data, .Parity = parity, .StopBits = stop,
+                        .CtsFlow = flow == LineFlow::RtsCts, .XonXoff = flow == LineFlow::XonXoff};
+}
+// A line as a table of expected lines reads it: "9600 7E1", then " rtscts"
+// or " xonxoff"; "none" when there is no line.
+inline std::string LineText(const std::optional<LineSettings>& line) {
+    if (!line) return "none";
+    std::string s = std::to_string(line->BaudRate) + " " + std::to_string(line->ByteSize);
+    s += static_cast<char>(line->Parity - 'a' + 'A');
+    s += std::to_string(line->StopBits);
+    if (line->CtsFlow) s += " rtscts";
+    if (line->XonXoff) s += " xonxoff";
+    return s;
+}
 
 // Entries in /proc/self/fd: the same before and after shows nothing leaked.
 inline int OpenFdCount() {
@@ -174,7 +192,7 @@ struct PtyTerminal {
     }
     ~PtyTerminal() { ClosePort(tt.t); }
 
-    void Open(const std::string& settings = kLineSettings) { OpenPort(tt.t, pty.name, settings); }
+    void Open(const LineSettings& line = kLineSettings) { OpenPort(tt.t, pty.name, line); }
     Terminal& term() { return tt.t; }
 
     TestTerminal tt;

@@ -91,7 +91,7 @@ TEST(PosixSerialDevice, WriteTakesWhatFitsWithoutWaiting) {
 // keeps taking some, so nothing fails, and every byte arrives once, in order.
 TEST(WritePort, SlowPeerGetsEveryByteInOrder) {
     PtyTerminal p;
-    p.Open("baud=1200 parity=n data=8 stop=1");
+    p.Open(Line(1200));
     ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     std::string expected;
     for (int i = 0; TxWaiting(p.tt.t) == 0; ++i) {
@@ -200,7 +200,7 @@ TEST(WritePort, HeldReplyEndsInOneMessage) {
 // open and says so; the board's XON lets everything out in order.
 TEST(WritePort, XoffHoldsThePortOpenUntilXon) {
     PtyTerminal p;
-    p.Open("baud=115200 parity=n data=8 stop=1 xon=on");
+    p.Open(Line(115200, 8, 'n', 1, LineFlow::XonXoff));
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(p.term().link.Line.Flow, LineFlow::XonXoff);
     ASSERT_EQ(write(p.pty.master, "a\x13" "b", 3), 3);

@@ -13,7 +13,6 @@ public:
     Handle Open(const std::string&) override { return 3; }
     bool CheckOpen(Handle) override { return true; }
     bool GetLineSettings(Handle, LineSettings&) override { return true; }
-    bool ParseLineSettings(const std::string&, LineSettings&) override { return true; }
     bool Configure(Handle, const LineSettings&) override { return true; }
     bool SetNonBlocking(Handle) override { return true; }
     int64_t QueuedBytes(Handle) override { return 0; }

@@ -460,11 +460,6 @@ bool NetSerialDevice::GetLineSettings(Handle fd, LineSettings& settings) {
     return true;
 }
 
-bool NetSerialDevice::ParseLineSettings(const std::string& text, LineSettings& settings) {
-    if (ParseLineSettingsText(text, settings)) return true;
-    return Fail(EINVAL);
-}
-
 bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
     const auto c = Find(fd);
     if (!c) return Fail(EBADF);

@@ -69,7 +69,6 @@ public:
     bool CheckOpen(Handle fd) override;
     // The settings last configured (9600 8N1 before any).
     bool GetLineSettings(Handle fd, LineSettings& settings) override;
-    bool ParseLineSettings(const std::string& text, LineSettings& settings) override;
     // RFC 2217: sends what changed and checks the answers (EOPNOTSUPP with
     // the setting named when the server answers otherwise or does not do
     // COM-PORT; EBUSY when it closes with its "in use" text). The other

@@ -27,7 +27,6 @@ public:
     Handle Open(const std::string& path) override;
     bool CheckOpen(Handle fd) override { return For(fd).CheckOpen(fd); }
     bool GetLineSettings(Handle fd, LineSettings& s) override { return For(fd).GetLineSettings(fd, s); }
-    bool ParseLineSettings(const std::string& text, LineSettings& s) override { return Last(local_).ParseLineSettings(text, s); }
     bool Configure(Handle fd, const LineSettings& s) override { return For(fd).Configure(fd, s); }
     bool SetNonBlocking(Handle fd) override { return For(fd).SetNonBlocking(fd); }
     int64_t QueuedBytes(Handle fd) override { return For(fd).QueuedBytes(fd); }

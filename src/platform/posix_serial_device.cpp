@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 
 #include "platform/device_holders.h"
@@ -61,11 +60,6 @@ int PollOnce(int h, short events, int timeoutMs) {
 bool HungUp(int revents) { return revents & (POLLHUP | POLLERR | POLLNVAL); }
 int HangUpCode(int revents) { return (revents & POLLNVAL) ? EBADF : EIO; }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The rates that have a speed constant of their own: set that way, tools
 // that read the speed the old way (cfgetospeed, stty) see it too.
 tcflag_t SpeedCode(uint32_t baud) {
@@ -84,26 +78,6 @@ tcflag_t SpeedCode(uint32_t baud) {
     for (const Row& r : kCodes)
         if (r.baud == baud) return r.code;
     return BOTHER;
-}
-
-bool ParseOnOff(const std::string& v, bool& out) {
-    if (v == "on") return out = true, true;
-    if (v == "off") return out = false, true;
-    return false;
-}
-
-bool ParseBaud(const std::string& v, uint32_t& out) {
-    if (v.empty() || v.size() > 10) return false;
-    uint64_t n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    }
-    // Zero would mean "hang up" to the driver, and the connection keeps the
-    // rate in a signed 32-bit field.
-    if (n == 0 || n > 0x7FFFFFFFu) return false;
-    out = static_cast<uint32_t>(n);
-    return true;
 }
 
 }  // namespace
@@ -195,68 +169,6 @@ bool PosixSerialDevice::GetLineSettings(Handle fd, LineSettings& settings) {
     settings.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
     settings.CtsFlow = (tio.c_cflag & CRTSCTS) != 0;
     settings.XonXoff = (tio.c_iflag & IXON) != 0;
-    return true;
-}
-
-bool PosixSerialDevice::ParseLineSettings(const std::string& text, LineSettings& settings) {
-    return ParseLineSettingsText(text, settings) || Fail(EINVAL);
-}
-
-bool ParseLineSettingsText(const std::string& text, LineSettings& settings) {
-    LineSettings out = settings;
-    // Flow control belongs to every definition: off unless the text turns
-    // it on, so a port that another program left with a handshake is not
-    // held by it behind the user's back.
-    out.CtsFlow = false;
-    out.XonXoff = false;
-    size_t i = 0;
-    bool any = false;
-    while (i < text.size()) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
-        std::string token = text.substr(i, end - i);
-        i = end;
-        size_t eq = token.find('=');
-        if (eq == std::string::npos) return false;
-        std::string key = Lower(token.substr(0, eq));
-        std::string value = Lower(token.substr(eq + 1));
-        if (key == "baud") {
-            if (!ParseBaud(value, out.BaudRate)) return false;
-        } else if (key == "parity") {
-            if (value.size() != 1 || std::string("noems").find(value[0]) == std::string::npos) return false;
-            out.Parity = value[0];
-        } else if (key == "data") {
-            if (value.size() != 1 || value[0] < '5' || value[0] > '8') return false;
-            out.ByteSize = static_cast<uint8_t>(value[0] - '0');
-        } else if (key == "xon") {
-            if (!ParseOnOff(value, out.XonXoff)) return false;
-        } else if (key == "octs") {
-            if (!ParseOnOff(value, out.CtsFlow)) return false;
-        } else if (key == "rts") {
-            // Only the handshake is a line setting here; on and off are the
-            // driver's own raised RTS.
-            if (value == "hs")
-                out.CtsFlow = true;
-            else if (value != "on" && value != "off")
-                return false;
-        } else if (key == "stop") {
-            if (value == "1")
-                out.StopBits = 1;
-            else if (value == "1.5" || value == "2")
-                out.StopBits = 2;
-            else
-                return false;
-        } else {
-            return false;
-        }
-        any = true;
-    }
-    if (!any) return false;
-    settings = out;
     return true;
 }
 

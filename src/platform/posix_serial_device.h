@@ -27,11 +27,6 @@ struct TermiosLineFlags {
 };
 TermiosLineFlags LineFlags(const LineSettings& settings);
 
-// Reads a settings text ("baud=N parity=P data=D stop=S", with the flow
-// control words) over settings, as ParseLineSettings does; false, settings
-// untouched, when it cannot. Every device reads the same syntax.
-bool ParseLineSettingsText(const std::string& text, LineSettings& settings);
-
 class PosixSerialDevice final : public SerialDevice {
 public:
     // lockDirectory: where the ports' lock files go; empty for none (the
@@ -54,11 +49,6 @@ public:
     // fcntl(F_GETFL): Linux sizes the driver queues itself.
     bool CheckOpen(Handle fd) override;
     bool GetLineSettings(Handle fd, LineSettings& settings) override;
-    // "baud=N parity=P data=D stop=S", keys in any order, each optional; a
-    // key left out keeps the value already in settings, except flow control,
-    // which is off unless "xon=on" (XON/XOFF) or "octs=on"/"rts=hs"
-    // (RTS/CTS) turns it on.
-    bool ParseLineSettings(const std::string& text, LineSettings& settings) override;
     // Raw line, the flow control settings names, receiver on, carrier
     // ignored. Fails with EINVAL when the driver does not keep the rate, and
     // with EOPNOTSUPP when it changes the framing or handshake it was given.

@@ -17,7 +17,9 @@
 
 namespace vex {
 
-// The line settings of a port: rate, framing and flow control.
+// The line settings of a port: rate, framing and flow control. Parsed once,
+// above this seam, from the user's connection text; a device is handed the
+// settings themselves.
 struct LineSettings {
     uint32_t BaudRate = 9600;
     uint8_t ByteSize = 8;
@@ -43,9 +45,6 @@ public:
     virtual bool CheckOpen(Handle fd) = 0;
     // Reads the port's present line settings into settings (tcgetattr).
     virtual bool GetLineSettings(Handle fd, LineSettings& settings) = 0;
-    // Reads a settings text such as "baud=N parity=P data=D stop=S" over
-    // settings; touches no port.
-    virtual bool ParseLineSettings(const std::string& text, LineSettings& settings) = 0;
     // Puts the port in raw mode with these line settings (tcsetattr).
     virtual bool Configure(Handle fd, const LineSettings& settings) = 0;
     // Makes reads return at once with what is there, never wait.
@@ -96,7 +95,6 @@ public:
     Handle Open(const std::string&) override { return kInvalidHandle; }
     bool CheckOpen(Handle) override { return false; }
     bool GetLineSettings(Handle, LineSettings&) override { return false; }
-    bool ParseLineSettings(const std::string&, LineSettings&) override { return false; }
     bool Configure(Handle, const LineSettings&) override { return false; }
     bool SetNonBlocking(Handle) override { return false; }
     int64_t QueuedBytes(Handle) override { return -1; }

@@ -11,7 +11,7 @@ namespace vex {
 inline constexpr std::string_view kOpenStepName = "CreateFile";              // SerialDevice::Open
 inline constexpr std::string_view kCheckOpenStepName = "SetupComm";          // SerialDevice::CheckOpen
 inline constexpr std::string_view kGetSettingsStepName = "GetCommState";     // SerialDevice::GetLineSettings
-inline constexpr std::string_view kParseSettingsStepName = "BuildCommDCB";   // SerialDevice::ParseLineSettings
+inline constexpr std::string_view kParseSettingsStepName = "BuildCommDCB";   // LineSettingsRefusal, before Configure
 inline constexpr std::string_view kConfigureStepName = "SetCommState";       // SerialDevice::Configure
 inline constexpr std::string_view kNonBlockingStepName = "SetCommTimeouts";  // SerialDevice::SetNonBlocking
 inline constexpr std::string_view kQueuedBytesStepName = "ClearCommError";   // SerialDevice::QueuedBytes

@@ -76,28 +76,6 @@ std::vector<std::string> Pieces(std::string_view path) {
     return out;
 }
 
-// The value of key= in a settings text such as "baud=9600 parity=n".
-std::string_view SettingValue(std::string_view settings, std::string_view key) {
-    size_t i = 0;
-    while (i < settings.size()) {
-        while (i < settings.size() && settings[i] == ' ') ++i;
-        size_t end = settings.find(' ', i);
-        if (end == std::string_view::npos) end = settings.size();
-        const std::string_view token = settings.substr(i, end - i);
-        if (token.size() > key.size() && token.substr(0, key.size()) == key && token[key.size()] == '=')
-            return token.substr(key.size() + 1);
-        i = end;
-    }
-    return {};
-}
-
-bool AllDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 std::string Quoted(std::string_view s) { return "\"" + VisiblePath(s, 40) + "\""; }
 
 std::string OpenHint(int code, const std::string& port, std::string_view holder) {
@@ -187,7 +165,7 @@ std::string VisiblePath(std::string_view path, size_t maxChars) {
     return out;
 }
 
-std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, std::string_view settings,
+std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, uint32_t baud,
                             std::string_view holder) {
     const std::string port = VisiblePath(devicePath);
     if (IsNetworkPortName(devicePath) && !(step == kOpenStepName && code == EINVAL)) {
@@ -195,26 +173,17 @@ std::string PortFailureHint(std::string_view step, int code, std::string_view de
     }
     if (step == kOpenStepName) return OpenHint(code, port, holder);
     if (step == kParseSettingsStepName) {
-        const std::string_view baud = SettingValue(settings, "baud");
-        // A line suffix that could not be read stays behind the rate's comma.
-        if (const size_t comma = baud.find(','); comma != std::string_view::npos && AllDigits(baud.substr(0, comma)))
-            return "The line settings " + Quoted(baud.substr(comma + 1)) + " after the baud rate for " + port +
-                   " are not understood. Give the framing as 8N1 or 7E1 and flow control as rtscts or xonxoff.";
-        if (!AllDigits(baud))
-            return "The baud rate " + Quoted(baud) + " for " + port + " is not a number. Type it in digits, for example " +
-                   port + ":115200.";
-        // Digits the device still refused: zero or a rate past its range.
-        if (AllDigits(baud))
-            return "The baud rate " + Quoted(baud) + " for " + port + " is out of range. Give 50 to 12000000, for example " +
-                   port + ":115200.";
+        // Zero or a rate past any port's range.
+        if (baud == 0 || baud > 0x7FFFFFFFu)
+            return "The baud rate " + Quoted(std::to_string(baud)) + " for " + port +
+                   " is out of range. Give 50 to 12000000, for example " + port + ":115200.";
         return "The line settings for " + port + " are not understood. Give them as " + port + ":9600,8N1.";
     }
     if (step == kConfigureStepName) {
         // The driver kept the rate but changed the framing or the handshake.
         if (code == EOPNOTSUPP)
             return port + " cannot do this framing or flow control. Choose another (a pseudo-terminal takes only 8N1 or 8N2).";
-        const std::string_view baud = SettingValue(settings, "baud");
-        return port + " does not take " + (baud.empty() ? std::string("these line settings") : std::string(baud) + " baud") +
+        return port + " does not take " + (baud == 0 ? std::string("these line settings") : std::to_string(baud) + " baud") +
                ". Choose another baud rate.";
     }
     if (step == kQueuedBytesStepName || step == kReadStepName || step == kWriteStepName) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,10 @@ namespace vex {
 std::string VisiblePath(std::string_view path, size_t maxChars = 96);
 
 // The advice for a failure of step with the system's error code, for the
-// device path and the line settings text OpenPort was given; holder names
+// device path and the baud rate OpenPort was given (0: none); holder names
 // the process that holds a busy port ("pid 1234 (minicom)"), empty when
 // nothing tells. Empty when there is nothing to add.
-std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, std::string_view settings,
+std::string PortFailureHint(std::string_view step, int code, std::string_view devicePath, uint32_t baud,
                             std::string_view holder);
 
 }  // namespace vex

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <stdexcept>
+#include <utility>
 
 #include "base/port_address.h"
 #include "model/terminal.h"
@@ -31,15 +32,11 @@ std::string FailureMessage(SerialDevice& dev, std::string_view step, int code, c
     return SerialFailureText(step, static_cast<uint32_t>(code), deviceText.empty() ? dev.ErrorText(code) : deviceText);
 }
 
-// The failure left for the pump. path and settings are what was being
-// opened (a busy port is asked after its holder).
-void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& path = {},
-                      const std::string& settings = {}, const std::string& deviceText = {}) {
+// The failure of the open port left for the pump.
+void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& deviceText = {}) {
     CloseCommHandle(t);
-    const std::string holder = (step == kOpenStepName && code == EBUSY) ? t.io.device->DescribeHolder(path) : std::string();
-    const std::string& port = path.empty() ? DevicePath(t.link.PortName()) : path;
     t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, code, deviceText),
-                             PortFailureHint(step, code, port, settings, holder));
+                             PortFailureHint(step, code, DevicePath(t.link.PortName()), static_cast<uint32_t>(t.link.Baud()), {}));
 }
 
 // Why a device path is not even tried, or 0. A name with control characters
@@ -82,7 +79,7 @@ void FailIo(Terminal& t, std::string_view step) {
     const std::string text = t.io.device->FailureText();
     t.link.CommState = kOffline;
     DropTxQueue(t);
-    LeaveFailureCode(t, step, code, {}, {}, text);
+    LeaveFailureCode(t, step, code, text);
 }
 
 void FailIoException(Terminal& t, std::string_view step) {
@@ -211,7 +208,19 @@ void ClosePort(Terminal& t) {
     CloseCommHandle(t);
 }
 
-OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const std::string& settings) {
+void LeaveRefusal(Terminal& t, std::string_view step, const std::string& deviceText, std::string advice) {
+    t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, EINVAL, deviceText), std::move(advice));
+}
+
+int LineSettingsRefusal(const LineSettings& line) {
+    const bool rate = line.BaudRate > 0 && line.BaudRate <= 0x7FFFFFFFu;
+    const bool data = line.ByteSize >= 5 && line.ByteSize <= 8;
+    const bool parity = line.Parity != '\0' && std::string_view("noems").find(line.Parity) != std::string_view::npos;
+    const bool stop = line.StopBits == 1 || line.StopBits == 2;
+    return rate && data && parity && stop ? 0 : EINVAL;
+}
+
+OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const LineSettings& line) {
     OpenedPort out;
     const std::string path = DevicePath(portName);
     SerialDevice::Handle h = SerialDevice::kInvalidHandle;
@@ -222,7 +231,7 @@ OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const st
         const std::string holder = (step == kOpenStepName && code == EBUSY) ? dev.DescribeHolder(path) : std::string();
         out.handle = SerialDevice::kInvalidHandle;
         out.text = FailureMessage(dev, step, code, deviceText);
-        out.hint = PortFailureHint(step, code, path, settings, holder);
+        out.hint = PortFailureHint(step, code, path, line.BaudRate, holder);
         return out;
     };
     auto failed = [&] {
@@ -235,10 +244,13 @@ OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const st
         if (h == SerialDevice::kInvalidHandle) return failed();
         step = kCheckOpenStepName;
         if (!dev.CheckOpen(h)) return failed();
+        // Asked only to learn that the port is a serial line: the settings
+        // given replace whatever another program left.
         step = kGetSettingsStepName;
         if (!dev.GetLineSettings(h, out.line)) return failed();
         step = kParseSettingsStepName;
-        if (!dev.ParseLineSettings(settings, out.line)) return failed();
+        if (const int refused = LineSettingsRefusal(line)) return fail(refused, {});
+        out.line = line;
         step = kConfigureStepName;
         if (!dev.Configure(h, out.line)) return failed();
         step = kNonBlockingStepName;
@@ -269,11 +281,11 @@ void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& ope
     s.Opened(opened.handle, portName, static_cast<int32_t>(opened.line.BaudRate), flow, now);
 }
 
-void OpenPort(Terminal& t, const std::string& portName, const std::string& settings) {
+void OpenPort(Terminal& t, const std::string& portName, const LineSettings& line) {
     t.link.CommState = kOffline;
     DropTxQueue(t);
     CloseCommHandle(t);
-    InstallPort(t, portName, OpenOnDevice(*t.io.device, portName, settings));
+    InstallPort(t, portName, OpenOnDevice(*t.io.device, portName, line));
 }
 
 uint32_t ReadPortInto(Terminal& t, uint8_t* dst, uint32_t max) {

@@ -18,10 +18,20 @@ namespace vex {
 
 class Terminal;
 
-// Opens and configures the port; the outcome is CommState: 2 open, 0 failed
-// with the reason in CommErrorText. Any port already open is closed first.
-// settings is "baud=N parity=n data=8 stop=1" or the like.
-void OpenPort(Terminal& t, const std::string& portName, const std::string& settings);
+// Opens and configures the port with the line settings; the outcome is
+// CommState: 2 open, 0 failed with the reason in CommErrorText. Any port
+// already open is closed first.
+void OpenPort(Terminal& t, const std::string& portName, const LineSettings& line);
+
+// A connection refused before any device is asked, shown as the step's
+// failure with EINVAL (deviceText in place of the system's words when
+// given) and the advice under it; pending as any failure is.
+void LeaveRefusal(Terminal& t, std::string_view step, const std::string& deviceText, std::string advice);
+
+// Why a line cannot be asked of any port (EINVAL), or 0: a rate of zero
+// (a hang-up to the driver) or past a signed 32-bit count, data bits other
+// than 5 to 8, a parity other than n, o, e, m, s, stop bits other than 1 or 2.
+int LineSettingsRefusal(const LineSettings& line);
 
 // What opening a port on the device gave: the open handle with its line, or
 // the failure's text and the advice under it (the handle then closed).
@@ -36,7 +46,7 @@ struct OpenedPort {
 // OpenPort's steps on the device alone: no terminal is touched, so a port
 // that takes long to open (a network port's connect) can be opened on a
 // thread of its own while the terminal goes on.
-OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const std::string& settings);
+OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const LineSettings& line);
 
 // OpenPort's end on the GUI thread, with the port offline and closed: the
 // opened port goes online under portName, or its failure is left pending.

@@ -34,7 +34,6 @@ public:
         if (duringCheck) duringCheck();
         return Throw("GetLineSettings") && !failSettingsRead;
     }
-    bool ParseLineSettings(const std::string&, LineSettings&) override { return Throw("ParseLineSettings"); }
     bool Configure(Handle, const LineSettings&) override { return Throw("Configure"); }
     bool SetNonBlocking(Handle) override { return Throw("SetNonBlocking"); }
     int64_t QueuedBytes(Handle) override {

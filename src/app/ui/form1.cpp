@@ -122,7 +122,7 @@ void TForm1::FormCreate() {
     watch_ = std::make_unique<PortWatch>(t);
     watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
     device_->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
-    connect_->SetPortActions([this](const std::string& port, const std::string& settings) { return watch_->Connect(port, settings); },
+    connect_->SetPortActions([this](const std::string& port, const LineSettings& line) { return watch_->Connect(port, line); },
                              [this] { watch_->Disconnect(); });
     loop_ = std::make_unique<ReceiveLoop>(t, *watch_,
                                           ReceiveLoopHooks{.paint = [this](bool withStatus) { PaintReceived(withStatus); },

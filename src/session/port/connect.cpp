@@ -157,22 +157,18 @@ std::optional<LineChoice> ParseLineSuffix(std::string_view suffix) {
     return choice;
 }
 
-std::string LineSettingsFor(std::string_view baud) {
-    std::string s = "baud=";
-    s.append(baud);
-    s += " parity=n data=8 stop=1";
-    return s;
-}
-
-std::string LineSettingsFor(const ConnectionText& c) {
-    const std::optional<LineChoice> line = ParseLineSuffix(c.suffix);
-    if (!line) return LineSettingsFor(c.baud + "," + c.suffix);
-    std::string s = "baud=" + c.baud + " parity=";
-    s += line->parity;
-    s += " data=" + std::to_string(line->dataBits) + " stop=" + std::to_string(line->stopBits);
-    if (line->flow == LineFlow::RtsCts) s += " octs=on rts=hs";
-    if (line->flow == LineFlow::XonXoff) s += " xon=on";
-    return s;
+std::optional<LineSettings> LineSettingsFor(const ConnectionText& c) {
+    const std::optional<LineChoice> choice = ParseLineSuffix(c.suffix);
+    if (!choice || !BaudProblem(c.baud).empty()) return std::nullopt;
+    LineSettings line;
+    line.BaudRate = 0;
+    for (char d : c.baud) line.BaudRate = line.BaudRate * 10 + static_cast<uint32_t>(d - '0');
+    line.ByteSize = static_cast<uint8_t>(choice->dataBits);
+    line.Parity = choice->parity;
+    line.StopBits = static_cast<uint8_t>(choice->stopBits);
+    line.CtsFlow = choice->flow == LineFlow::RtsCts;
+    line.XonXoff = choice->flow == LineFlow::XonXoff;
+    return line;
 }
 
 PortOffer OfferPorts(std::string_view text, std::vector<SerialPortEntry> ports) {
@@ -239,16 +235,16 @@ bool ConnectCommand::TryOpen(const ConnectionText& c) {
         // directory", and a line text the device cannot read fails where the
         // device would, with the user's own words as the advice.
         if (c.port.empty())
-            t_.link.CommErrorText.Set(SerialFailureText(kOpenStepName, EINVAL, problem));
+            LeaveRefusal(t_, kOpenStepName, problem, {});
         else
-            t_.link.CommErrorText.Set(SerialFailureText(kParseSettingsStepName, EINVAL, t_.io.device->ErrorText(EINVAL)),
-                                      AsSentence(problem));
+            LeaveRefusal(t_, kParseSettingsStepName, {}, AsSentence(problem));
         return false;
     }
+    const LineSettings line = *LineSettingsFor(c);
     // A network port being connected counts as opened here: its outcome
     // comes later, and a failure is shown then, not asked about again.
-    if (open_) return open_(c.port, LineSettingsFor(c));
-    OpenPort(t_, c.port, LineSettingsFor(c));
+    if (open_) return open_(c.port, line);
+    OpenPort(t_, c.port, line);
     return t_.link.CommState.load() == kOnline;
 }
 

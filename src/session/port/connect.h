@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/terminal_types.h"
+#include "seams/serial_device.h"
 #include "serial/port_list.h"
 #include "session/setup/profiles.h"
 
@@ -94,16 +95,11 @@ inline constexpr std::array<std::string_view, 3> kFlowWords = {"none", "rtscts",
 // The suffix word of a flow control.
 std::string_view FlowWord(LineFlow flow);
 
-// "baud=<baud> parity=n data=8 stop=1": the line the command asks for when
-// the text has no suffix. The baud rate is not checked here (the command
-// refuses a bad one first, by ConnectionTextProblem); the device would
-// refuse it inside OpenPort at "BuildCommDCB".
-std::string LineSettingsFor(std::string_view baud);
-// The same for a whole connection text: its framing in the same syntax
-// ("baud=9600 parity=e data=7 stop=1"), then " octs=on rts=hs" for RTS/CTS
-// or " xon=on" for XON/XOFF. A suffix that cannot be parsed stays part of
-// the baud rate, so it fails at "BuildCommDCB" as a bad baud rate does.
-std::string LineSettingsFor(const ConnectionText& c);
+// The line a connection text asks for: its baud rate, its framing (8N1
+// without a suffix) and its flow control, parsed once here and handed to
+// OpenPort as they are. Nothing when ConnectionTextProblem refuses the baud
+// rate or the suffix.
+std::optional<LineSettings> LineSettingsFor(const ConnectionText& c);
 
 // What the dialog opens with: the ports, and the entries preselected for a
 // connection text (its port, else the first; its baud rate if listed, else
@@ -155,7 +151,7 @@ public:
     // knows which port to bring back, and it opens a network port off the
     // GUI thread). The opener says whether the port is online or being
     // connected.
-    using Opener = std::function<bool(const std::string& port, const std::string& settings)>;
+    using Opener = std::function<bool(const std::string& port, const LineSettings& line)>;
     using Closer = std::function<void()>;
     void SetPortActions(Opener open, Closer close) {
         open_ = std::move(open);

@@ -26,7 +26,7 @@ PortOpening::~PortOpening() {
     for (auto& [job, thread] : jobs_) thread.join();
 }
 
-void PortOpening::Start(const std::string& port, const std::string& settings) {
+void PortOpening::Start(const std::string& port, const LineSettings& settings) {
     Abandon();
     Reap();
     auto job = std::make_shared<Job>();

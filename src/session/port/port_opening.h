@@ -37,7 +37,7 @@ public:
 
     // Opens port with settings on a new thread; an open still under way is
     // abandoned first.
-    void Start(const std::string& port, const std::string& settings);
+    void Start(const std::string& port, const LineSettings& settings);
     // Whether an open was started and its outcome not yet taken.
     bool Running() const { return current_ != nullptr; }
     // The outcome once the open has finished; nothing while it runs.

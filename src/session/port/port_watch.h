@@ -45,7 +45,7 @@ public:
     void Tick() { reconnect_.Tick(); }
 
     // Connect and disconnect through the watch, so it knows what to bring back.
-    bool Connect(const std::string& portName, const std::string& settings) { return reconnect_.Connect(portName, settings); }
+    bool Connect(const std::string& portName, const LineSettings& line) { return reconnect_.Connect(portName, line); }
     void Disconnect() { reconnect_.Disconnect(); }
     PortReconnect& Reconnect() { return reconnect_; }
     std::string StatusText() const { return reconnect_.StatusText(); }

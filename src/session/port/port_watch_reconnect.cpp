@@ -42,7 +42,7 @@ void PortReconnect::Enter(ReconnectState s, uint32_t now) {
     since_ = now;
 }
 
-bool PortReconnect::Connect(const std::string& portName, const std::string& settings) {
+bool PortReconnect::Connect(const std::string& portName, const LineSettings& settings) {
     armed_ = false;
     state_ = ReconnectState::Idle;
     opening_.Abandon();
@@ -64,7 +64,7 @@ bool PortReconnect::Connect(const std::string& portName, const std::string& sett
     return true;
 }
 
-void PortReconnect::Armed(const std::string& portName, const std::string& settings) {
+void PortReconnect::Armed(const std::string& portName, const LineSettings& settings) {
     armed_ = true;
     port_ = portName;
     settings_ = settings;

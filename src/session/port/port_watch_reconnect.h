@@ -70,7 +70,7 @@ public:
     // bring back after a loss. A network port is opened off the GUI thread
     // and goes online at a later Tick (Connecting meanwhile). True when the
     // port is online or being connected.
-    bool Connect(const std::string& portName, const std::string& settings);
+    bool Connect(const std::string& portName, const LineSettings& line);
     // The user's disconnect (and the window's close): ClosePort, and the
     // port is not brought back.
     void Disconnect();
@@ -87,7 +87,7 @@ public:
 
 private:
     void Enter(ReconnectState s, uint32_t now);
-    void Armed(const std::string& portName, const std::string& settings);
+    void Armed(const std::string& portName, const LineSettings& line);
     void Finish(const OpenedPort& opened, uint32_t now);
     void TryAgain(const std::string& name, uint32_t now);
     // A try after a loss: open() and its outcome, the loss's message kept
@@ -103,7 +103,7 @@ private:
     // The port the user connected to.
     bool armed_ = false;
     std::string port_;
-    std::string settings_;
+    LineSettings settings_;
     std::string real_;       // its device, links resolved, when it was opened
     std::string byId_;       // its by-id link, or empty
     std::string watchPath_;  // what must reappear: byId_, else the path
@@ -122,7 +122,7 @@ private:
     PortOpening opening_;           // a network port's open under way
     bool userOpen_ = false;         // it is the user's connect, not a retry
     std::string openingPort_;       // what it opens
-    std::string openingSettings_;
+    LineSettings openingSettings_;
 };
 
 }  // namespace vex

@@ -3,8 +3,9 @@
 #   cmake -DROOT=<dir holding src/> -P cmake/check_layers.cmake
 #
 # Layers, bottom to top: what a folder may include is any folder below it.
-# The session's rooms are layers of their own (session/receive and
-# session/port side by side), so no two rooms can lean on each other.
+# The session's rooms and the programs are rooms of their own; two rooms on
+# one layer (session/receive and session/port, the demo board and the
+# replay tool) cannot lean on each other.
 set(LAYER_base 0)
 set(LAYER_seams 1)
 set(LAYER_render 2)
@@ -22,7 +23,11 @@ set(LAYER_session/port 7)
 set(LAYER_session/transfer 7)
 set(LAYER_session/status 7)
 set(LAYER_session/commands 8)
-set(LAYER_app 9)
+# The programs, each a room over the core: the demo board, the replay tool
+# and the window (which starts the demo board for --demo).
+set(LAYER_app/demo 9)
+set(LAYER_app/replay 9)
+set(LAYER_app/window 10)
 
 # The folder a path (relative to src/) belongs to: its room when its first
 # folder is cut into rooms, else its first folder.

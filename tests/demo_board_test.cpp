@@ -17,7 +17,7 @@
 
 #include "app/demo/board_session.h"
 #include "app/demo/demo_board.h"
-#include "app/replay.h"
+#include "app/replay/replay.h"
 #include "serial/port_polling.h"
 #include "demo_line.h"
 #include "serial_pty.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/replay.h"
-#include "app/replay_report.h"
+#include "app/replay/replay.h"
+#include "app/replay/replay_report.h"
 #include "replay_tool_run.h"
 
 namespace vex::test {

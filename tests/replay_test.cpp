@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <fstream>
 
-#include "app/replay.h"
-#include "app/replay_input.h"
-#include "app/replay_report.h"
+#include "app/replay/replay.h"
+#include "app/replay/replay_input.h"
+#include "app/replay/replay_report.h"
 #include "gui_app.h"
 #include "replay_tool_run.h"
 #include "temp_tree.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/replay_tool.h"
+#include "app/replay/replay_tool.h"
 #include "gui_app.h"
 
 namespace vex::test {

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/ui/status_labels.h"
+#include "app/window/ui/status_labels.h"
 #include "bench_app.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"

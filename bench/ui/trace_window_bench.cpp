@@ -11,7 +11,7 @@
 #include <QTextCursor>
 #include <string>
 
-#include "app/ui/form2.h"
+#include "app/window/ui/form2.h"
 #include "bench_app.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"

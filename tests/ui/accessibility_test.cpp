@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/accessibility.h"
-#include "app/ui/popup_menu.h"
+#include "app/window/ui/accessibility.h"
+#include "app/window/ui/popup_menu.h"
 #include "session/setup/zoom.h"
 #include "widget_app.h"
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "app/ui/cached_label.h"
+#include "app/window/ui/cached_label.h"
 #include "widget_app.h"
 
 namespace vex::test {

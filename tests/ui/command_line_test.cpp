@@ -1,7 +1,7 @@
 // The window program's command line.
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "app/window/command_line.h"
 #include "session/setup/zoom.h"
 
 namespace vex {

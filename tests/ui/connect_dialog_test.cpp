@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <termios.h>
 
-#include "app/ui/form3.h"
-#include "app/ui/qt_connect_asker.h"
-#include "app/ui/qt_message_box.h"
+#include "app/window/ui/form3.h"
+#include "app/window/ui/qt_connect_asker.h"
+#include "app/window/ui/qt_message_box.h"
 #include "modal_script.h"
 #include "serial_pty.h"
 #include "session/port/connect.h"

@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "app/demo/demo_board.h"
-#include "app/replay.h"
-#include "app/ui/form1.h"
+#include "app/replay/replay.h"
+#include "app/window/ui/form1.h"
 #include "demo_line.h"
 #include "widget_app.h"
 

@@ -16,8 +16,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/ui/first_window_hint.h"
-#include "app/ui/form1.h"
+#include "app/window/ui/first_window_hint.h"
+#include "app/window/ui/form1.h"
 #include "base/timings.h"
 #include "serial_pty.h"
 #include "isolated_settings.h"

@@ -9,7 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "app/ui/form2.h"
+#include "app/window/ui/form2.h"
 #include "doubles/fake_font.h"
 #include "doubles/recording_seams.h"
 #include "model/terminal.h"

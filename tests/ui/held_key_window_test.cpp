@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ui/form1.h"
+#include "app/window/ui/form1.h"
 #include "serial_pty.h"
 #include "widget_app.h"
 

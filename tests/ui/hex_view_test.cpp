@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "app/ui/hex_view.h"
+#include "app/window/ui/hex_view.h"
 #include "doubles/fake_font.h"
 #include "doubles/fake_serial_device.h"
 #include "doubles/recording_seams.h"

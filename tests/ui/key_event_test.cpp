@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "app/ui/key_event.h"
+#include "app/window/ui/key_event.h"
 
 namespace vex::test {
 namespace {

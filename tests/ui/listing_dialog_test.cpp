@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/ui/listing_dialog.h"
+#include "app/window/ui/listing_dialog.h"
 #include "modal_script.h"
 #include "temp_tree.h"
 #include "widget_app.h"

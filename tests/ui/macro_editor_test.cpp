@@ -2,7 +2,7 @@
 // cursor at its position and saves nothing; good texts are saved.
 #include <gtest/gtest.h>
 
-#include "app/ui/macro_editor.h"
+#include "app/window/ui/macro_editor.h"
 #include "doubles/recording_seams.h"
 #include "widget_app.h"
 

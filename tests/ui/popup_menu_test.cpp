@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/popup_menu.h"
+#include "app/window/ui/popup_menu.h"
 #include "session/setup/zoom.h"
 #include "widget_app.h"
 

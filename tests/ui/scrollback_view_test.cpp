@@ -15,9 +15,9 @@
 #include <functional>
 #include <sstream>
 
-#include "app/ui/form1.h"
-#include "app/ui/scrollback_view.h"
-#include "app/ui/select_view.h"
+#include "app/window/ui/form1.h"
+#include "app/window/ui/scrollback_view.h"
+#include "app/window/ui/select_view.h"
 #include "model/terminal.h"
 #include "serial_pty.h"
 #include "isolated_settings.h"

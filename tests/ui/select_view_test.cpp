@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/ui/select_view.h"
+#include "app/window/ui/select_view.h"
 #include "terminal_fixture.h"
 #include "texttools/scrollback_text.h"
 #include "widget_app.h"

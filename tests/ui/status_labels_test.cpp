@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "app/ui/status_labels.h"
+#include "app/window/ui/status_labels.h"
 #include "doubles/fake_font.h"
 #include "model/terminal.h"
 #include "seams/manual_tick_source.h"

@@ -10,8 +10,8 @@
 
 #include <cerrno>
 
-#include "app/ui/form1.h"
-#include "app/ui/transfer_window.h"
+#include "app/window/ui/form1.h"
+#include "app/window/ui/transfer_window.h"
 #include "isolated_settings.h"
 #include "lrzsz_far_end.h"
 #include "widget_app.h"

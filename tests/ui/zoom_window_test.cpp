@@ -11,9 +11,9 @@
 #include <QScrollBar>
 #include <cstdlib>
 
-#include "app/ui/form1.h"
-#include "app/ui/popup_menu.h"
-#include "app/ui/scrollback_view.h"
+#include "app/window/ui/form1.h"
+#include "app/window/ui/popup_menu.h"
+#include "app/window/ui/scrollback_view.h"
 #include "isolated_settings.h"
 #include "serial_pty.h"
 #include "session/setup/zoom.h"

@@ -235,5 +235,66 @@ TEST(ReceiveSchedule, AStreamIsPaintedAtItsFrameOrOnceItGoesQuiet) {
     EXPECT_FALSE(schedule.WaitsForQuiet());
 }
 
+// Listening waits only inside a trickle or a steady stream: the first bytes
+// after a pause, a flood and an empty look are followed by listening at once.
+TEST(ReceiveSchedule, ATrickleOrAStreamIsListenedToALittleLater) {
+    struct Case {
+        const char* what;
+        uint32_t gap;  // ms since the bytes before
+        SliceOutcome out;
+        uint32_t listen;
+    };
+    SliceOutcome trickle = Took(3, true);
+    trickle.trickle = true;
+    const uint32_t stream = static_cast<uint32_t>(kStreamListenMs);
+    for (const Case& c : {
+             Case{"a paced stream's next piece", 2, Took(184, true), stream},
+             Case{"a prompt after a frame's silence", kFrameMs, Took(3, true), 0},
+             Case{"a flood that goes on", 2, Took(30000, false), 0},
+             Case{"a flood's buffer drained for a moment", 2, Took(4095, true), 0},
+             Case{"a trickle", 2, trickle, static_cast<uint32_t>(kTrickleBatchMs)},
+             Case{"a look that found the line empty", 2, Took(0, true), 0},
+         }) {
+        TestTerminal tt;
+        ReceiveSchedule schedule;
+        tt.ticks.Set(1000);
+        schedule.Painted(tt.t);
+        schedule.PaintDelay(tt.t, Took(184, true));
+        tt.ticks.Advance(c.gap);
+        schedule.PaintDelay(tt.t, c.out);
+        EXPECT_EQ(schedule.ListenDelay(c.out), c.listen) << c.what;
+    }
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(1, true)), 0u);
+    EXPECT_EQ(schedule.ListenDelay(Took(1, true)), 0u) << "the first output: an echo is followed at once";
+}
+
+// A stream taken kStreamListenMs apart is still one stream: the piece each
+// listening pause brings does not end the frame (the paint timer, looking
+// just before it, finds the line not quiet yet), and the quiet after the
+// last piece does.
+TEST(ReceiveSchedule, AStreamTakenAfterListeningPausesKeepsItsFrame) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    tt.ticks.Set(1000);
+    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(184, true)), 0u) << "the first piece";
+    schedule.Painted(tt.t);
+    int paints = 0;
+    const uint32_t pieces = 3 * kStreamFrameMs / static_cast<uint32_t>(kStreamListenMs);
+    for (uint32_t piece = 0; piece < pieces; ++piece) {
+        tt.ticks.Advance(static_cast<uint32_t>(kStreamListenMs));
+        const bool timerPaints = schedule.PaintTimerDelay(tt.t) == 0;
+        const bool piecePaints = schedule.PaintDelay(tt.t, Took(368, true)) == 0;
+        if (timerPaints || piecePaints) {
+            schedule.Painted(tt.t);
+            ++paints;
+        }
+    }
+    EXPECT_LE(paints, 3) << "once per frame, not once per piece";
+    tt.ticks.Advance(kStreamQuietMs);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the stream went quiet";
+}
+
 }  // namespace
 }  // namespace vex::test

@@ -40,10 +40,16 @@ constexpr uint32_t kQuietMs = 3;
 constexpr uint32_t kFloodBytes = 1024;
 // A steady stream in small pieces (each wake-up empties the port) is painted
 // about 30 times a second, and once the line has been quiet for
-// kStreamQuietMs, longer than the gap between its pieces, so its last
-// picture is still within a frame.
+// kStreamQuietMs, longer than the gap between its pieces as the window
+// takes them, so its last picture is still within a frame.
 constexpr uint32_t kStreamFrameMs = 33;
-constexpr uint32_t kStreamQuietMs = 8;
+constexpr uint32_t kStreamQuietMs = 5;
+// While a stream goes on, the port is listened to again kStreamListenMs
+// after each piece, so a wake-up takes what a few writes of the board left
+// instead of waking for every one; shorter than kStreamQuietMs, so a piece
+// that waited for it does not end the stream's frame.
+constexpr int32_t kStreamListenMs = 4;
+static_assert(kStreamListenMs < static_cast<int32_t>(kStreamQuietMs));
 // A wake-up that finds fewer bytes than this is a trickle: the port is
 // listened to again kTrickleBatchMs later, so the next wake-up takes a batch.
 constexpr uint32_t kTrickleBytes = 16;

@@ -41,6 +41,7 @@ uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
     pause_ = !tookAny_ || now - bytesAt_ >= kFrameMs;
     bytesAt_ = now;
     tookAny_ = true;
+    streaming_ = false;
     if (pause_) {
         const uint32_t since = t.Elapsed(paintedAt_);
         return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;
@@ -48,10 +49,16 @@ uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
     // Output that goes on: a stream empties the port in small pieces, a
     // flood fills slices or drains a driver buffer each time.
     const bool stream = out.dry && out.taken < kFloodBytes;
+    streaming_ = stream;
     frameMs_ = stream ? kStreamFrameMs : static_cast<uint32_t>(kBusyFrameMs);
     quietMs_ = stream ? kStreamQuietMs : kQuietMs;
     const uint32_t left = FrameLeft(t);
     return out.dry ? std::min(left, quietMs_) : left;
+}
+
+uint32_t ReceiveSchedule::ListenDelay(const SliceOutcome& out) const {
+    if (out.trickle) return static_cast<uint32_t>(kTrickleBatchMs);
+    return out.tookBytes && out.dry && streaming_ ? static_cast<uint32_t>(kStreamListenMs) : 0;
 }
 
 uint32_t ReceiveSchedule::PaintTimerDelay(Terminal& t) const {

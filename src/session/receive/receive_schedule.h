@@ -51,6 +51,11 @@ public:
     // each slice while output goes on sets the timer afresh (it keeps the
     // frame's end): the window wakes once per frame, not once per quiet check.
     bool WaitsForQuiet() const { return tookAny_ && !pause_; }
+    // After a slice and its PaintDelay: 0 to listen to the port at once, else
+    // how long to wait first (a trickle, or a steady stream's next piece, is
+    // taken in one wake-up with what follows it). Output after a pause, and
+    // a flood, are listened to at once.
+    uint32_t ListenDelay(const SliceOutcome& out) const;
     // The paint timer has fired: 0 to paint now, else when to look again
     // (the flood goes on and its frame is not over).
     uint32_t PaintTimerDelay(Terminal& t) const;
@@ -67,6 +72,7 @@ private:
     bool tookAny_ = false;
     bool pause_ = false;  // the last slice with bytes came after a frame's silence
     bool fewBefore_ = false;  // the last slice that took bytes took only a few
+    bool streaming_ = false;  // the last slice with bytes was a steady stream's piece
     uint32_t frameMs_ = static_cast<uint32_t>(kBusyFrameMs);  // the frame of the output that goes on
     uint32_t quietMs_ = kQuietMs;                            // the quiet that ends it
 };

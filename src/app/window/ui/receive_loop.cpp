@@ -27,6 +27,9 @@ ReceiveLoop::ReceiveLoop(Terminal& t, PortWatch& watch, ReceiveLoopHooks hooks)
     Timer4.setInterval(kTimer4IntervalMs);
     connect(&Timer4, &QTimer::timeout, this, &ReceiveLoop::Timer4Timer);
     paintTimer_.setSingleShot(true);
+    // A stream's quiet wait is a few milliseconds: a coarse timer's early end
+    // would read as not quiet yet and wait again.
+    paintTimer_.setTimerType(Qt::PreciseTimer);
     connect(&paintTimer_, &QTimer::timeout, this, [this] {
         const uint32_t again = schedule_.PaintTimerDelay(t_);
         if (again == 0) PaintReceived();
@@ -36,10 +39,10 @@ ReceiveLoop::ReceiveLoop(Terminal& t, PortWatch& watch, ReceiveLoopHooks hooks)
     moreTimer_.setInterval(0);
     connect(&moreTimer_, &QTimer::timeout, this, &ReceiveLoop::TakeBytes);
     listenTimer_.setSingleShot(true);
-    listenTimer_.setInterval(kTrickleBatchMs);
-    connect(&listenTimer_, &QTimer::timeout, this, [this] {
-        if (portNotifier_) portNotifier_->setEnabled(true);
-    });
+    listenTimer_.setTimerType(Qt::PreciseTimer);
+    // The pause over, a slice looks at once (the notifier would wait for the
+    // event loop's next poll); one that finds nothing listens again.
+    connect(&listenTimer_, &QTimer::timeout, this, &ReceiveLoop::TakeBytes);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -131,9 +134,9 @@ void ReceiveLoop::TakeBytes() {
         // ready all through a flood, would run a slice ahead of every key.
         if (portNotifier_) portNotifier_->setEnabled(false);
         moreTimer_.start();
-    } else if (out.trickle && portNotifier_ && !listenTimer_.isActive()) {
+    } else if (const uint32_t later = schedule_.ListenDelay(out); later > 0 && portNotifier_) {
         portNotifier_->setEnabled(false);
-        listenTimer_.start();
+        if (!listenTimer_.isActive()) listenTimer_.start(static_cast<int>(later));
     } else if (portNotifier_ && !listenTimer_.isActive()) {
         portNotifier_->setEnabled(true);
     }

@@ -17,6 +17,9 @@ far end the board holds), for the whole server path.
 import argparse, os, pty, random, socket, subprocess, sys, tempfile, time, tty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from ser2net_server import Ser2net  # noqa: E402
+
 BOARD = os.path.join(HERE, "flood_board.py")
 MIB = 1 << 20
 
@@ -84,32 +87,14 @@ def run_rfc2217(binary, datafile, result, work):
     # ser2net's pty pair: its connector one end, the board the other.
     master, slave = pty.openpty()
     tty.setraw(master); tty.setraw(slave)
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0)); port = s.getsockname()[1]
-    yaml = os.path.join(work, "ser2net.yaml")
-    with open(yaml, "w") as f:
-        f.write("connection: &b\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n"
-                "  connector: serialdev,%s,115200n81,local\n" % (port, os.ttyname(slave)))
-    pidfile = os.path.join(work, "ser2net.pid")
-    ser2net = subprocess.Popen(["ser2net", "-n", "-c", yaml, "-P", pidfile],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    proc = subprocess.Popen([binary, "rfc2217://127.0.0.1:%d:115200" % port], env=env(),
+    server = Ser2net(work, [("b", "rfc2217", os.ttyname(slave))])
+    proc = subprocess.Popen([binary, "rfc2217://127.0.0.1:%d:115200" % server.ports["b"]], env=env(),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     board = board_on(master, datafile, result)
     board.wait(600)
     proc.terminate(); proc.wait(5)
-    ser2net.terminate(); ser2net.wait(5)
-    # ser2net leaves its lock files behind; the lock directory is shared.
-    for d in ("/run/lock", "/var/lock"):
-        for name in os.listdir(d) if os.path.isdir(d) else []:
-            path = os.path.join(d, name)
-            try:
-                if name.startswith("LCK..") and open(path).read().strip() == str(ser2net.pid):
-                    os.unlink(path)
-            except OSError:
-                pass
+    server.stop()
     os.close(master); os.close(slave)
     return read_result(result)
 

@@ -35,11 +35,13 @@ class Display:
             raise SystemExit("no X display (set DISPLAY)")
 
     @staticmethod
-    def find_window(title, timeout=10.0):
-        """The id of the window whose title contains title, waiting for it."""
+    def find_window(title, timeout=10.0, pid=None):
+        """The id of the window whose title contains title (and of process
+        pid, when given), waiting for it."""
         deadline = time.monotonic() + timeout
+        of_pid = ["--all", "--pid", str(pid)] if pid else []
         while time.monotonic() < deadline:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+            out = subprocess.run(["xdotool", "search", "--onlyvisible"] + of_pid + ["--name", title],
                                  capture_output=True, text=True).stdout.split()
             if out:
                 return int(out[0])

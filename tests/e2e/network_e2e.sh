@@ -202,7 +202,7 @@ PY
         board_session "$name"
         start_vexlume "$name" "$port"
         eval "app=\$app_$name board=\$board_$name"
-        window=$(timeout 10 xdotool search --sync --pid "$app" --name Tessarine | head -n1)
+        window=$(timeout 10 xdotool search --all --sync --pid "$app" --name Tessarine | head -n1)
         [ -n "$window" ] || fail "$name: no window"
         until_true got_size "$name" "$(stat -c %s "$work/replies")" || fail "$name: the session's replies never came"
         until_true drawn "$name" "$window" ||

@@ -23,6 +23,9 @@ packages=(
   desktop-file-utils librsvg2-bin file
   # The end-to-end board peers are Python scripts.
   python3
+  # The screen-reader test reads the window through the accessibility bus:
+  # a session bus of its own, at-spi's bus launcher and registry, pyatspi.
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -15,6 +15,7 @@ FirstWindowHint::FirstWindowHint(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setObjectName(QStringLiteral("FirstWindowHint"));
+    setAccessibleName(Text());  // painted, so a screen reader is told it
 }
 
 void FirstWindowHint::Follow(const Terminal& t) {

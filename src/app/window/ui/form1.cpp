@@ -184,6 +184,10 @@ void TForm1::MakeLayerViews() {
     Image2->setObjectName(QStringLiteral("Image2"));
     Cursor->setObjectName(QStringLiteral("Cursor"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    // Named for a screen reader by the menu's captions for them.
+    Image1->setAccessibleName(QStringLiteral("text layer"));
+    Image2->setAccessibleName(QStringLiteral("GFX layer"));
+    Memo1->setAccessibleName(QStringLiteral("select and copy"));
     Scrollback = new ScrollbackView(t, this);
     Scrollback->setObjectName(QStringLiteral("Scrollback"));
     Scrollback->onEscape = [this] { CloseScrollback(); };

@@ -55,6 +55,7 @@ TForm2::TForm2(TraceLineList& list) : Label1(this), RichEdit1(this), list_(list)
     Label1.setGeometry(0, 0, kClientWidth, kLabelHeight);
 
     RichEdit1.setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1.setAccessibleName(QStringLiteral("command window"));  // the menu's name for it
     RichEdit1.setGeometry(0, kListTop, kClientWidth, kClientHeight - kListTop);
     RichEdit1.setReadOnly(true);
     RichEdit1.setUndoRedoEnabled(false);

@@ -141,6 +141,7 @@ HexView::HexView(Terminal& t) : t_(t), dump_(t) {
     find_ = new QLineEdit(this);
     find_->setObjectName(QStringLiteral("HexFind"));
     find_->setPlaceholderText(QStringLiteral("find"));
+    find_->setAccessibleName(QStringLiteral("find"));  // a placeholder is no name to a screen reader
     mode_ = new QComboBox(this);
     mode_->addItems({QStringLiteral("text"), QStringLiteral("hex")});
     auto* findButton = new QPushButton(QStringLiteral("Find"), this);

@@ -16,6 +16,7 @@
 namespace vex {
 
 ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t), text_(t) {
+    setAccessibleName(QStringLiteral("scrollback"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     page_ = new SelectView(t, this);
@@ -34,8 +35,10 @@ ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), 
     findBar_->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(findBar_);
     row->setContentsMargins(4, 2, 4, 2);
-    row->addWidget(new QLabel(QStringLiteral("find:"), findBar_));
+    auto* findLabel = new QLabel(QStringLiteral("find:"), findBar_);
+    row->addWidget(findLabel);
     findEdit_ = new QLineEdit(findBar_);
+    findLabel->setBuddy(findEdit_);  // the field's name for a screen reader
     findEdit_->setObjectName(QStringLiteral("FindText"));
     row->addWidget(findEdit_, 1);
     auto* previous = new QPushButton(QStringLiteral("previous"), findBar_);

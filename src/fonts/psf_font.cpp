@@ -58,78 +58,86 @@ std::optional<PsfFont> PsfFont::Load(const std::string& path) {
     return Parse(data);
 }
 
-std::optional<PsfFont> PsfFont::Parse(std::span<const uint8_t> b) {
-    PsfFont font;
-    size_t tableAt = 0;
-    bool psf2 = false;
-    if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
-        uint8_t mode = b[2];
-        font.width_ = 8;
-        font.height_ = b[3];
-        font.count_ = (mode & 0x01) ? 512 : 256;
-        font.hasTable_ = (mode & 0x06) != 0;
-        font.rowBytes_ = 1;
-        font.glyphBytes_ = font.height_;
-        tableAt = 4;
-    } else if (b.size() >= 32 && Le32(b, 0) == 0x864AB572u) {
-        uint32_t headerSize = Le32(b, 8), flags = Le32(b, 12), count = Le32(b, 16);
-        uint32_t charSize = Le32(b, 20), height = Le32(b, 24), width = Le32(b, 28);
-        if (width == 0 || width > kMaxSide || height == 0 || height > kMaxSide) return std::nullopt;
-        if (count == 0 || count > kMaxGlyphs || headerSize < 32 || headerSize > b.size()) return std::nullopt;
-        font.width_ = int(width);
-        font.height_ = int(height);
-        font.count_ = int(count);
-        font.rowBytes_ = int((width + 7) / 8);
-        if (charSize != uint32_t(font.rowBytes_) * height) return std::nullopt;
-        font.glyphBytes_ = int(charSize);
-        font.hasTable_ = (flags & 1) != 0;
-        tableAt = headerSize;
-        psf2 = true;
-    } else {
-        return std::nullopt;
-    }
-    if (font.height_ == 0 || font.height_ > kMaxSide) return std::nullopt;
-    size_t bitmapBytes = size_t(font.count_) * size_t(font.glyphBytes_);
-    if (b.size() - tableAt < bitmapBytes) return std::nullopt;
-    font.bitmaps_.assign(b.begin() + tableAt, b.begin() + tableAt + bitmapBytes);
-    if (!font.hasTable_) return font;
+std::optional<size_t> PsfFont::ReadPsf1Header(std::span<const uint8_t> b) {
+    const uint8_t mode = b[2];
+    width_ = 8;
+    height_ = b[3];
+    count_ = (mode & 0x01) ? 512 : 256;
+    hasTable_ = (mode & 0x06) != 0;
+    rowBytes_ = 1;
+    glyphBytes_ = height_;
+    return 4;
+}
 
-    // Each glyph's entry: single code points, then optional sequences (after a
-    // separator) that we cannot show in one cell, then a terminator.
-    size_t p = tableAt + bitmapBytes, end = b.size();
+std::optional<size_t> PsfFont::ReadPsf2Header(std::span<const uint8_t> b) {
+    uint32_t headerSize = Le32(b, 8), flags = Le32(b, 12), count = Le32(b, 16);
+    uint32_t charSize = Le32(b, 20), height = Le32(b, 24), width = Le32(b, 28);
+    if (width == 0 || width > kMaxSide || height == 0 || height > kMaxSide) return std::nullopt;
+    if (count == 0 || count > kMaxGlyphs || headerSize < 32 || headerSize > b.size()) return std::nullopt;
+    width_ = int(width);
+    height_ = int(height);
+    count_ = int(count);
+    rowBytes_ = int((width + 7) / 8);
+    if (charSize != uint32_t(rowBytes_) * height) return std::nullopt;
+    glyphBytes_ = int(charSize);
+    hasTable_ = (flags & 1) != 0;
+    return headerSize;
+}
+
+// Each glyph's entry: single code points, then optional sequences (after a
+// separator) that we cannot show in one cell, then a terminator. The first
+// glyph for a code point wins.
+void PsfFont::ReadPsf1Table(std::span<const uint8_t> b, size_t p) {
     int glyph = 0;
     bool inSequence = false;
-    auto add = [&](char32_t u) {
-        if (!inSequence) font.map_.emplace(u, glyph);  // the first glyph for u wins
-    };
-    if (!psf2) {
-        while (p + 1 < end && glyph < font.count_) {
-            uint16_t u = uint16_t(b[p] | b[p + 1] << 8);
-            p += 2;
-            if (u == 0xFFFF) {
-                ++glyph;
-                inSequence = false;
-            } else if (u == 0xFFFE) {
-                inSequence = true;
-            } else {
-                add(u);
-            }
-        }
-    } else {
-        while (p < end && glyph < font.count_) {
-            if (b[p] == 0xFF) {
-                ++p;
-                ++glyph;
-                inSequence = false;
-            } else if (b[p] == 0xFE) {
-                ++p;
-                inSequence = true;
-            } else {
-                char32_t u;
-                if (NextUtf8(b, p, end, u)) add(u);
-            }
+    while (p + 1 < b.size() && glyph < count_) {
+        uint16_t u = uint16_t(b[p] | b[p + 1] << 8);
+        p += 2;
+        if (u == 0xFFFF) {
+            ++glyph;
+            inSequence = false;
+        } else if (u == 0xFFFE) {
+            inSequence = true;
+        } else if (!inSequence) {
+            map_.emplace(u, glyph);
         }
     }
+}
+
+void PsfFont::ReadPsf2Table(std::span<const uint8_t> b, size_t p) {
+    int glyph = 0;
+    bool inSequence = false;
+    while (p < b.size() && glyph < count_) {
+        if (b[p] == 0xFF) {
+            ++p;
+            ++glyph;
+            inSequence = false;
+        } else if (b[p] == 0xFE) {
+            ++p;
+            inSequence = true;
+        } else {
+            char32_t u;
+            if (NextUtf8(b, p, b.size(), u) && !inSequence) map_.emplace(u, glyph);
+        }
+    }
+}
+
+std::optional<PsfFont> PsfFont::Parse(std::span<const uint8_t> b) {
+    PsfFont font;
+    const bool psf1 = b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04;
+    const bool psf2 = !psf1 && b.size() >= 32 && Le32(b, 0) == 0x864AB572u;
+    if (!psf1 && !psf2) return std::nullopt;
+    const std::optional<size_t> tableAt = psf1 ? font.ReadPsf1Header(b) : font.ReadPsf2Header(b);
+    if (!tableAt) return std::nullopt;
+    if (font.height_ == 0 || font.height_ > kMaxSide) return std::nullopt;
+    size_t bitmapBytes = size_t(font.count_) * size_t(font.glyphBytes_);
+    if (b.size() - *tableAt < bitmapBytes) return std::nullopt;
+    font.bitmaps_.assign(b.begin() + *tableAt, b.begin() + *tableAt + bitmapBytes);
+    if (!font.hasTable_) return font;
+    if (psf1)
+        font.ReadPsf1Table(b, *tableAt + bitmapBytes);
+    else
+        font.ReadPsf2Table(b, *tableAt + bitmapBytes);
     return font;
 }
 

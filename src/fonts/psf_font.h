@@ -34,6 +34,14 @@ public:
     bool Pixel(int index, int x, int y) const;
 
 private:
+    // The header's sizes and flags into this font: where the glyphs start,
+    // or nothing for a file that is no PSF font or one past the limits.
+    std::optional<size_t> ReadPsf1Header(std::span<const uint8_t> b);
+    std::optional<size_t> ReadPsf2Header(std::span<const uint8_t> b);
+    // The Unicode table from p on: 16-bit entries (PSF1) or UTF-8 (PSF2).
+    void ReadPsf1Table(std::span<const uint8_t> b, size_t p);
+    void ReadPsf2Table(std::span<const uint8_t> b, size_t p);
+
     int width_ = 0;
     int height_ = 0;
     int count_ = 0;

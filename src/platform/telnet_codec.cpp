@@ -91,6 +91,19 @@ void TelnetCodec::EndSubnegotiation() {
     sbOverlong_ = false;
 }
 
+void TelnetCodec::Command(uint8_t b, std::string& data) {
+    state_ = State::Data;
+    switch (b) {
+        case kIac: data += static_cast<char>(kIac); break;
+        case kWill: state_ = State::Will; break;
+        case kWont: state_ = State::Wont; break;
+        case kDo: state_ = State::Do; break;
+        case kDont: state_ = State::Dont; break;
+        case kSb: state_ = State::Sb; break;
+        default: break;  // NOP, GA, AYT and the rest carry nothing for a serial line
+    }
+}
+
 void TelnetCodec::Receive(const uint8_t* in, size_t n, std::string& data, std::string& reply) {
     for (size_t i = 0; i < n; ++i) {
         const uint8_t b = in[i];
@@ -108,18 +121,7 @@ void TelnetCodec::Receive(const uint8_t* in, size_t n, std::string& data, std::s
                     if (b == '\r' && !BinaryIn()) state_ = State::Cr;
                 }
                 break;
-            case State::Iac:
-                state_ = State::Data;
-                switch (b) {
-                    case kIac: data += static_cast<char>(kIac); break;
-                    case kWill: state_ = State::Will; break;
-                    case kWont: state_ = State::Wont; break;
-                    case kDo: state_ = State::Do; break;
-                    case kDont: state_ = State::Dont; break;
-                    case kSb: state_ = State::Sb; break;
-                    default: break;  // NOP, GA, AYT and the rest carry nothing for a serial line
-                }
-                break;
+            case State::Iac: Command(b, data); break;
             case State::Will: Negotiate(kWill, b, reply), state_ = State::Data; break;
             case State::Wont: Negotiate(kWont, b, reply), state_ = State::Data; break;
             case State::Do: Negotiate(kDo, b, reply), state_ = State::Data; break;

@@ -80,6 +80,8 @@ public:
     bool ComPortRefused() const { return comPort_ && started_ && !us_[telnet::kComPort] && !usAsked_[telnet::kComPort]; }
 
 private:
+    // The byte after an IAC: a doubled IAC is data, the rest commands.
+    void Command(uint8_t b, std::string& data);
     enum class State : uint8_t { Data, Cr, Iac, Will, Wont, Do, Dont, Sb, SbData, SbIac };
     bool WantUs(uint8_t option) const;
     bool WantHim(uint8_t option) const;

@@ -103,14 +103,18 @@ void ListingCleaner::Csi(uint8_t final) {
 }
 
 void ListingCleaner::Put(uint8_t b) {
+    if (!TakenBySequence(b)) Act(b);
+}
+
+bool ListingCleaner::TakenBySequence(uint8_t b) {
     // CAN and SUB cut a sequence short; ESC starts a new one.
     if (escape_ != Escape::None && (b == kCan || b == kSub)) {
         escape_ = Escape::None;
-        return;
+        return true;
     }
     switch (escape_) {
         case Escape::None:
-            break;
+            return false;
         case Escape::Started:
             if (b == '[') {
                 escape_ = Escape::Csi;
@@ -124,34 +128,16 @@ void ListingCleaner::Put(uint8_t b) {
                 escape_ = Escape::None;
             } else if (b != kEsc) {
                 escape_ = Escape::None;
-                break;  // a control byte ends the sequence and acts
+                return false;  // a control byte ends the sequence and acts
             }
-            return;
+            return true;
         case Escape::Intermediate:
             if (b >= 0x30 && b <= 0x7E) escape_ = Escape::None;
-            if (b >= 0x20 && b <= 0x7E) return;
+            if (b >= 0x20 && b <= 0x7E) return true;
             escape_ = b == kEsc ? Escape::Started : Escape::None;
-            if (b == kEsc) return;
-            break;
-        case Escape::Csi:
-            if (b >= 0x40 && b <= 0x7E) {
-                escape_ = Escape::None;
-                Csi(b);
-                return;
-            }
-            if (b >= 0x20 && b <= 0x3F) {
-                if (params_.size() < kMaxParamBytes) params_.push_back(static_cast<char>(b));
-                return;
-            }
-            if (b == kEsc) {
-                escape_ = Escape::Started;
-                return;
-            }
-            if (b >= 0x20) {
-                escape_ = Escape::None;  // not a sequence after all
-                return;
-            }
-            break;  // a control byte inside a sequence acts, the sequence goes on
+            if (b == kEsc) return true;
+            return false;
+        case Escape::Csi: return TakenByCsi(b);
         case Escape::Osc:
         case Escape::OscEsc:
             if (b == kBel || (escape_ == Escape::OscEsc && b == '\\') || params_.size() >= kMaxOscBytes) {
@@ -160,8 +146,33 @@ void ListingCleaner::Put(uint8_t b) {
                 escape_ = b == kEsc ? Escape::OscEsc : Escape::Osc;
                 params_.push_back('.');
             }
-            return;
+            return true;
     }
+    return false;
+}
+
+bool ListingCleaner::TakenByCsi(uint8_t b) {
+    if (b >= 0x40 && b <= 0x7E) {
+        escape_ = Escape::None;
+        Csi(b);
+        return true;
+    }
+    if (b >= 0x20 && b <= 0x3F) {
+        if (params_.size() < kMaxParamBytes) params_.push_back(static_cast<char>(b));
+        return true;
+    }
+    if (b == kEsc) {
+        escape_ = Escape::Started;
+        return true;
+    }
+    if (b >= 0x20) {
+        escape_ = Escape::None;  // not a sequence after all
+        return true;
+    }
+    return false;  // a control byte inside a sequence acts, the sequence goes on
+}
+
+void ListingCleaner::Act(uint8_t b) {
     switch (b) {
         case kLf: EndLine(); return;
         case kCr: col_ = 0; return;

@@ -35,6 +35,11 @@ public:
 private:
     enum class Escape { None, Started, Csi, Osc, OscEsc, Intermediate };
     void Put(uint8_t b);
+    // Whether an escape sequence under way took b; false when b acts.
+    bool TakenBySequence(uint8_t b);
+    bool TakenByCsi(uint8_t b);  // the same inside ESC [ ... final
+    // A byte outside any sequence: a control's move, or a character.
+    void Act(uint8_t b);
     void Csi(uint8_t final);
     void EndLine();
     // The n-th parameter of the CSI sequence, or fallback when absent or 0.

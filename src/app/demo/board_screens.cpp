@@ -104,26 +104,36 @@ std::string FloodLine(uint32_t n) {
     return std::string(buf, static_cast<size_t>(len));
 }
 
-std::string Picture(int w, int h) {
+namespace {
+
+// Where the picture's parts go on a w x h layer.
+struct PictureBox {
+    int w;
+    int top, bottom, mid;
+    int left, right;
+};
+
+PictureBox BoxFor(int w, int h) {
     const int ch = h / 24 > 0 ? h / 24 : 1;
-    const int top = 2 * ch, bottom = 21 * ch, mid = (top + bottom) / 2;
-    const int left = 4, right = w - 5;
-    char caption[160];
-    std::snprintf(caption, sizeof caption,
-                  "\x1b[0m\x1b[2J\x1b[HDRAW: every graphics command on the %d x %d pixel layer\r\n", w, h);
-    std::string s = caption;
+    const int top = 2 * ch, bottom = 21 * ch;
+    return PictureBox{w, top, bottom, (top + bottom) / 2, 4, w - 5};
+}
 
-    s += Gfx("CLEAR", {0, 0, w, h});
-    // The frame, as one pen path.
-    s += Gfx("INK", {0, 120, 255, 1});
-    s += Gfx("MOVETO", {left, top});
-    s += Gfx("DRAWTO", {right, top});
-    s += Gfx("DRAWTO", {right, bottom});
-    s += Gfx("DRAWTO", {left, bottom});
-    s += Gfx("DRAWTO", {left, top});
+// The frame, as one pen path.
+std::string Frame(const PictureBox& b) {
+    std::string s = Gfx("INK", {0, 120, 255, 1});
+    s += Gfx("MOVETO", {b.left, b.top});
+    s += Gfx("DRAWTO", {b.right, b.top});
+    s += Gfx("DRAWTO", {b.right, b.bottom});
+    s += Gfx("DRAWTO", {b.left, b.bottom});
+    s += Gfx("DRAWTO", {b.left, b.top});
+    return s;
+}
 
-    // A fan of lines in the colours of a rainbow.
-    const int fanWidth = w / 2 - 24;
+// A fan of lines in the colours of a rainbow.
+std::string RainbowFan(const PictureBox& b) {
+    std::string s;
+    const int fanWidth = b.w / 2 - 24;
     for (int k = 0; k < 12; ++k) {
         const double hue = k / 12.0 * 6.0;
         auto channel = [hue](double offset) {
@@ -132,43 +142,69 @@ std::string Picture(int w, int h) {
             return static_cast<int>(v * 255);
         };
         s += Gfx("INK", {channel(4), channel(2), channel(0), 1});
-        s += Gfx("LINE", {left + 8, bottom - 8, left + 8 + fanWidth * k / 11, top + 8});
+        s += Gfx("LINE", {b.left + 8, b.bottom - 8, b.left + 8 + fanWidth * k / 11, b.top + 8});
     }
+    return s;
+}
 
-    // Rings of growing width, and a disc filled inside its own outline.
-    const int ringX = w * 13 / 16;
-    const int r = std::min((bottom - top) / 2 - 10, w * 3 / 16 - 8);
+// Rings of growing width, and a disc filled inside its own outline.
+std::string RingsAndDisc(const PictureBox& b) {
+    std::string s;
+    const int ringX = b.w * 13 / 16;
+    const int r = std::min((b.bottom - b.top) / 2 - 10, b.w * 3 / 16 - 8);
     for (int i = 0; i < 3; ++i) {
         const int ri = r - i * r / 4;
         s += Gfx("INK", {255, 200 - 60 * i, 0, i + 1});
-        s += Gfx("ARC", {ringX - ri, mid - ri, ringX + ri, mid + ri, 0, 0});
+        s += Gfx("ARC", {ringX - ri, b.mid - ri, ringX + ri, b.mid + ri, 0, 0});
     }
     const int disc = r / 3;
     s += Gfx("INK", {0, 200, 0, 1});
-    s += Gfx("ARC", {ringX - disc, mid - disc, ringX + disc, mid + disc, 0, 0});
-    s += Gfx("FILL", {ringX, mid});
+    s += Gfx("ARC", {ringX - disc, b.mid - disc, ringX + disc, b.mid + disc, 0, 0});
+    s += Gfx("FILL", {ringX, b.mid});
+    return s;
+}
 
-    // Arcs run clockwise from the first direction to the second: a quarter
-    // above, three quarters below, a cross moved by scrolling between them.
-    const int arcX = w / 2 + 8, arcR = w / 16 - 4;
-    s += Gfx("INK", {255, 0, 255, 3});
-    s += Gfx("ARC", {arcX, top + 12, arcX + 2 * arcR, top + 12 + 2 * arcR, 0, 90});
+// Arcs run clockwise from the first direction to the second: a quarter
+// above, three quarters below, a cross moved by scrolling between them.
+std::string ArcsAndScrolledCross(const PictureBox& b) {
+    const int arcX = b.w / 2 + 8, arcR = b.w / 16 - 4;
+    std::string s = Gfx("INK", {255, 0, 255, 3});
+    s += Gfx("ARC", {arcX, b.top + 12, arcX + 2 * arcR, b.top + 12 + 2 * arcR, 0, 90});
     s += Gfx("INK", {0, 255, 255, 1});
-    s += Gfx("ARC", {arcX, bottom - 12 - 2 * arcR, arcX + 2 * arcR, bottom - 12, 90, 0});
+    s += Gfx("ARC", {arcX, b.bottom - 12 - 2 * arcR, arcX + 2 * arcR, b.bottom - 12, 90, 0});
     // The band holds the cross, its wide pen included, before and after.
-    const int bandTop = top + 16 + 2 * arcR, box = arcR - 8;
+    const int bandTop = b.top + 16 + 2 * arcR, box = arcR - 8;
     s += Gfx("INK", {255, 0, 0, 2});
     s += Gfx("LINE", {arcX + 4, bandTop + 4, arcX + 4 + box, bandTop + 4 + box});
     s += Gfx("LINE", {arcX + 4 + box, bandTop + 4, arcX + 4, bandTop + 4 + box});
     s += Gfx("SCROLL", {arcX, bandTop, arcX + 2 * arcR, bandTop + box + 8, arcR, 0});
+    return s;
+}
 
-    // A dotted wave across the bottom, plotted in the one-letter form.
-    s += Gfx("INK", {255, 255, 255, 1});
-    for (int x = left + 4; x < right - 4; x += 4) {
-        const int y = bottom - 24 + static_cast<int>(std::lround(10 * std::sin(x * 6.2832 / 160)));
+// A dotted wave across the bottom, plotted in the one-letter form.
+std::string DottedWave(const PictureBox& b) {
+    std::string s = Gfx("INK", {255, 255, 255, 1});
+    for (int x = b.left + 4; x < b.right - 4; x += 4) {
+        const int y = b.bottom - 24 + static_cast<int>(std::lround(10 * std::sin(x * 6.2832 / 160)));
         s += Gfx("P", {x, y});
     }
+    return s;
+}
 
+}  // namespace
+
+std::string Picture(int w, int h) {
+    const PictureBox b = BoxFor(w, h);
+    char caption[160];
+    std::snprintf(caption, sizeof caption,
+                  "\x1b[0m\x1b[2J\x1b[HDRAW: every graphics command on the %d x %d pixel layer\r\n", w, h);
+    std::string s = caption;
+    s += Gfx("CLEAR", {0, 0, w, h});
+    s += Frame(b);
+    s += RainbowFan(b);
+    s += RingsAndDisc(b);
+    s += ArcsAndScrolledCross(b);
+    s += DottedWave(b);
     // Back to the pen a freshly reset terminal has.
     s += Gfx("INK", {255, 0, 0, 1});
     s += "\x1b[22;1HLINE fan, ARC rings, FILL disc, PLOT wave, SCROLL moved the cross;\r\n"

@@ -137,6 +137,24 @@ HexView::HexView(Terminal& t) : t_(t), dump_(t) {
     setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(MakeFindBar());
+    rows_ = new HexRowsView(dump_, this);
+    layout->addWidget(rows_, 1);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("HexStatus"));
+    count_ = new QLabel(this);
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(status_, 1);
+    foot->addWidget(count_);
+    layout->addLayout(foot);
+    resize(kDefaultWidth, kDefaultHeight);
+    auto* copyKey = new QShortcut(QKeySequence::Copy, this);
+    connect(copyKey, &QShortcut::activated, this, [this] { CopyAll(); });
+    ScheduleFlushes();
+    ShowCount();
+}
+
+QHBoxLayout* HexView::MakeFindBar() {
     auto* bar = new QHBoxLayout;
     find_ = new QLineEdit(this);
     find_->setObjectName(QStringLiteral("HexFind"));
@@ -155,22 +173,12 @@ HexView::HexView(Terminal& t) : t_(t), dump_(t) {
     bar->addWidget(wallClock_);
     bar->addWidget(copy);
     bar->addWidget(clear);
-    layout->addLayout(bar);
-    rows_ = new HexRowsView(dump_, this);
-    layout->addWidget(rows_, 1);
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("HexStatus"));
-    count_ = new QLabel(this);
-    auto* foot = new QHBoxLayout;
-    foot->addWidget(status_, 1);
-    foot->addWidget(count_);
-    layout->addLayout(foot);
-    resize(kDefaultWidth, kDefaultHeight);
 
     connect(find_, &QLineEdit::returnPressed, this, [this] { FindNext(); });
     connect(findButton, &QPushButton::clicked, this, [this] { FindNext(); });
     connect(find_, &QLineEdit::textChanged, this, [this] { last_.reset(); });
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { last_.reset(); });
+    // rows_ is made after the bar, before any click can come.
     connect(wallClock_, &QCheckBox::toggled, this, [this](bool on) {
         rows_->SetStamp(on ? HexDump::Stamp::WallClock : HexDump::Stamp::SinceConnect);
     });
@@ -181,12 +189,13 @@ HexView::HexView(Terminal& t) : t_(t), dump_(t) {
         rows_->Mark(std::nullopt, 0);
         Flush();
     });
-    auto* copyKey = new QShortcut(QKeySequence::Copy, this);
-    connect(copyKey, &QShortcut::activated, this, [this] { CopyAll(); });
+    return bar;
+}
 
-    // The first change after a flush schedules the next one: at once after a
-    // quiet frame (an echo shows within the frame), else a frame after the
-    // last, so a flood repaints the view once a frame, not once per read.
+// The first change after a flush schedules the next one: at once after a
+// quiet frame (an echo shows within the frame), else a frame after the
+// last, so a flood repaints the view once a frame, not once per read.
+void HexView::ScheduleFlushes() {
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, &HexView::Flush);
     sinceFlush_.start();
@@ -195,7 +204,6 @@ HexView::HexView(Terminal& t) : t_(t), dump_(t) {
         const qint64 since = sinceFlush_.elapsed();
         flushTimer_.start(since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since));
     });
-    ShowCount();
 }
 
 HexView::~HexView() { dump_.OnChange(nullptr); }

@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,9 @@ public:
     QLabel* Status() const { return status_; }
 
 private:
+    // The find bar's controls, wired, in one row; the flush schedule.
+    QHBoxLayout* MakeFindBar();
+    void ScheduleFlushes();
     void ShowCount();
     Terminal& t_;
     HexDump dump_;

@@ -85,7 +85,13 @@ public:
     QAction* ItemLineEnds[5] = {};     // "line ends": Enter sends CR, LF, CR LF; the two in-maps
 
 private:
+    // The entries in menu order: the line's (connect, log, paste,
+    // transfers, listing), the looks' submenus, the line ends, the views.
     void Build();
+    void BuildLineEntries();
+    void BuildLookSubmenus();
+    void BuildLineEndEntries();
+    void BuildViewEntries();
     QMenu menu_;
     MenuHandlers handlers_;
 };

@@ -14,6 +14,8 @@ packages=(
   # runtime is libtsan2, its others libasan8 and libubsan1.
   clang libclang-rt-14-dev libasan8 libtsan2 libubsan1
   xvfb xauth socat xdotool imagemagick openbox
+  # The zoom test reads the menu on an accessibility bus of its own.
+  dbus-daemon at-spi2-core python3-pyatspi
   picocom tio minicom
   # File transfers run lrzsz's sx/sb/sz and rx/rb/rz; its tests use them as
   # the far end too.

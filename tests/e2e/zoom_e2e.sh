@@ -5,12 +5,19 @@
 # the same mouse report at 1x and 2x; the graphics size report is the same
 # at every zoom; "fit", maximised by a window manager on a 1920x1080 screen,
 # shows the largest whole scale that fits (3x: 3 x 640 is exactly 1920).
+# On a 1280x1024 screen under the window manager, --zoom 3 starts at the
+# largest zoom that fits with one line saying so, the menu (read from the
+# accessibility bus, clicked with the mouse) greys 2x and 3x, a click on 3x
+# does nothing, and "fit" fills the screen at 2x with black around it.
 #
-#   zoom_e2e.sh VEXLUME VEXLUME_REPLAY SESSION.bin
+#   zoom_e2e.sh VEXLUME VEXLUME_REPLAY SESSION.bin [SHOTS_FOLDER]
+# With SHOTS_FOLDER the 1280x1024 part leaves its two pictures there
+# (zoom-menu.png, zoom-fit.png), as docs/ has them.
 # Exit 77 (skipped) when Xvfb, socat, xdotool or ImageMagick are missing; the
-# "fit" part is left out without openbox.
+# "fit" and 1280x1024 parts are left out without openbox, the menu without
+# dbus-daemon, at-spi or python3-pyatspi.
 set -euo pipefail
-vexlume=$1 replay=$2 session=$3
+vexlume=$1 replay=$2 session=$3 shots=${4:-}
 source "$(dirname "$0")/xvfb_session.sh"
 need_tools Xvfb socat xdotool import compare convert
 open_work zoom
@@ -28,7 +35,7 @@ for _ in $(seq 100); do [ -e "$work/port-$$" ] && [ -e "$work/peer" ] && break; 
 app=""
 window=""
 start() {  # start ZOOM
-    "$vexlume" --zoom "$1" "$work/port-$$:115200" >"$work/vexlume.log" 2>&1 &
+    "$vexlume" --zoom "$1" "$work/port-$$:115200" >"$work/vexlume.log" 2>"$work/vexlume.err" &
     app=$!
     pids+=($app)
     window=$(timeout 10 xdotool search --sync --pid "$app" --name Tessarine | head -n1)
@@ -100,21 +107,94 @@ same_picture 2 0
 check "click at 2x" "$click_report" "$(exchange 6 '' click_cell_10_5 2)"
 stop
 
-if command -v openbox >/dev/null; then
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    sleep 0.5
-    start fit
-    for _ in $(seq 150); do
-        geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-        [ "${geometry%x*}" = 1920 ] && break
-        sleep 0.1
-    done
-    cat "$session" >"$work/peer"
-    check "size report at fit" "$size_report" "$(exchange 9 '\033[24;80H\020?\r')"
-    same_picture 3 0
-    stop
-    echo "1x, 2x and fit (3x in $geometry) agree with the replay"
-else
+if ! command -v openbox >/dev/null; then
     echo "1x and 2x agree with the replay; fit left out: no openbox"
+    exit 0
 fi
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+start fit
+for _ in $(seq 150); do
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [ "${geometry%x*}" = 1920 ] && break
+    sleep 0.1
+done
+cat "$session" >"$work/peer"
+check "size report at fit" "$size_report" "$(exchange 9 '\033[24;80H\020?\r')"
+same_picture 3 0
+stop
+echo "1x, 2x and fit (3x in $geometry) agree with the replay"
+
+# A 1280x1024 screen: 3x's window is 1920 wide, 2x's 1280 and the border.
+start_xvfb 1280x1024
+openbox >"$work/openbox-1280.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+window_size() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+start 3
+for _ in $(seq 100); do [ "$(window_size)" = 640x304 ] && break; sleep 0.05; done
+check "--zoom 3 on 1280x1024" 640x304 "$(window_size)"
+grep -q "zoom 3x does not fit the screen's 1280 x 1024 available with the window's frame; showing 1x" "$work/vexlume.err" ||
+    { echo "no line for the refused zoom:"; cat "$work/vexlume.err"; exit 1; }
+stop
+
+# The menu as a screen reader reads it, on a bus of this run's own.
+menu=""
+if command -v dbus-daemon >/dev/null && [ -x /usr/libexec/at-spi-bus-launcher ] &&
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    dbus-daemon --session --nofork --print-address=5 5>"$work/bus" 2>"$work/dbus.log" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    pids+=($!)
+    sleep 0.3
+    menu=yes
+fi
+start 1
+if [ -n "$menu" ]; then
+    entries() { /usr/bin/python3 "$(dirname "$0")/menu_entries.py" "$app" "$@"; }
+    xdotool mousemove --window "$window" 200 150 click 3
+    read -r _ _ x y < <(entries | grep -P '^zoom\t')
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.3
+    zooms=$(entries zoom)
+    check "the zoom entries on 1280x1024" "1x on, 2x greyed, 3x greyed, fit on" \
+        "$(cut -f1,2 <<<"$zooms" | tr '\t' ' ' | paste -sd, | sed 's/,/, /g')"
+    if [ -n "$shots" ]; then
+        read -r _ _ zx zy < <(entries | grep -P '^zoom\t')
+        read -r _ _ fx fy < <(grep -P '^fit\t' <<<"$zooms")
+        import -window root -crop "$((fx + 60 - zx + 200))x$((fy + 40 - zy + 60))+$((zx - 200))+$((zy - 60))" +repage \
+            "$shots/zoom-menu.png"
+    fi
+    # A greyed entry does nothing when clicked.
+    read -r _ _ x y < <(grep -P '^3x\t' <<<"$zooms")
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.5
+    check "after a click on the greyed 3x" 640x304 "$(window_size)"
+    read -r _ _ x y < <(grep -P '^fit\t' <<<"$zooms")
+    xdotool mousemove "$x" "$y" click 1
+else
+    stop
+    start fit
+fi
+# Maximised: the screen's width, its height less the title bar.
+for _ in $(seq 150); do
+    fitted=$(window_size)
+    [ "${fitted%x*}" = 1280 ] && [ "${fitted#*x}" -gt 900 ] && break
+    sleep 0.1
+done
+[ "${fitted%x*}" = 1280 ] && [ "${fitted#*x}" -gt 900 ] || { echo "fit on 1280x1024: not maximised ($fitted)"; exit 1; }
+cat "$session" >"$work/peer"
+check "size report at fit on 1280x1024" "$size_report" "$(exchange 9 '\033[24;80H\020?\r')"
+same_picture 2 0
+# Below the 2x screen, the rows the window has to spare: the screen's black.
+import -window "$window" -crop "1280x$((${fitted#*x} - 16 - 576))+0+$((16 + 576))" +repage "$work/surround.png"
+colours=$(convert "$work/surround.png" -unique-colors txt:- | tail -n +2 | awk '{print $3}' | paste -sd' ')
+check "the surround at fit" "#000000" "$colours"
+[ -n "$shots" ] && import -window root -resize 50% -colors 64 "PNG8:$shots/zoom-fit.png"
+stop
+echo "on 1280x1024: 3x refused at start${menu:+ and greyed with 2x in the menu}; fit at 2x in $fitted, black around"

@@ -130,6 +130,22 @@ TEST(ZoomWindow, TheSurroundIsTheScreensBackground) {
         EXPECT_EQ(shown.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
 }
 
+// A window left larger than the screen (a zoom a larger screen allowed):
+// un-maximising "fit" returns to the last size that fitted, not to it.
+TEST(ZoomWindow, LeavingFitReturnsToTheLastSizeThatFitted) {
+    Window w;
+    w.form.show();  // 1x, 640 x 304 on the 800 x 800 screen
+    w.form.SetZoom(3);
+    ASSERT_EQ(w.form.size(), QSize(1920, 880));
+    w.form.SetZoom(kZoomFit);
+    ASSERT_TRUE(w.form.isMaximized());
+    w.form.showNormal();
+    QCoreApplication::processEvents();
+    // 1x's, which a resizable window widens by the scrollback's bar.
+    const int bar = w.form.findChild<ScrollbackView*>(QStringLiteral("Scrollback"))->BarWidth();
+    EXPECT_EQ(w.form.size(), QSize(640 + bar, 304));
+}
+
 // At 1x the scrollback's bar stands right of column 80: the window grows by
 // the bar while the view is open and back when it closes.
 TEST(ZoomWindow, TheScrollbackBarLeavesColumn80Uncovered) {

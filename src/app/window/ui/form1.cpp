@@ -258,13 +258,14 @@ void TForm1::PlaceScrollback() {
 
 void TForm1::SetZoom(int choice) {
     if (choice < kZoomFit || choice > kMaxZoom) return;
+    RememberFittedSize();
     const bool wasFit = zoomChoice_ == kZoomFit;
     zoomChoice_ = choice;
     if (wasFit && choice != kZoomFit && isMaximized()) showNormal();
     FitToLayers();
     if (choice == kZoomFit && isVisible() && !wasFit) {
         // The size un-maximising returns to: never one larger than the screen.
-        if (!FitsScreen(size()) && lastFitted_.isValid()) resize(lastFitted_);
+        if (!FitsScreen(size())) resize(LastFittedSize());
         showMaximized();
     }
 }
@@ -327,19 +328,30 @@ void TForm1::ApplyFitZoom() {
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (normal && isVisible() && FitsScreen(size())) lastFitted_ = size();
+    RememberFittedSize();
     // A shown window takes its new size when the window system says so.
     if (zoomChoice_ != kZoomFit && Image1) PlaceScrollback();
     if (zoomChoice_ == kZoomFit && Image1) {
         ApplyFitZoom();
         // Un-maximised to a size larger than the screen (one an earlier
         // zoom left): back to the last that fitted.
-        if (normal && isVisible() && !FitsScreen(size()) && lastFitted_.isValid())
+        if (NormalState() && isVisible() && !FitsScreen(size()))
             QTimer::singleShot(0, this, [this] {
-                if (zoomChoice_ == kZoomFit && !isMaximized() && !FitsScreen(size())) resize(lastFitted_);
+                if (zoomChoice_ == kZoomFit && NormalState() && !FitsScreen(size())) resize(LastFittedSize());
             });
     }
+}
+
+bool TForm1::NormalState() const { return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)); }
+
+void TForm1::RememberFittedSize() {
+    if (NormalState() && isVisible() && FitsScreen(size())) lastFitted_ = size();
+}
+
+QSize TForm1::LastFittedSize() const {
+    if (lastFitted_.isValid()) return lastFitted_;
+    const QSize layer = term_->text.Image().size();
+    return {std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height()};  // 1x's
 }
 
 void TForm1::moveEvent(QMoveEvent* e) {

@@ -171,6 +171,10 @@ private:
     // less the window manager's frame.
     QSize ZoomRoom() const;
     bool FitsScreen(const QSize& windowSize) const;
+    // Neither maximised nor full screen: a size the user or a zoom chose.
+    bool NormalState() const;
+    void RememberFittedSize();
+    QSize LastFittedSize() const;  // 1x's window before any fitted
     // The window's width at a fixed zoom: the screen's, and the scrollback's
     // scroll bar beside it while that is open.
     int FixedZoomWidth() const;

@@ -21,17 +21,10 @@
 #include "app/window/ui/layer_views.h"
 #include "app/window/ui/popup_menu.h"
 #include "app/window/ui/qt_connect_asker.h"
-#include "app/window/ui/qt_message_box.h"
 #include "app/window/ui/scrollback_view.h"
 #include "app/window/ui/select_view.h"
 #include "app/window/ui/status_labels.h"
-#include "platform/audio_beeper.h"
-#include "platform/file_log_sink.h"
 #include "platform/file_settings_store.h"
-#include "platform/qt_clipboard.h"
-#include "platform/system_tick_source.h"
-#include "platform/system_wall_clock.h"
-#include "platform/udev_device_notifier.h"
 #include "serial/serial_port.h"
 #include "session/commands/menu_commands.h"
 #include "session/commands/mouse.h"
@@ -61,35 +54,8 @@ constexpr int kStatusRowWidth = 574 + 49;
 
 }  // namespace
 
-namespace {
-
-std::unique_ptr<SettingsStore> SettingsFor(const std::string& profile) {
-    if (profile.empty()) return std::make_unique<FileSettingsStore>();
-    return OpenProfile(FileSettingsStore::DefaultPath(), profile);
-}
-
-}  // namespace
-
-TForm1::TForm1(const std::string& profile)
-    : ticks_(std::make_unique<SystemTickSource>()),
-      device_(std::make_unique<PortDevice>()),
-      messages_(std::make_unique<QtMessageBox>(this)),
-      beeper_(std::make_unique<AudioBeeper>()),
-      settings_(SettingsFor(profile)),
-      clipboard_(std::make_unique<QtClipboard>()),
-      log_(std::make_unique<FileLogSink>()),
-      devices_(std::make_unique<UdevDeviceNotifier>()),
-      clock_(std::make_unique<SystemWallClock>()) {
-    term_ = std::make_unique<Terminal>(Seams{.ticks = ticks_.get(),
-                                             .device = device_.get(),
-                                             .messages = messages_.get(),
-                                             .trace = &traceList_,
-                                             .beeper = beeper_.get(),
-                                             .log = log_.get(),
-                                             .clipboard = clipboard_.get(),
-                                             .settings = settings_.get(),
-                                             .devices = devices_.get(),
-                                             .clock = clock_.get()});
+TForm1::TForm1(const std::string& profile) : seams_(this, profile) {
+    term_ = std::make_unique<Terminal>(seams_.For(&traceList_));
     FormCreate();
 }
 
@@ -121,7 +87,7 @@ void TForm1::FormCreate() {
     // The watcher's thread, last: it checks the port after device changes.
     watch_ = std::make_unique<PortWatch>(t);
     watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
-    device_->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
+    seams_.device->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
     connect_->SetPortActions([this](const std::string& port, const LineSettings& line) { return watch_->Connect(port, line); },
                              [this] { watch_->Disconnect(); });
     loop_ = std::make_unique<ReceiveLoop>(t, *watch_,
@@ -205,7 +171,7 @@ void TForm1::MakeLayerViews() {
 
 void TForm1::SetReconnectWindow(uint32_t ms) { watch_->Reconnect().SetWindow(ms); }
 
-void TForm1::SetConnectTimeout(uint32_t ms) { device_->Network().SetConnectBound(ms); }
+void TForm1::SetConnectTimeout(uint32_t ms) { seams_.device->Network().SetConnectBound(ms); }
 
 void TForm1::FitToLayers() {
     const QSize layer = term_->text.Image().size();

@@ -16,6 +16,7 @@
 #include "app/window/ui/popup_menu.h"
 #include "app/window/ui/receive_loop.h"
 #include "app/window/ui/transfer_runner.h"
+#include "app/window/ui/window_seams.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "platform/port_device.h"
@@ -199,16 +200,8 @@ private:
     void PaintReceived(bool withStatus);
 
     TraceLineList traceList_;
-    std::unique_ptr<TickSource> ticks_;
-    std::unique_ptr<PortDevice> device_;
+    WindowSeams seams_;
     bool startPending_ = false;  // ConnectTo's network connect has not ended yet
-    std::unique_ptr<MessageBox> messages_;
-    std::unique_ptr<Beeper> beeper_;
-    std::unique_ptr<SettingsStore> settings_;
-    std::unique_ptr<Clipboard> clipboard_;
-    std::unique_ptr<LogSink> log_;
-    std::unique_ptr<DeviceNotifier> devices_;
-    std::unique_ptr<WallClock> clock_;
     std::unique_ptr<Terminal> term_;
     std::unique_ptr<QtConnectAsker> asker_;
     std::unique_ptr<ConnectCommand> connect_;

@@ -16,7 +16,9 @@
 # SESSION (text and graphics) through rfc2217://, tcp:// and a local pty in
 # turn, and keys are typed into the window (XTest); every picture must be
 # the replay tool's for the same bytes, and the replies and the typed keys
-# (0xFF among them, which telnet doubles) the same bytes through each.
+# (0xFF among them, which telnet doubles) the same bytes through each;
+# ser2net killed: one message box; keys typed while a connect to a host
+# that never answers waits are shown, and closing the window ends it at once.
 #
 #   network_e2e.sh VEXLUME [--window VEXLUME_REPLAY SESSION]
 set -uo pipefail
@@ -146,6 +148,18 @@ sys.exit(0 if re.search(sys.argv[3].encode(), got) else print("board got", got) 
 PY
 }
 logged() { grep -aq "$2" "$work/$1.log" 2>/dev/null; }
+# A listener that never accepts, as a blackholed host: its port in $work/deaf.port.
+start_deaf() {
+    python3 - "$work/deaf.port" <<'PY' &
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(0)
+filler = socket.create_connection(s.getsockname())  # the backlog is full: the next SYN is dropped
+open(sys.argv[1] + ".tmp", "w").write(str(s.getsockname()[1])); __import__("os").rename(sys.argv[1] + ".tmp", sys.argv[1])
+time.sleep(60)
+PY
+    pids+=($!)
+    until_true test -s "$work/deaf.port" || fail "the deaf listener did not start"
+}
 gone() { [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ] || [ ! -e "/proc/$1" ]; }
 
 # On the display: the drawing and the keys through each way to the board.
@@ -187,6 +201,8 @@ PY
     got_size() { [ "$(stat -c %s "$work/$1.got" 2>/dev/null || echo 0)" -ge "$2" ]; }
     # The screen area below the 16-pixel status row, 640 x 288 for 8 x 12
     # cells; the cursor block may cover one cell (96 pixels).
+    windows_of() { xdotool search --all --onlyvisible --pid "$1" 2>/dev/null; }
+    windows_are() { [ "$(windows_of "$1" | wc -l)" -eq "$2" ]; }
     drawn() {  # NAME WINDOW
         import -window "$2" -crop 640x288+0+16 +repage "$work/$1.png" 2>/dev/null || return 1
         local d
@@ -214,10 +230,35 @@ PY
         sleep 0.2  # nothing more may follow
         cmp -s "$work/expected" "$work/$name.got" ||
             fail "$name: the board got other bytes: $(od -An -c "$work/$name.got" | tr -s ' ')"
+        if [ "$name" = tcp ]; then
+            # The server goes: one message box beside the window, and no more.
+            kill "$(cat "$work/ser2net.pid")"
+            until_true windows_are "$app" 2 || fail "no message when the server went"
+            sleep 1
+            windows_are "$app" 2 || fail "not one message when the server went: $(windows_of "$app" | wc -l) windows"
+            echo "tcp: ser2net killed: one message"
+        fi
         kill "$app" "$board"
         until_true gone "$app" || fail "$name: the program did not end on SIGTERM"
         echo "$name: the drawing is the replay's picture; replies and typed keys arrived as sent"
     done
+    # A host that never answers: keys typed meanwhile are shown (offline,
+    # the window echoes them itself), and closing the window ends the
+    # program at once, not after its 30 s bound.
+    start_deaf
+    printf 'wait' | "$replay" --report none --png "$work/replay.png" - || fail "vexlume-replay drew nothing"
+    start_vexlume connecting --connect-timeout=30 "tcp://127.0.0.1:$(cat "$work/deaf.port")"
+    window=$(timeout 10 xdotool search --all --sync --pid "$app_connecting" --name Tessarine | head -n1)
+    [ -n "$window" ] || fail "connecting: no window"
+    xdotool windowfocus --sync "$window"
+    xdotool type wait
+    until_true drawn connecting "$window" || fail "connecting: the keys typed were not shown"
+    started=$(date +%s%N)
+    kill "$app_connecting"
+    end=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$end" ] && ! gone "$app_connecting"; do sleep 0.02; done
+    gone "$app_connecting" || fail "closed during a connect, the window did not go within 10 s"
+    echo "connecting: typed keys shown; closed during the connect, gone in $(( ($(date +%s%N) - started) / 1000000 )) ms"
     echo "rfc2217:// and tcp:// against the local pty: $(compare -metric AE "$work/rfc.png" "$work/local.png" null: 2>&1) and $(compare -metric AE "$work/tcp.png" "$work/local.png" null: 2>&1) pixels differ"
     echo "PASS"
     exit 0
@@ -290,15 +331,7 @@ echo "reconnected and a line through in $(( ($(date +%s%N) - started) / 1000000 
 
 # 6. A listener that never accepts: the message within the bound.
 echo "-- 6 at $SECONDS s"
-python3 - "$work/deaf.port" <<'PY' &
-import socket, sys, time
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(0)
-filler = socket.create_connection(s.getsockname())  # the backlog is full: the next SYN is dropped
-open(sys.argv[1] + ".tmp", "w").write(str(s.getsockname()[1])); __import__("os").rename(sys.argv[1] + ".tmp", sys.argv[1])
-time.sleep(60)
-PY
-pids+=($!)
-until_true test -s "$work/deaf.port" || fail "the deaf listener did not start"
+start_deaf
 started=$(date +%s%N)
 start_vexlume deaf --connect-timeout=1 "tcp://127.0.0.1:$(cat "$work/deaf.port")"
 until_true grep -q "did not answer" "$work/deaf.out" || fail "no message for a listener that never accepts"

@@ -14,8 +14,6 @@ packages=(
   # runtime is libtsan2, its others libasan8 and libubsan1.
   clang libclang-rt-14-dev libasan8 libtsan2 libubsan1
   xvfb xauth socat xdotool imagemagick openbox
-  # The zoom test reads the menu on an accessibility bus of its own.
-  dbus-daemon at-spi2-core python3-pyatspi
   picocom tio minicom
   # File transfers run lrzsz's sx/sb/sz and rx/rb/rz; its tests use them as
   # the far end too.
@@ -25,7 +23,7 @@ packages=(
   desktop-file-utils librsvg2-bin file
   # The end-to-end board peers are Python scripts.
   python3
-  # The screen-reader test reads the window through the accessibility bus:
+  # The screen-reader and zoom tests read the window through the accessibility bus:
   # a session bus of its own, at-spi's bus launcher and registry, pyatspi.
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )

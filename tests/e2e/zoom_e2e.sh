@@ -19,7 +19,9 @@
 set -euo pipefail
 vexlume=$1 replay=$2 session=$3 shots=${4:-}
 source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/atspi_session.sh"
 need_tools Xvfb socat xdotool import compare convert
+have_atspi && private_session_bus "$0" "$@"
 open_work zoom
 start_xvfb 1920x1080
 export XDG_CONFIG_HOME="$work/config"
@@ -139,19 +141,10 @@ grep -q "zoom 3x does not fit the screen's 1280 x 1024 available with the window
     { echo "no line for the refused zoom:"; cat "$work/vexlume.err"; exit 1; }
 stop
 
-# The menu as a screen reader reads it, on a bus of this run's own.
+# The menu as a screen reader reads it, on the session bus of this run's own.
 menu=""
-if command -v dbus-daemon >/dev/null && [ -x /usr/libexec/at-spi-bus-launcher ] &&
-    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-    mkdir -m 700 "$work/runtime"
-    export XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    dbus-daemon --session --nofork --print-address=5 5>"$work/bus" 2>"$work/dbus.log" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
-    pids+=($!)
-    sleep 0.3
+if have_atspi; then
+    start_atspi
     menu=yes
 fi
 start 1

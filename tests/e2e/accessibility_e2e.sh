@@ -35,5 +35,10 @@ timeout 60 /usr/bin/python3 "$here/accessibility_check.py" "$app" "$window" "$ve
 if [ "$status" -ne 0 ]; then
     import -window root "${E2E_KEEP:-/tmp}/vexlume-a11y-fail.png" 2>/dev/null || true
     cat "$work/vexlume.log"
+    exit "$status"
 fi
-exit "$status"
+# The interfaces go with their windows and menus: a clean end, however many
+# the reader asked for.
+kill -TERM "$app"
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || { echo "vexlume exited $status on SIGTERM"; cat "$work/vexlume.log"; exit 1; }

@@ -66,6 +66,7 @@ TEST(Accessibility, ContextMenuHangsUnderItsWindow) {
     EXPECT_EQ(menu->parent(), window);
     const int at = window->indexOfChild(menu);
     ASSERT_GE(at, 0) << "the window lists its context menu";
+    ASSERT_LT(at, window->childCount()) << "and counts it among its children";
     EXPECT_EQ(window->child(at), menu);
     EXPECT_EQ(menu->childCount(), int(r.menu->Menu().actions().size()));
     ExpectConsistentBelow(window);

@@ -73,6 +73,10 @@ struct LinkState {
     std::atomic<int> CommHandle{-1};           // -1: no port open
     LinkMode Mode = LinkMode::Port;
     PendingText CommErrorText;  // the failure the receive pump shows next
+    // What the last open could not check for other holders of the port
+    // (other users' processes), as the trace shows it; empty when it checked
+    // them all. Written by InstallPort.
+    std::string OpenNote;
     bool ReadBusy = false;      // a read is under way (no re-entry)
     bool WriteBusy = false;     // a write is under way (no re-entry)
     uint32_t LastRxTick = 0;    // when bytes last arrived

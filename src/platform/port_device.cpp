@@ -26,6 +26,8 @@ int PortDevice::LastError() { return tLast ? tLast->LastError() : 0; }
 
 std::string PortDevice::FailureText() { return tLast ? tLast->FailureText() : std::string(); }
 
+std::string PortDevice::OpenNote() { return tLast ? tLast->OpenNote() : std::string(); }
+
 std::string PortDevice::DescribeHolder(const std::string& path) {
     return IsNetworkPortName(path) ? std::string() : local_.DescribeHolder(path);
 }

@@ -43,6 +43,7 @@ public:
     std::string DescribeHolder(const std::string& path) override;
     // Only the network device waits.
     void CancelWaits() override { net_.CancelWaits(); }
+    std::string OpenNote() override;
 
 private:
     // The device behind a handle, remembered as the one whose error a

@@ -26,6 +26,8 @@ namespace {
 // Like errno: one per thread, so the watcher thread
 // and the GUI thread never read each other's codes.
 thread_local int tLastError = 0;
+// What the last open on this thread could not check; empty when it checked all.
+thread_local std::string tOpenNote;
 
 bool Fail(int code) {
     tLastError = code;
@@ -106,8 +108,17 @@ TermiosLineFlags LineFlags(const LineSettings& settings) {
 }
 
 SerialDevice::Handle PosixSerialDevice::Open(const std::string& path) {
+    tOpenNote.clear();
     if (path.find('\0') != std::string::npos) {
         Fail(ENOENT);
+        return kInvalidHandle;
+    }
+    // A program holding the port without a lock (screen, cat, minicom -o)
+    // is found before the device is touched: opening a serial port raises
+    // DTR, which resets many boards under their holder's feet.
+    if (DeviceNode node; ReadDeviceNode(path, node) && IsTerminalLine(node.device) &&
+                         !ScanDeviceHolders(node, ::getpid()).holders.empty()) {
+        Fail(EBUSY);
         return kInvalidHandle;
     }
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -115,6 +126,7 @@ SerialDevice::Handle PosixSerialDevice::Open(const std::string& path) {
         Fail(errno);
         return kInvalidHandle;
     }
+    if (openedHook_) openedHook_();
     auto refuse = [fd](int code) {
         ::close(fd);
         tLastError = code;
@@ -141,6 +153,14 @@ SerialDevice::Handle PosixSerialDevice::Open(const std::string& path) {
     if (lock.Take(lockDirectory_, PortLockNames(path), ::getpid(), st.st_rdev) == UucpLock::Result::InUse)
         return refuse(EBUSY);
     if (::ioctl(fd, TIOCEXCL) != 0) return refuse(errno);
+    // Every lock is ours now, so a newcomer meets it; one that opened the
+    // device between the look above and here is found again, and the port
+    // given up (the lock goes with it) rather than shared.
+    DeviceNode node;
+    if (!ReadDeviceNode(fd, node)) return refuse(ENOTTY);
+    const DeviceHolderScan after = ScanDeviceHolders(node, ::getpid());
+    if (!after.holders.empty()) return refuse(EBUSY);
+    tOpenNote = UncheckedText(after);
     {
         std::lock_guard<std::mutex> guard(openMutex_);
         open_[fd] = std::move(lock);
@@ -313,6 +333,8 @@ void PosixSerialDevice::Close(Handle fd) {
 int PosixSerialDevice::LastError() { return tLastError; }
 
 std::string PosixSerialDevice::DescribeHolder(const std::string& path) { return DescribePortHolder(lockDirectory_, path); }
+
+std::string PosixSerialDevice::OpenNote() { return tOpenNote; }
 
 std::string PosixSerialDevice::ErrorText(int code) {
     char buf[256];

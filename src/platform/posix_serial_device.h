@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,9 +43,11 @@ public:
     // terminal, close-on-exec, and keeps the port to us against every other
     // serial tool: flock, the lock files under every name of the port,
     // exclusive mode. Fails with ENOTTY for anything but a terminal and with
-    // EBUSY when another program holds the port by any of the three. An
-    // exclusive flag while no other process has the device open was left by
-    // a holder that was killed: it is cleared and the port opened.
+    // EBUSY when another program holds the port by any of the three, or has
+    // the device open at all (looked for before the open and again once the
+    // locks are ours). An exclusive flag while no other process has the
+    // device open was left by a holder that was killed: it is cleared and
+    // the port opened.
     Handle Open(const std::string& path) override;
     // fcntl(F_GETFL): Linux sizes the driver queues itself.
     bool CheckOpen(Handle fd) override;
@@ -73,11 +76,20 @@ public:
     // TIOCMBIS/TIOCMBIC and TIOCMGET; a pseudo-terminal fails with ENOTTY.
     bool SetControlLine(Handle fd, ControlLine line, bool raised) override;
     bool ModemStatus(Handle fd, ModemLines& lines) override;
-    // From the port's lock file in our lock directory, else from /proc/locks.
+    // From the port's lock file in our lock directory, /proc/locks and the
+    // processes that have the device open.
     std::string DescribeHolder(const std::string& path) override;
+    // The processes of other users the open could not look into.
+    std::string OpenNote() override;
+
+    // Runs just after the device opens, before its locks are taken and its
+    // holders looked for again: where another program may slip in. For
+    // tests; none by default.
+    void SetOpenedHook(std::function<void()> hook) { openedHook_ = std::move(hook); }
 
 private:
     std::string lockDirectory_;
+    std::function<void()> openedHook_;
     // Every port this object opened and has not closed, with its lock file
     // (not held where there is no lock directory).
     std::mutex openMutex_;

@@ -86,6 +86,10 @@ public:
     // can be joined without sitting out their bounds. A device whose calls
     // never wait has nothing to do.
     virtual void CancelWaits() {}
+    // What the last Open that succeeded on this thread could not check about
+    // other holders of the port, as a phrase ("3 processes of other users
+    // were not checked ..."); empty when it checked them all.
+    virtual std::string OpenNote() { return {}; }
 };
 
 // No ports at all: opening fails with "No such device" (ENODEV), so a

@@ -91,7 +91,7 @@ std::string OpenHint(int code, const std::string& port, std::string_view holder)
                    ". Check the cable and the adapter, and list the ports with \"ls /dev/serial/by-id\".";
         case EBUSY:
             if (!holder.empty())
-                return port + " is in use by another program, " + VisiblePath(holder, 60) + ". Close it, then connect again.";
+                return port + " is in use by another program, " + VisiblePath(holder, 200) + ". Close it, then connect again.";
             return port + " is in use by another program. Close it, then connect again.";
         case ENOTTY:
             return port + " is not a serial port.";

@@ -242,6 +242,8 @@ OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const Li
         if (const int refused = PathRefusal(path)) return fail(refused, {});
         h = dev.Open(path);
         if (h == SerialDevice::kInvalidHandle) return failed();
+        if (const std::string unchecked = dev.OpenNote(); !unchecked.empty())
+            out.note = "NOTE: " + VisiblePath(path) + ": " + unchecked + "; one of them may have the port open without a lock";
         step = kCheckOpenStepName;
         if (!dev.CheckOpen(h)) return failed();
         // Asked only to learn that the port is a serial line: the settings
@@ -271,10 +273,12 @@ OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const Li
 
 void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& opened) {
     LinkState& s = t.link;
+    s.OpenNote = opened.note;
     if (!opened.Ok()) {
         s.CommErrorText.Set(opened.text, opened.hint);
         return;
     }
+    if (!opened.note.empty()) t.io.trace->AddPlainLine(opened.note);
     const uint32_t now = t.Now();
     t.escFilter.Restart(now);
     const LineFlow flow = opened.line.XonXoff ? LineFlow::XonXoff : opened.line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;

@@ -33,13 +33,15 @@ void LeaveRefusal(Terminal& t, std::string_view step, const std::string& deviceT
 // than 5 to 8, a parity other than n, o, e, m, s, stop bits other than 1 or 2.
 int LineSettingsRefusal(const LineSettings& line);
 
-// What opening a port on the device gave: the open handle with its line, or
-// the failure's text and the advice under it (the handle then closed).
+// What opening a port on the device gave: the open handle with its line and
+// a note of what the open could not check, or the failure's text and the
+// advice under it (the handle then closed).
 struct OpenedPort {
     SerialDevice::Handle handle = SerialDevice::kInvalidHandle;
     LineSettings line;
     std::string text;
     std::string hint;
+    std::string note;
     bool Ok() const { return handle != SerialDevice::kInvalidHandle; }
 };
 
@@ -49,7 +51,8 @@ struct OpenedPort {
 OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const LineSettings& line);
 
 // OpenPort's end on the GUI thread, with the port offline and closed: the
-// opened port goes online under portName, or its failure is left pending.
+// opened port goes online under portName, its note (if any) in the trace
+// and in LinkState::OpenNote, or its failure is left pending.
 void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& opened);
 
 // True when 1 to 255 received bytes stand in buf; false when nothing was

@@ -108,8 +108,12 @@ bool DisplayNamed() {
 
 // A port named on the command line that would not open says why on
 // standard error too: the message box's text on one line, then the advice.
-// The box still shows it, at the pump's next tick.
+// The box still shows it, at the pump's next tick. One that opened without
+// every holder checked says so there as in the trace.
 void ReportFailedStart(vex::TForm1& window) {
+    const std::string& note = window.Term().link.OpenNote;
+    if (!note.empty() && window.Term().link.CommState.load() != vex::kOffline)
+        std::fprintf(stderr, "vexlume: %s\n", note.c_str());
     if (window.Term().link.CommState.load() != vex::kOffline) return;
     std::string text = window.Term().link.CommErrorText.Peek();
     if (text.empty()) return;

@@ -15,7 +15,7 @@ namespace {
 struct GfxBench {
     explicit GfxBench(int cw = 8, int ch = 12) : tt(cw, ch) {
         tt.trace.shown = false;
-        GfxSetUp(tt.t);
+        GfxSetUp(tt.t.gfx, tt.t.cell);
     }
     TestTerminal tt;
 };

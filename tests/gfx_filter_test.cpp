@@ -131,7 +131,7 @@ TEST(GfxNumberLocale, TheLocalesSeparatorMarksTheFraction) {
 // The filter in the receive path, on a terminal with a 640 x 288 layer.
 class GfxFilterPath : public ::testing::Test {
 protected:
-    GfxFilterPath() { GfxSetUp(tt.t); }
+    GfxFilterPath() { GfxSetUp(tt.t.gfx, tt.t.cell); }
     uint32_t At(int x, int y) const { return tt.t.gfx.Row(y)[x]; }
     // Feeds bytes straight into the filter; returns everything it gave back.
     std::string Filter(std::string_view bytes) {
@@ -243,14 +243,14 @@ TEST_F(GfxFilterPath, SizeReport) {
     EXPECT_EQ(tt.device.sent, "640, 288\r640, 288\r");
 
     TestTerminal big(12, 16);
-    GfxSetUp(big.t);
+    GfxSetUp(big.t.gfx, big.t.cell);
     big.GoOnline();
     big.Feed("\x10?\r");
     EXPECT_EQ(big.device.sent, "960, 384\r");
 
     // Offline the report goes nowhere, but the command is still accepted.
     TestTerminal offline;
-    GfxSetUp(offline.t);
+    GfxSetUp(offline.t.gfx, offline.t.cell);
     offline.Feed("\x10?\r");
     EXPECT_EQ(offline.device.sent, "");
     EXPECT_EQ(offline.trace.lines.back(), "000001  PASS: <DLE>?");
@@ -278,7 +278,7 @@ TEST_F(GfxFilterPath, DleInsideACommandIsASeparator) {
 TEST_F(GfxFilterPath, ClearingHidesAndAnyAcceptedCommandShows) {
     tt.Feed("\x10PLOT 1,1\r");
     ASSERT_TRUE(tt.t.gfx.Visible);
-    GfxClearLayer(tt.t);
+    GfxClearLayer(tt.t.gfx);
     EXPECT_FALSE(tt.t.gfx.Visible);
     EXPECT_EQ(At(1, 1), kGfxBlack);
     tt.Feed("\x10PLOT -5,-5\r");
@@ -324,7 +324,7 @@ TEST_F(GfxFilterPath, HostileCommandsComplete) {
 TEST(GfxLayerActions, SetUpResetAndResize) {
     TestTerminal tt(12, 16);
     GfxLayer& g = tt.t.gfx;
-    GfxSetUp(tt.t);
+    GfxSetUp(tt.t.gfx, tt.t.cell);
     EXPECT_EQ(GfxWidth(g), 960);
     EXPECT_EQ(GfxHeight(g), 384);
     EXPECT_EQ(g.PenColor, kGfxRed);
@@ -332,7 +332,7 @@ TEST(GfxLayerActions, SetUpResetAndResize) {
     EXPECT_FALSE(g.Visible);
 
     tt.Feed("\x10INK 0,0,255,4\r\x10MOVETO 7,8\r");
-    GfxResetPen(tt.t);
+    GfxResetPen(tt.t.gfx);
     EXPECT_EQ(g.PenColor, kGfxRed);
     EXPECT_EQ(g.PenWidth, 1);
     EXPECT_EQ(g.PenX, 7) << "the reset keeps the pen position";
@@ -342,7 +342,7 @@ TEST(GfxLayerActions, SetUpResetAndResize) {
     tt.Feed("\x10INK 0,0,255,3\r\x10PLOT 1,1\r");
     tt.t.cell.Width = 10;
     tt.t.cell.Height = 18;
-    GfxResize(tt.t);
+    GfxResize(tt.t.gfx, tt.t.cell);
     EXPECT_EQ(GfxWidth(g), 800);
     EXPECT_EQ(GfxHeight(g), 432);
     EXPECT_EQ(g.Row(1)[1], kGfxBlack);

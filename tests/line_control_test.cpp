@@ -105,22 +105,22 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
 TEST(ControlLines, SetAndPulseThroughTheSeam) {
     TestTerminal tt;
     tt.device.hasModemLines = true;
-    EXPECT_EQ(SetControlLine(tt.t, ControlLine::Dtr, false), "");
+    EXPECT_EQ(SetControlLine(tt.t.link, *tt.t.io.device, ControlLine::Dtr, false), "");
     EXPECT_EQ(tt.device.controlLines, "");  // offline
     OpenPort(tt.t, "ttyUSB0", kLineSettings);
     ASSERT_EQ(tt.t.link.CommState.load(), kOnline);
     EXPECT_TRUE(tt.t.link.Line.Dtr);
     EXPECT_TRUE(tt.t.link.Line.Rts);
 
-    EXPECT_EQ(ApplyLineChoices(tt.t, DtrChoice::Off, RtsChoice::Off), "");
+    EXPECT_EQ(ApplyLineChoices(tt.t.link, *tt.t.io.device, tt.t.Now(), DtrChoice::Off, RtsChoice::Off), "");
     EXPECT_EQ(tt.device.controlLines, "R0D0");
     EXPECT_FALSE(tt.t.link.Line.Dtr);
     EXPECT_FALSE(tt.t.link.Line.Rts);
-    EXPECT_EQ(SetControlLine(tt.t, ControlLine::Rts, true), "");
+    EXPECT_EQ(SetControlLine(tt.t.link, *tt.t.io.device, ControlLine::Rts, true), "");
     EXPECT_TRUE(tt.t.link.Line.Rts);
 
     tt.device.controlLines.clear();
-    EXPECT_EQ(ApplyLineChoices(tt.t, DtrChoice::Pulse, RtsChoice::Keep), "");
+    EXPECT_EQ(ApplyLineChoices(tt.t.link, *tt.t.io.device, tt.t.Now(), DtrChoice::Pulse, RtsChoice::Keep), "");
     EXPECT_EQ(tt.device.controlLines, "D0");
     for (int i = 0; i < 6; ++i) {  // 90 ms
         tt.ticks.Advance(15);
@@ -138,7 +138,7 @@ TEST(ControlLines, SetAndPulseThroughTheSeam) {
 
     // A pulse cut short by a disconnect ends without a call.
     tt.device.controlLines.clear();
-    EXPECT_EQ(PulseDtr(tt.t), "");
+    EXPECT_EQ(PulseDtr(tt.t.link, *tt.t.io.device, tt.t.Now()), "");
     ClosePort(tt.t);
     tt.ticks.Advance(200);
     Timer1Timer(tt.t);
@@ -153,9 +153,9 @@ TEST(ControlLines, PseudoTerminalRefusesButStaysOpen) {
     p.Open();
     ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     const std::string none = " on " + p.pty.name + ": the port has no modem lines (a pseudo-terminal has none)";
-    EXPECT_EQ(SetControlLine(p.tt.t, ControlLine::Dtr, false), "DTR could not be lowered" + none);
-    EXPECT_EQ(PulseDtr(p.tt.t), "DTR could not be pulsed" + none);
-    EXPECT_EQ(ApplyLineChoices(p.tt.t, DtrChoice::On, RtsChoice::Off),
+    EXPECT_EQ(SetControlLine(p.tt.t.link, *p.tt.t.io.device, ControlLine::Dtr, false), "DTR could not be lowered" + none);
+    EXPECT_EQ(PulseDtr(p.tt.t.link, *p.tt.t.io.device, p.tt.t.Now()), "DTR could not be pulsed" + none);
+    EXPECT_EQ(ApplyLineChoices(p.tt.t.link, *p.tt.t.io.device, p.tt.t.Now(), DtrChoice::On, RtsChoice::Off),
               "RTS could not be lowered" + none + "\nDTR could not be raised" + none);
     EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     EXPECT_TRUE(p.term().link.CommErrorText.Empty());

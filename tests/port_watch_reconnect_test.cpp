@@ -81,7 +81,7 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         std::filesystem::remove(link);
         if (byWatcher) {
             Timer4Timer(p.tt.t);
-            CheckPortOnce(p.tt.t);
+            CheckPortOnce(p.tt.t.link, *p.tt.t.io.device);
         }
         RunTimer1(p.tt, rc, 2000);
         Pump(p.tt);  // the loss's box comes up while the device is away

@@ -53,7 +53,7 @@ struct WatchRig {
             ++timer4.fired;
             timer4.running = Timer4Timer(tt.t);
         }
-        if (Now() % kCheckPeriodMs == 0 && CheckPortOnce(tt.t)) checks.push_back(Now());
+        if (Now() % kCheckPeriodMs == 0 && CheckPortOnce(tt.t.link, *tt.t.io.device)) checks.push_back(Now());
     }
     void Run(uint32_t ms) {
         for (uint32_t i = 0; i < ms; ++i) Step();
@@ -148,7 +148,7 @@ TEST(PortWatch, NoticeWhileOfflineOrVerifyingChangesNothing) {
     EXPECT_TRUE(verifying.timer4.running);
     EXPECT_FALSE(Timer4Timer(verifying.tt.t));
     EXPECT_EQ(verifying.State(), kVerifying);
-    EXPECT_TRUE(CheckPortOnce(verifying.tt.t));
+    EXPECT_TRUE(CheckPortOnce(verifying.tt.t.link, *verifying.tt.t.io.device));
     EXPECT_EQ(verifying.State(), kOnline);
 }
 
@@ -165,11 +165,11 @@ TEST(PortWatch, FailedCheckClosesThePortWithTheUnpluggedText) {
         tt.t.link.CommState = kVerifying;
         tt.device.failSettingsRead = r.failRead;
         tt.device.throwIn = r.throwIn;
-        EXPECT_TRUE(CheckPortOnce(tt.t));
+        EXPECT_TRUE(CheckPortOnce(tt.t.link, *tt.t.io.device));
         EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << r.throwIn;
         EXPECT_EQ(tt.t.link.CommHandle.load(), -1);
         EXPECT_EQ(tt.device.closes, 1);
-        EXPECT_FALSE(CheckPortOnce(tt.t));  // offline: no second check, no second close
+        EXPECT_FALSE(CheckPortOnce(tt.t.link, *tt.t.io.device));  // offline: no second check, no second close
         EXPECT_EQ(tt.device.closes, 1);
         Timer2Timer(tt.t);
         Timer2Timer(tt.t);
@@ -187,7 +187,7 @@ TEST(PortWatch, CloseDuringTheCheckIsNotUndone) {
         tt.t.link.CommState = kVerifying;
         tt.device.failSettingsRead = portGone;
         tt.device.duringCheck = [&tt] { ClosePort(tt.t); };
-        EXPECT_TRUE(CheckPortOnce(tt.t));
+        EXPECT_TRUE(CheckPortOnce(tt.t.link, *tt.t.io.device));
         EXPECT_EQ(tt.t.link.CommState.load(), kOffline) << portGone;
         EXPECT_EQ(tt.t.link.CommHandle.load(), -1);
         EXPECT_EQ(tt.device.closes, 1) << portGone;
@@ -214,7 +214,7 @@ TEST(ThreadedPortWatch, PortWhoseOtherEndHasGoneIsClosed) {
         p.Open();
         ASSERT_EQ(p.term().link.CommState.load(), kOnline);
         const int open = OpenFdCount();
-        TUSBcheckThread thread(p.tt.t);
+        TUSBcheckThread thread(p.tt.t.link, *p.tt.t.io.device);
         p.pty.CloseMaster();
         EXPECT_FALSE(Timer4Timer(p.tt.t));
         if (polling) {
@@ -260,7 +260,7 @@ TEST(ThreadedPortWatch, CloseRacingTheCheck) {
     PtyTerminal p;
     const int before = OpenFdCount();
     {
-        TUSBcheckThread thread(p.tt.t, std::chrono::milliseconds(0));
+        TUSBcheckThread thread(p.tt.t.link, *p.tt.t.io.device, std::chrono::milliseconds(0));
         for (int i = 0; i < 300; ++i) {
             p.Open();
             ASSERT_EQ(p.term().link.CommState.load(), kOnline) << i << p.term().link.CommErrorText.Peek();

@@ -12,7 +12,7 @@ std::string Ticks(TestTerminal& tt, int n) {
     std::string log;
     for (int i = 0; i < n; ++i) {
         size_t before = tt.device.breaks.size();
-        BreakStep(tt.t);
+        BreakStep(tt.t.link, *tt.t.io.device);
         log += tt.device.breaks.size() == before ? std::string("-") : tt.device.breaks.substr(before);
     }
     return log;
@@ -22,7 +22,7 @@ TEST(Break, HoldsTheLineForThirteenTicks) {
     TestTerminal tt;
     tt.GoOnline();
     EXPECT_EQ(Ticks(tt, 3), "---");  // nothing asked
-    RequestBreak(tt.t);
+    RequestBreak(tt.t.link);
     EXPECT_EQ(tt.t.link.BreakTimer, 0);
     EXPECT_EQ(Ticks(tt, 1), "S");
     EXPECT_EQ(tt.t.link.BreakTimer, 15);
@@ -35,7 +35,7 @@ TEST(Break, HoldsTheLineForThirteenTicks) {
 
 TEST(Break, OfflineCallsNothingButRunsItsCourse) {
     TestTerminal tt;
-    RequestBreak(tt.t);
+    RequestBreak(tt.t.link);
     EXPECT_EQ(Ticks(tt, 13), std::string(13, '-'));
     EXPECT_EQ(tt.t.link.BreakTimer, 195);
     Ticks(tt, 1);
@@ -46,9 +46,9 @@ TEST(Break, OfflineCallsNothingButRunsItsCourse) {
 TEST(Break, ASecondRequestStartsTheCountAgain) {
     TestTerminal tt;
     tt.GoOnline();
-    RequestBreak(tt.t);
+    RequestBreak(tt.t.link);
     EXPECT_EQ(Ticks(tt, 7), "S------");  // about 100 ms
-    RequestBreak(tt.t);
+    RequestBreak(tt.t.link);
     EXPECT_EQ(Ticks(tt, 14), "S------------C");
     EXPECT_EQ(tt.t.link.BreakTimer, -1);
 }
@@ -57,7 +57,7 @@ TEST(Break, FailuresAreIgnored) {
     TestTerminal tt;
     tt.GoOnline();
     tt.device.throwIn = "SetBreak";
-    RequestBreak(tt.t);
+    RequestBreak(tt.t.link);
     EXPECT_EQ(Ticks(tt, 14), "S------------C");
     EXPECT_EQ(tt.t.link.CommState.load(), kOnline);
     EXPECT_TRUE(tt.t.link.CommErrorText.Empty());
@@ -68,8 +68,8 @@ TEST(Break, OnAPseudoTerminal) {
     PtyTerminal p;
     p.Open();
     ASSERT_EQ(p.term().link.CommState.load(), kOnline);
-    RequestBreak(p.tt.t);
-    for (int i = 0; i < 14; ++i) BreakStep(p.tt.t);
+    RequestBreak(p.tt.t.link);
+    for (int i = 0; i < 14; ++i) BreakStep(p.tt.t.link, *p.tt.t.io.device);
     EXPECT_EQ(p.term().link.BreakTimer, -1);
     EXPECT_EQ(p.term().link.CommState.load(), kOnline);
     ShortString s;

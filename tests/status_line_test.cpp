@@ -297,7 +297,7 @@ TEST(Timer1Tick, BreakStepsAfterThePolling) {
     tt.GoOnline();
     tt.device.inbox = "x";
     tt.device.throwIn = "Read";
-    RequestBreak(tt.t);
+    RequestBreak(tt.t.link);
     StatusView view;
     Timer1Timer(tt.t, view);
     // The failed read closed the port first, so the break found no line.

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "model/terminal.h"
+#include "base/terminal_types.h"
 #include "graphics/gfx_draw.h"
 
 namespace vex {
@@ -20,9 +20,8 @@ char LocaleDecimalPoint() {
 
 }  // namespace
 
-void GfxSetUp(Terminal& t) {
-    GfxLayer& g = t.gfx;
-    g.SetUp(kScreenCols * t.cell.Width, kScreenRows * t.cell.Height);
+void GfxSetUp(GfxLayer& g, const CellMetrics& cell) {
+    g.SetUp(kScreenCols * cell.Width, kScreenRows * cell.Height);
     g.BrushColor = kGfxBlack;
     g.PenColor = kGfxRed;
     g.PenWidth = 1;
@@ -31,21 +30,20 @@ void GfxSetUp(Terminal& t) {
     g.Visible = false;
 }
 
-void GfxClearLayer(Terminal& t) {
-    ClearAll(t.gfx);
-    t.gfx.Visible = false;
+void GfxClearLayer(GfxLayer& g) {
+    ClearAll(g);
+    g.Visible = false;
 }
 
-void GfxResetPen(Terminal& t) {
-    GfxLayer& g = t.gfx;
+void GfxResetPen(GfxLayer& g) {
     g.BrushColor = kGfxBlack;
     g.PenColor = kGfxRed;
     g.PenWidth = 1;
 }
 
-void GfxResize(Terminal& t) {
-    t.gfx.SetUp(kScreenCols * t.cell.Width, kScreenRows * t.cell.Height);
-    ClearAll(t.gfx);
+void GfxResize(GfxLayer& g, const CellMetrics& cell) {
+    g.SetUp(kScreenCols * cell.Width, kScreenRows * cell.Height);
+    ClearAll(g);
 }
 
 }  // namespace vex

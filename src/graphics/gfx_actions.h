@@ -2,21 +2,22 @@
 // keyboard commands, the context menu and the font change; GUI thread only.
 #pragma once
 
-namespace vex {
+#include "model/cell_metrics.h"
+#include "model/gfx_layer.h"
 
-class Terminal;
+namespace vex {
 
 // At start-up: a black bitmap of 80 x 24 cells of the Cursor control's size,
 // pen red and one pixel wide, brush black, hidden; the decimal separator of
 // the system locale for command arguments.
-void GfxSetUp(Terminal& t);
+void GfxSetUp(GfxLayer& g, const CellMetrics& cell);
 // "Clear GFX layer": blackens the whole layer and hides it; the pen is kept.
-void GfxClearLayer(Terminal& t);
+void GfxClearLayer(GfxLayer& g);
 // The graphics part of the full reset: pen red and one pixel wide, brush
 // black; the pen position is kept. The reset clears the layer as well.
-void GfxResetPen(Terminal& t);
+void GfxResetPen(GfxLayer& g);
 // After a font change: 80 x 24 cells of the new size, all black; visibility
 // and drawing state are kept.
-void GfxResize(Terminal& t);
+void GfxResize(GfxLayer& g, const CellMetrics& cell);
 
 }  // namespace vex

@@ -1,6 +1,6 @@
 #include "serial/break_signal.h"
 
-#include "model/terminal.h"
+#include "model/link_state.h"
 
 namespace vex {
 
@@ -8,11 +8,11 @@ namespace {
 
 constexpr int32_t kBreakEndMs = 200;
 
-void SetBreak(Terminal& t, bool on) {
-    const SerialDevice::Handle h = t.link.CommHandle.load();
+void SetBreak(const LinkState& link, SerialDevice& device, bool on) {
+    const SerialDevice::Handle h = link.CommHandle.load();
     if (h == SerialDevice::kInvalidHandle) return;
     try {
-        t.io.device->SetBreak(h, on);
+        device.SetBreak(h, on);
     } catch (...) {
         // The break is best effort; a line that cannot do it still works.
     }
@@ -20,15 +20,15 @@ void SetBreak(Terminal& t, bool on) {
 
 }  // namespace
 
-void RequestBreak(Terminal& t) { t.link.BreakTimer = 0; }
+void RequestBreak(LinkState& link) { link.BreakTimer = 0; }
 
-void BreakStep(Terminal& t) {
-    int32_t& timer = t.link.BreakTimer;
+void BreakStep(LinkState& link, SerialDevice& device) {
+    int32_t& timer = link.BreakTimer;
     if (timer == -1) return;
-    if (timer == 0) SetBreak(t, true);
+    if (timer == 0) SetBreak(link, device, true);
     timer += kTimer1IntervalMs;
     if (timer > kBreakEndMs) {
-        SetBreak(t, false);
+        SetBreak(link, device, false);
         timer = -1;
     }
 }

@@ -6,18 +6,18 @@
 #include <cstdint>
 
 #include "base/timings.h"
+#include "model/link_state.h"
+#include "seams/serial_device.h"
 
 namespace vex {
 
-class Terminal;
-
 // Asks for a break; one already on starts over and so lasts longer.
-void RequestBreak(Terminal& t);
+void RequestBreak(LinkState& link);
 
 // Runs in every Timer1 tick after the polling, whatever CommState is: starts
 // the break in the first tick after a request and ends it once the count
 // passes 200. The device calls' results are ignored; with no port open
 // nothing is called but the count still runs back to -1.
-void BreakStep(Terminal& t);
+void BreakStep(LinkState& link, SerialDevice& device);
 
 }  // namespace vex

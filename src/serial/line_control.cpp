@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "model/terminal.h"
+#include "model/link_state.h"
 
 namespace vex {
 
@@ -12,26 +12,26 @@ const char* LineName(ControlLine line) { return line == ControlLine::Dtr ? "DTR"
 
 // The device's reason, in words a user can act on: a pseudo-terminal and
 // other ports without modem lines answer "Inappropriate ioctl".
-std::string Refusal(Terminal& t, ControlLine line, const char* what) {
-    const int code = t.io.device->LastError();
+std::string Refusal(const LinkState& link, SerialDevice& device, ControlLine line, const char* what) {
+    const int code = device.LastError();
     std::string s = LineName(line);
     s += " could not be ";
     s += what;
     s += " on ";
-    s += t.link.PortName();
+    s += link.PortName();
     s += ": ";
     if (code == ENOTTY || code == EINVAL)
         s += "the port has no modem lines (a pseudo-terminal has none)";
     else
-        s += t.io.device->ErrorText(code);
+        s += device.ErrorText(code);
     return s;
 }
 
-bool Online(const Terminal& t) { return t.link.CommState.load() == kOnline; }
+bool Online(const LinkState& link) { return link.CommState.load() == kOnline; }
 
-bool Drive(Terminal& t, ControlLine line, bool raised) {
+bool Drive(const LinkState& link, SerialDevice& device, ControlLine line, bool raised) {
     try {
-        return t.io.device->SetControlLine(t.link.CommHandle.load(), line, raised);
+        return device.SetControlLine(link.CommHandle.load(), line, raised);
     } catch (...) {
         return false;
     }
@@ -39,45 +39,45 @@ bool Drive(Terminal& t, ControlLine line, bool raised) {
 
 }  // namespace
 
-std::string SetControlLine(Terminal& t, ControlLine line, bool raised) {
-    if (!Online(t)) return {};
-    if (!Drive(t, line, raised)) return Refusal(t, line, raised ? "raised" : "lowered");
-    (line == ControlLine::Dtr ? t.link.Line.Dtr : t.link.Line.Rts) = raised;
-    if (line == ControlLine::Dtr) t.link.Line.DtrPulsing = false;
+std::string SetControlLine(LinkState& link, SerialDevice& device, ControlLine line, bool raised) {
+    if (!Online(link)) return {};
+    if (!Drive(link, device, line, raised)) return Refusal(link, device, line, raised ? "raised" : "lowered");
+    (line == ControlLine::Dtr ? link.Line.Dtr : link.Line.Rts) = raised;
+    if (line == ControlLine::Dtr) link.Line.DtrPulsing = false;
     return {};
 }
 
-std::string PulseDtr(Terminal& t) {
-    if (!Online(t)) return {};
-    if (!Drive(t, ControlLine::Dtr, false)) return Refusal(t, ControlLine::Dtr, "pulsed");
-    t.link.Line.Dtr = false;
-    t.link.Line.DtrPulsing = true;
-    t.link.Line.DtrPulseTick = t.Now();
+std::string PulseDtr(LinkState& link, SerialDevice& device, uint32_t now) {
+    if (!Online(link)) return {};
+    if (!Drive(link, device, ControlLine::Dtr, false)) return Refusal(link, device, ControlLine::Dtr, "pulsed");
+    link.Line.Dtr = false;
+    link.Line.DtrPulsing = true;
+    link.Line.DtrPulseTick = now;
     return {};
 }
 
-void DtrPulseStep(Terminal& t) {
-    LineControlState& l = t.link.Line;
+void DtrPulseStep(LinkState& link, SerialDevice& device, uint32_t now) {
+    LineControlState& l = link.Line;
     if (!l.DtrPulsing) return;
-    if (!Online(t)) {
+    if (!Online(link)) {
         // Closed (or being checked) meanwhile: the next open raises DTR anyway.
-        if (t.link.CommState.load() == kOffline) l.DtrPulsing = false;
+        if (link.CommState.load() == kOffline) l.DtrPulsing = false;
         return;
     }
-    if (t.Elapsed(l.DtrPulseTick) < kDtrPulseMs) return;
+    if (now - l.DtrPulseTick < kDtrPulseMs) return;
     l.DtrPulsing = false;
-    if (Drive(t, ControlLine::Dtr, true)) l.Dtr = true;
+    if (Drive(link, device, ControlLine::Dtr, true)) l.Dtr = true;
 }
 
-void ReadModemLines(Terminal& t) {
-    ModemLines& m = t.link.Line.Modem;
-    if (!Online(t)) {
-        if (t.link.CommState.load() == kOffline) m = ModemLines{};
+void ReadModemLines(LinkState& link, SerialDevice& device) {
+    ModemLines& m = link.Line.Modem;
+    if (!Online(link)) {
+        if (link.CommState.load() == kOffline) m = ModemLines{};
         return;
     }
     ModemLines now;
     try {
-        now.Known = t.io.device->ModemStatus(t.link.CommHandle.load(), now);
+        now.Known = device.ModemStatus(link.CommHandle.load(), now);
     } catch (...) {
         now.Known = false;
     }
@@ -92,18 +92,18 @@ std::string ModemLinesText(const ModemLines& m) {
     return one("CTS", m.Cts) + "  " + one("DSR", m.Dsr) + "  " + one("DCD", m.Dcd) + "  " + one("RI", m.Ri) + note;
 }
 
-std::string ApplyLineChoices(Terminal& t, DtrChoice dtr, RtsChoice rts) {
+std::string ApplyLineChoices(LinkState& link, SerialDevice& device, uint32_t now, DtrChoice dtr, RtsChoice rts) {
     std::string out;
     auto add = [&out](const std::string& why) {
         if (why.empty()) return;
         if (!out.empty()) out += '\n';
         out += why;
     };
-    if (rts != RtsChoice::Keep) add(SetControlLine(t, ControlLine::Rts, rts == RtsChoice::On));
+    if (rts != RtsChoice::Keep) add(SetControlLine(link, device, ControlLine::Rts, rts == RtsChoice::On));
     if (dtr == DtrChoice::Pulse)
-        add(PulseDtr(t));
+        add(PulseDtr(link, device, now));
     else if (dtr != DtrChoice::Keep)
-        add(SetControlLine(t, ControlLine::Dtr, dtr == DtrChoice::On));
+        add(SetControlLine(link, device, ControlLine::Dtr, dtr == DtrChoice::On));
     return out;
 }
 

@@ -9,11 +9,10 @@
 #include <string>
 
 #include "base/terminal_types.h"
+#include "model/link_state.h"
 #include "seams/serial_device.h"
 
 namespace vex {
-
-class Terminal;
 
 // How long DTR stays low for a board reset.
 constexpr uint32_t kDtrPulseMs = 100;
@@ -21,19 +20,19 @@ constexpr uint32_t kDtrPulseMs = 100;
 // Raises or lowers DTR or RTS on the open port and remembers it. Empty on
 // success; otherwise what went wrong, in one line ("DTR could not be set
 // on ... : the port has no modem lines"). Offline: nothing is called.
-std::string SetControlLine(Terminal& t, ControlLine line, bool raised);
+std::string SetControlLine(LinkState& link, SerialDevice& device, ControlLine line, bool raised);
 
 // Lowers DTR now and raises it again kDtrPulseMs later (DtrPulseStep);
-// empty on success, else as SetControlLine.
-std::string PulseDtr(Terminal& t);
+// empty on success, else as SetControlLine. now: the tick.
+std::string PulseDtr(LinkState& link, SerialDevice& device, uint32_t now);
 
 // Every Timer1 tick: ends a DTR pulse once its time is up (a port closed
 // meanwhile ends it without a call).
-void DtrPulseStep(Terminal& t);
+void DtrPulseStep(LinkState& link, SerialDevice& device, uint32_t now);
 
 // Every Timer1 tick: the modem lines of the open port into the state; not
 // Known while offline or where the port has none.
-void ReadModemLines(Terminal& t);
+void ReadModemLines(LinkState& link, SerialDevice& device);
 
 // "CTS on  DSR off  DCD on  RI off", or "modem lines n/a" when not Known;
 // "  (the server does not report DTR/RTS)" after either where a network
@@ -46,6 +45,6 @@ enum class RtsChoice : uint8_t { Keep, On, Off };
 
 // Applies the command line's choices right after the port opened; every
 // failure's text, one per line, empty when all went well.
-std::string ApplyLineChoices(Terminal& t, DtrChoice dtr, RtsChoice rts);
+std::string ApplyLineChoices(LinkState& link, SerialDevice& device, uint32_t now, DtrChoice dtr, RtsChoice rts);
 
 }  // namespace vex

@@ -34,7 +34,7 @@ std::string FailureMessage(SerialDevice& dev, std::string_view step, int code, c
 
 // The failure of the open port left for the pump.
 void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& deviceText = {}) {
-    CloseCommHandle(t);
+    CloseCommHandle(t.link, *t.io.device);
     t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, code, deviceText),
                              PortFailureHint(step, code, DevicePath(t.link.PortName()), static_cast<uint32_t>(t.link.Baud()), {}));
 }
@@ -85,7 +85,7 @@ void FailIo(Terminal& t, std::string_view step) {
 void FailIoException(Terminal& t, std::string_view step) {
     t.link.CommState = kOffline;
     DropTxQueue(t);
-    CloseCommHandle(t);
+    CloseCommHandle(t.link, *t.io.device);
     t.link.CommErrorText.Set(ExceptionText(step));
 }
 
@@ -180,9 +180,9 @@ std::string SerialFailureText(std::string_view step, uint32_t code, std::string_
 
 namespace {
 
-void CloseTaken(Terminal& t, int h) {
+void CloseTaken(SerialDevice& device, int h) {
     try {
-        t.io.device->Close(h);
+        device.Close(h);
     } catch (...) {
         // A failed close leaves nothing we could do better.
     }
@@ -190,26 +190,27 @@ void CloseTaken(Terminal& t, int h) {
 
 }  // namespace
 
-void CloseCommHandle(Terminal& t) {
-    int h = t.link.CommHandle.exchange(SerialDevice::kInvalidHandle);
-    if (h != SerialDevice::kInvalidHandle) CloseTaken(t, h);
+void CloseCommHandle(LinkState& link, SerialDevice& device) {
+    int h = link.CommHandle.exchange(SerialDevice::kInvalidHandle);
+    if (h != SerialDevice::kInvalidHandle) CloseTaken(device, h);
 }
 
-bool CloseCommHandleIfStill(Terminal& t, int handle) {
+bool CloseCommHandleIfStill(LinkState& link, SerialDevice& device, int handle) {
     if (handle == SerialDevice::kInvalidHandle) return false;
-    if (!t.link.CommHandle.compare_exchange_strong(handle, SerialDevice::kInvalidHandle)) return false;
-    CloseTaken(t, handle);
+    if (!link.CommHandle.compare_exchange_strong(handle, SerialDevice::kInvalidHandle)) return false;
+    CloseTaken(device, handle);
     return true;
 }
 
 void ClosePort(Terminal& t) {
     t.link.CommState = kOffline;
     DropTxQueue(t);
-    CloseCommHandle(t);
+    CloseCommHandle(t.link, *t.io.device);
 }
 
-void LeaveRefusal(Terminal& t, std::string_view step, const std::string& deviceText, std::string advice) {
-    t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, EINVAL, deviceText), std::move(advice));
+void LeaveRefusal(LinkState& link, SerialDevice& device, std::string_view step, const std::string& deviceText,
+                  std::string advice) {
+    link.CommErrorText.Set(FailureMessage(device, step, EINVAL, deviceText), std::move(advice));
 }
 
 int LineSettingsRefusal(const LineSettings& line) {
@@ -288,7 +289,7 @@ void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& ope
 void OpenPort(Terminal& t, const std::string& portName, const LineSettings& line) {
     t.link.CommState = kOffline;
     DropTxQueue(t);
-    CloseCommHandle(t);
+    CloseCommHandle(t.link, *t.io.device);
     InstallPort(t, portName, OpenOnDevice(*t.io.device, portName, line));
 }
 
@@ -397,7 +398,7 @@ void DrainPort(Terminal& t) {
 
 uint32_t TxWaiting(const Terminal& t) { return t.link.TxQueue.Size(); }
 
-void DiscardTxQueue(Terminal& t) { t.link.TxQueue.Clear(); }
+void DiscardTxQueue(LinkState& link) { link.TxQueue.Clear(); }
 
 bool LineHeld(const Terminal& t, uint32_t now) {
     const LinkState& s = t.link;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "model/link_state.h"
 #include "seams/serial_device.h"
 
 namespace vex {
@@ -26,7 +27,8 @@ void OpenPort(Terminal& t, const std::string& portName, const LineSettings& line
 // A connection refused before any device is asked, shown as the step's
 // failure with EINVAL (deviceText in place of the system's words when
 // given) and the advice under it; pending as any failure is.
-void LeaveRefusal(Terminal& t, std::string_view step, const std::string& deviceText, std::string advice);
+void LeaveRefusal(LinkState& link, SerialDevice& device, std::string_view step, const std::string& deviceText,
+                  std::string advice);
 
 // Why a line cannot be asked of any port (EINVAL), or 0: a rate of zero
 // (a hang-up to the driver) or past a signed 32-bit count, data bits other
@@ -92,7 +94,7 @@ void DrainPort(Terminal& t);
 
 // Drops what waits for the driver, without a word: a cancelled transfer's
 // bytes, so its cancel goes out next.
-void DiscardTxQueue(Terminal& t);
+void DiscardTxQueue(LinkState& link);
 
 // Bytes taken by WritePort that the driver has not yet; 0 when all are gone.
 uint32_t TxWaiting(const Terminal& t);
@@ -124,12 +126,12 @@ void ClosePort(Terminal& t);
 // Closes CommHandle, if any, leaving CommState alone; for closers that
 // order the moves themselves (the port-loss watcher, from its own thread:
 // the handle is taken out atomically, so it is closed once whoever races).
-void CloseCommHandle(Terminal& t);
+void CloseCommHandle(LinkState& link, SerialDevice& device);
 
 // Closes CommHandle only if it still holds handle, and says whether it did;
 // for the port-loss watcher, whose check must not close a port that the GUI
 // thread closed (and perhaps opened anew) while the check ran.
-bool CloseCommHandleIfStill(Terminal& t, int handle);
+bool CloseCommHandleIfStill(LinkState& link, SerialDevice& device, int handle);
 
 // The device path for a port name: an absolute path or a network address
 // as given, any other name under /dev/; never cut. OpenPort refuses, at "CreateFile", a path

@@ -17,16 +17,17 @@
 #include <cstdint>
 #include <thread>
 
-namespace vex {
+#include "model/link_state.h"
+#include "seams/serial_device.h"
 
-class Terminal;
+namespace vex {
 
 inline constexpr char kUnpluggedText[] = "Serial I/O error: USB port unplugged";
 
 // While CommState is 1: reads the port's line settings and writes them back.
 // Both work: CommState 2. Either fails: the port is closed, kUnpluggedText
 // left for the receive pump, then CommState 0. Returns whether it checked.
-bool CheckPortOnce(Terminal& t);
+bool CheckPortOnce(LinkState& link, SerialDevice& device);
 
 class TUSBcheckThread {
 public:
@@ -39,7 +40,7 @@ public:
 
     // Starts at once; checks on every ring of the bell and, given a period
     // of zero or more, also every period.
-    explicit TUSBcheckThread(Terminal& t, std::chrono::milliseconds period = kOnSignal);
+    TUSBcheckThread(LinkState& link, SerialDevice& device, std::chrono::milliseconds period = kOnSignal);
     // Stops and waits: a check under way finishes first, and the thread
     // never outlives the terminal it checks.
     ~TUSBcheckThread();
@@ -56,7 +57,8 @@ public:
 private:
     void Execute();
 
-    Terminal& t_;
+    LinkState& link_;
+    SerialDevice& device_;
     const std::chrono::milliseconds period_;
     std::atomic<bool> stop_{false};
     uint64_t seen_;  // the bell's rings the thread has answered; its own

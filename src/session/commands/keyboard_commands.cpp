@@ -47,10 +47,10 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             t.rx.Clear();
             break;
         case KeyCommand::Break:
-            RequestBreak(t);
+            RequestBreak(t.link);
             break;
         case KeyCommand::ClearGfx:
-            GfxClearLayer(t);
+            GfxClearLayer(t.gfx);
             break;
         case KeyCommand::ClearText:
             ClearTextLayer(t);
@@ -85,12 +85,12 @@ void FullReset(Terminal& t) {
     CancelMacro(t);
     // Before the clear: the screen is erased in the default background.
     t.screen.ResetPen();
-    GfxResetPen(t);
+    GfxResetPen(t.gfx);
     t.screen.ResetScrollRegion();
     t.input.MouseReport = false;
     t.input.MouseMode = 0;
     ClearTextLayer(t);
-    GfxClearLayer(t);
+    GfxClearLayer(t.gfx);
     GotoXY(t, 1, 1);
 }
 

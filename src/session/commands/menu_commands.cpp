@@ -146,7 +146,7 @@ void ChooseDimOption(Terminal& t, int mode) {
 void Item7Click(Terminal& t, ClearCommand what) {
     switch (what) {
         case ClearCommand::GfxLayer:
-            GfxClearLayer(t);
+            GfxClearLayer(t.gfx);
             break;
         case ClearCommand::TextLayer:
             ClearArea(t, 1, 1, kScreenCols, kScreenRows);

@@ -235,9 +235,9 @@ bool ConnectCommand::TryOpen(const ConnectionText& c) {
         // directory", and a line text the device cannot read fails where the
         // device would, with the user's own words as the advice.
         if (c.port.empty())
-            LeaveRefusal(t_, kOpenStepName, problem, {});
+            LeaveRefusal(t_.link, *t_.io.device, kOpenStepName, problem, {});
         else
-            LeaveRefusal(t_, kParseSettingsStepName, {}, AsSentence(problem));
+            LeaveRefusal(t_.link, *t_.io.device, kParseSettingsStepName, {}, AsSentence(problem));
         return false;
     }
     const LineSettings line = *LineSettingsFor(c);

@@ -14,7 +14,7 @@ bool Timer4Timer(Terminal& t) {
     return false;
 }
 
-PortWatch::PortWatch(Terminal& t, std::string byIdDir) : t_(t), reconnect_(t, std::move(byIdDir)), check_(t) {}
+PortWatch::PortWatch(Terminal& t, std::string byIdDir) : t_(t), reconnect_(t, std::move(byIdDir)), check_(t.link, *t.io.device) {}
 
 bool PortWatch::DeviceChanged() {
     reconnect_.DeviceChanged();

@@ -40,7 +40,7 @@ void BringUp(Terminal& t, CellChoice cells) {
     t.display.DefaultFontCharset = kCharsetOem;
     ApplyCells(t, std::move(cells));
     SetUpTextLayer(t);
-    GfxSetUp(t);
+    GfxSetUp(t.gfx, t.cell);
     ClearScreens(t);
     t.gfx.Visible = false;
     t.screen.CursorTouched = 0;
@@ -50,7 +50,7 @@ void BringUp(Terminal& t, CellChoice cells) {
 void ChangeCells(Terminal& t, CellChoice cells) {
     ApplyCells(t, std::move(cells));
     SetUpTextLayer(t);
-    GfxResize(t);
+    GfxResize(t.gfx, t.cell);
     ClearScreens(t);
 }
 
@@ -61,7 +61,7 @@ void ResetTerminal(Terminal& t) {
     t.display.DefaultFontName = fontName;
     t.display.DefaultFontCharset = charset;
     // The bitmap, the locale's separator and the fill's grown stack stay.
-    GfxResetPen(t);
+    GfxResetPen(t.gfx);
     t.gfx.PenX = t.gfx.PenY = 0;
     t.gfx.Visible = false;
     ClearScreens(t);

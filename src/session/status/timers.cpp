@@ -15,9 +15,9 @@ void Timer1Timer(Terminal& t, StatusView& view) {
     UpdateTraceStatus(t);
     PollPort(t);
     DrainPort(t);
-    BreakStep(t);
-    DtrPulseStep(t);
-    ReadModemLines(t);
+    BreakStep(t.link, *t.io.device);
+    DtrPulseStep(t.link, *t.io.device, t.Now());
+    ReadModemLines(t.link, *t.io.device);
 }
 
 void Timer1Timer(Terminal& t) {

@@ -395,7 +395,7 @@ void FileTransfer::Release() {
 void FileTransfer::Cancel() {
     if (phase_ != Phase::Running || cancelled_) return;
     cancelled_ = true;
-    DiscardTxQueue(t_);
+    DiscardTxQueue(t_.link);
     if (request_.protocol == TransferProtocol::Raw) {
         if (rawFd_ >= 0) close(rawFd_), rawFd_ = -1;
         Finish(false, "transfer cancelled after " + GroupedCount(rawRead_) + " bytes");

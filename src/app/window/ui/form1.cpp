@@ -479,7 +479,7 @@ void TForm1::PopupMenu1Popup() {
 }
 
 std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
-    return vex::ApplyLineChoices(*term_, dtr, rts);
+    return vex::ApplyLineChoices(term_->link, *term_->io.device, term_->Now(), dtr, rts);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* e) {

@@ -84,9 +84,9 @@ void MenuActions::Item13Click(LineEntry entry) {
     Terminal& t = t_;
     std::string why;
     switch (entry) {
-        case LineEntry::Dtr: why = SetControlLine(t, ControlLine::Dtr, !t.link.Line.Dtr); break;
-        case LineEntry::Rts: why = SetControlLine(t, ControlLine::Rts, !t.link.Line.Rts); break;
-        case LineEntry::ResetPulse: why = PulseDtr(t); break;
+        case LineEntry::Dtr: why = SetControlLine(t.link, *t.io.device, ControlLine::Dtr, !t.link.Line.Dtr); break;
+        case LineEntry::Rts: why = SetControlLine(t.link, *t.io.device, ControlLine::Rts, !t.link.Line.Rts); break;
+        case LineEntry::ResetPulse: why = PulseDtr(t.link, *t.io.device, t.Now()); break;
     }
     if (!why.empty()) t.io.messages->Show(why);
 }

@@ -35,6 +35,14 @@ struct Window {
         t.rx.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         while (!t.rx.Empty()) form.Timer2Timer();
     }
+    // A submenu of the context menu, by its caption.
+    QMenu* Submenu(const QString& caption) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("PopupMenu1"))
+                for (QAction* a : top->actions())
+                    if (a->menu() && a->text() == caption) return a->menu();
+        return nullptr;
+    }
     void Click(QPointF at) {
         QMouseEvent e(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &e);
@@ -90,16 +98,26 @@ TEST(ZoomWindow, TheMenuGreysZoomsLargerThanTheScreen) {
     Window w;
     ASSERT_EQ(w.form.screen()->availableGeometry().width(), 800);
     EXPECT_EQ(w.form.LargestZoom(), 1);
-    QMenu* menu = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QStringLiteral("PopupMenu1")) menu = qobject_cast<QMenu*>(top);
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
+    QMenu* zooms = w.Submenu(QStringLiteral("zoom"));
+    ASSERT_NE(zooms, nullptr);
+    emit qobject_cast<QMenu*>(zooms->parentWidget())->aboutToShow();
     QStringList enabled;
-    for (QAction* a : menu->actions())
-        if (a->menu() && a->text() == QStringLiteral("zoom"))
-            for (QAction* z : a->menu()->actions()) enabled << z->text() + (z->isEnabled() ? "" : " greyed");
+    for (QAction* z : zooms->actions()) enabled << z->text() + (z->isEnabled() ? "" : " greyed");
     EXPECT_EQ(enabled.join(QStringLiteral(", ")), QStringLiteral("1x, 2x greyed, 3x greyed, fit"));
+}
+
+// Larger cells at a fixed zoom: the window would outgrow the 800 x 800
+// screen, so the zoom drops to the largest that fits, as at start.
+TEST(ZoomWindow, LargerCellsDropAZoomTheScreenNoLongerHolds) {
+    Window w;
+    w.form.show();
+    w.form.SetZoom(2);  // as a larger screen allowed
+    QMenu* sizes = w.Submenu(QStringLiteral("font size"));
+    ASSERT_NE(sizes, nullptr);
+    sizes->actions().value(1)->trigger();  // 12pt, 960 x 384
+    EXPECT_EQ(w.form.Term().text.Image().size(), QSize(960, 384));
+    EXPECT_EQ(w.form.Zoom(), 1);
+    EXPECT_EQ(w.form.size(), QSize(960, 16 + 384));
 }
 
 // Around a fitted screen the screen's own background (black), not the

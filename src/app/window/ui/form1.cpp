@@ -268,11 +268,15 @@ void TForm1::StartZoom(std::optional<int> asked) {
     ShowStartZoom();
 }
 
-void TForm1::ShowStartZoom() {
+FittedZoom TForm1::FittedToScreen(int choice) const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize available = s ? s->availableGeometry().size() : QSize();
+    return FitZoomChoice(choice, LargestZoom(), available.width(), available.height());
+}
+
+void TForm1::ShowStartZoom() {
     // Refused for this run only: the saved choice stays for a larger screen.
-    const FittedZoom z = FitZoomChoice(startZoomAsked_, LargestZoom(), available.width(), available.height());
+    const FittedZoom z = FittedToScreen(startZoomAsked_);
     if (z.choice == zoomChoice_ && isVisible()) return;
     if (!z.note.empty()) std::fprintf(stderr, "vexlume: %s\n", z.note.c_str());
     SetZoom(z.choice);
@@ -560,6 +564,11 @@ void TForm1::wheelEvent(QWheelEvent* e) {
 }
 
 void TForm1::CellsChanged() {
+    // Larger cells can make a fixed zoom's window larger than the screen.
+    if (const FittedZoom z = FittedToScreen(zoomChoice_); !z.note.empty()) {
+        std::fprintf(stderr, "vexlume: %s\n", z.note.c_str());
+        zoomChoice_ = z.choice;
+    }
     FitToLayers();
     if (zoomChoice_ != kZoomFit) adjustSize();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window/ui/menu_actions.h"
@@ -22,6 +23,7 @@
 #include "platform/port_device.h"
 #include "serial/line_control.h"
 #include "session/commands/keyboard.h"
+#include "session/setup/zoom.h"
 #include "session/transfer/file_transfer.h"
 #include "texttools/listing_save.h"
 
@@ -180,6 +182,8 @@ private:
     // scroll bar beside it while that is open.
     int FixedZoomWidth() const;
     void PlaceScrollback();
+    // A zoom choice as this screen can show it, with the cells as they are.
+    FittedZoom FittedToScreen(int choice) const;
     // The start's zoom as this screen can show it, and once more when the
     // frame becomes known.
     void ShowStartZoom();

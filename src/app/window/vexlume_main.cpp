@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -145,10 +146,9 @@ void PrintListingOutcome(const vex::ListingOutcome& o) {
                  o.fault == vex::ListingFileFault::Exists ? " (--overwrite replaces it)" : "");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const vex::CommandLine cl = vex::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+// The actions that need no window: help, version, the profiles, a wrong
+// command line; nothing when the window is to run.
+std::optional<int> AnswerWithoutWindow(const vex::CommandLine& cl) {
     switch (cl.action) {
         case vex::CommandLine::Action::Help:
             std::fputs(vex::UsageText().c_str(), stdout);
@@ -164,24 +164,31 @@ int main(int argc, char** argv) {
         case vex::CommandLine::Action::Run:
             break;
     }
-    // A profile that is not there is a wrong command line: said before any window.
-    std::string profileConnection;
-    if (!cl.profile.empty()) {
-        const std::vector<vex::ProfileEntry> profiles = vex::ListProfiles(vex::FileSettingsStore::DefaultPath());
-        auto it = std::find_if(profiles.begin(), profiles.end(), [&](const vex::ProfileEntry& e) { return e.name == cl.profile; });
-        if (it == profiles.end()) {
-            std::fprintf(stderr, "vexlume: %s\n", vex::UnknownProfileText(cl.profile, vex::ProfileNames(profiles)).c_str());
-            return 2;
-        }
-        profileConnection = it->connection;
+    return std::nullopt;
+}
+
+// The connection text of the profile named, into connection (empty without
+// one); false, said, when there is no such profile: a wrong command line,
+// said before any window.
+bool FindProfileConnection(const vex::CommandLine& cl, std::string* connection) {
+    connection->clear();
+    if (cl.profile.empty()) return true;
+    const std::vector<vex::ProfileEntry> profiles = vex::ListProfiles(vex::FileSettingsStore::DefaultPath());
+    auto it = std::find_if(profiles.begin(), profiles.end(), [&](const vex::ProfileEntry& e) { return e.name == cl.profile; });
+    if (it == profiles.end()) {
+        std::fprintf(stderr, "vexlume: %s\n", vex::UnknownProfileText(cl.profile, vex::ProfileNames(profiles)).c_str());
+        return false;
     }
-    // A transfer for a script needs no window and no display.
-    if (!cl.send.empty() || cl.receive) return vex::RunTransferCommand(cl);
-    if (!DisplayNamed()) NoDisplay();
-    // A platform plugin that cannot reach its display ends in a fatal message.
-    // Its warnings on the way there are held back and shown only if it
-    // starts after all, so a missing display is reported in one line.
-    static QStringList heldWarnings;
+    *connection = it->connection;
+    return true;
+}
+
+// A platform plugin that cannot reach its display ends in a fatal message.
+// Its warnings on the way there are held back and shown only if it starts
+// after all, so a missing display is reported in one line.
+QStringList heldWarnings;
+
+void HoldStartWarnings(char** argv) {
     startArgv = argv;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
         if (type == QtFatalMsg) {
@@ -196,7 +203,10 @@ int main(int argc, char** argv) {
     // paints are a few rows or one 640x288 layer, cheap to send. A value the
     // user set is kept.
     setenv("QT_XCB_NO_MITSHM", "1", 0);
-    QApplication app(argc, argv);
+}
+
+// The application has reached its display.
+void QtStarted() {
     qInstallMessageHandler(nullptr);
     unsetenv(kStartTryVariable);
     for (const QString& w : heldWarnings) std::fprintf(stderr, "%s\n", qPrintable(w));
@@ -207,17 +217,13 @@ int main(int argc, char** argv) {
     // Held keys then come without the release and press pairs that Qt
     // sometimes takes for real strokes; the window's key holds cover the rest.
     vex::UseDetectableAutoRepeat();
-
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
-    vex::DemoBoard demoBoard;  // outlives the window that talks to it
-    vex::TForm1 Form1(cl.profile);
-    vex::TForm2 Form2(Form1.TraceList());
-    Form1.SetTraceWindow(&Form2);
-    Form2.RememberSizeIn(Form1.Term().io.settings);
-    QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+}
+
+// The window shown with this run's choices over what the settings say.
+void ShowWithRunChoices(vex::TForm1& Form1, const vex::CommandLine& cl) {
     Form1.StartZoom(cl.zoom);
-    // The line's choices for this run, over what the settings say.
     vex::Terminal& term = Form1.Term();
     if (cl.logTimestamps) term.log.LogTimestamps = true;
     if (cl.localEcho) term.discipline.LocalEcho = true;
@@ -236,35 +242,42 @@ int main(int argc, char** argv) {
     CloseOnSignals(Form1);
     if (cl.reconnectSeconds >= 0) Form1.SetReconnectWindow(static_cast<uint32_t>(cl.reconnectSeconds) * 1000u);
     if (cl.connectTimeoutSeconds > 0) Form1.SetConnectTimeout(static_cast<uint32_t>(cl.connectTimeoutSeconds) * 1000u);
-    // --save-listing: the file is made ready before anything goes to the
-    // board, so a file that is kept or a folder that cannot be written ends
-    // the run at once. The save waits for the paste, then ends the run.
-    int listingStatus = -1;
-    if (!cl.saveListing.empty()) {
-        const vex::ListingSettings saved = vex::ListingSettingsFrom(*Form1.Term().io.settings);
-        const bool crLf = cl.listingCrLf.value_or(saved.crLf);
-        const vex::ListingOutcome o = Form1.SaveListingTo({.path = cl.saveListing,
-                                                           .command = cl.listCommand.empty() ? saved.command : cl.listCommand,
-                                                           .lineEnd = crLf ? vex::ListingLineEnd::CrLf : vex::ListingLineEnd::Lf,
-                                                           .overwrite = cl.overwrite});
-        if (o.over) {
-            PrintListingOutcome(o);
-            return 1;
-        }
-        listingStatus = 1;  // until it is saved
-        Form1.OnListingDone([&Form1, &listingStatus](const vex::ListingOutcome& done) {
-            PrintListingOutcome(done);
-            listingStatus = done.saved ? 0 : 1;
-            QTimer::singleShot(0, &Form1, [&Form1] { Form1.close(); });
-        });
+}
+
+// --save-listing: the file is made ready before anything goes to the
+// board, so a file that is kept or a folder that cannot be written ends the
+// run at once (false). The save waits for the paste, then ends the run with
+// status 0 when it saved, else 1.
+bool StartListingSave(vex::TForm1& Form1, const vex::CommandLine& cl, int& status) {
+    if (cl.saveListing.empty()) return true;
+    const vex::ListingSettings saved = vex::ListingSettingsFrom(*Form1.Term().io.settings);
+    const bool crLf = cl.listingCrLf.value_or(saved.crLf);
+    const vex::ListingOutcome o = Form1.SaveListingTo({.path = cl.saveListing,
+                                                       .command = cl.listCommand.empty() ? saved.command : cl.listCommand,
+                                                       .lineEnd = crLf ? vex::ListingLineEnd::CrLf : vex::ListingLineEnd::Lf,
+                                                       .overwrite = cl.overwrite});
+    if (o.over) {
+        PrintListingOutcome(o);
+        return false;
     }
+    status = 1;  // until it is saved
+    Form1.OnListingDone([&Form1, &status](const vex::ListingOutcome& done) {
+        PrintListingOutcome(done);
+        status = done.saved ? 0 : 1;
+        QTimer::singleShot(0, &Form1, [&Form1] { Form1.close(); });
+    });
+    return true;
+}
+
+// --paste and --log; false when the run ends: a paste that fails under a
+// listing save, whose listing would not be the file's.
+bool StartPasteAndLog(vex::TForm1& Form1, const vex::CommandLine& cl, bool listing) {
     // The paste is read before the log opens, so a log given the same file
     // cannot empty it first (the log then refuses it).
     std::string why;
     if (!cl.paste.empty() && !Form1.PasteFile(cl.paste, &why)) {
         std::fprintf(stderr, "vexlume: %s %s; nothing pasted\n", cl.paste.c_str(), why.c_str());
-        // A listing saved now would not be the file's.
-        if (listingStatus >= 0) return 1;
+        if (listing) return false;
     }
     // The paste's overrides for this run, over the settings.
     if (cl.pasteWindow) Form1.Term().pasteOptions.Window = *cl.pasteWindow;
@@ -275,6 +288,11 @@ int main(int argc, char** argv) {
     if (!cl.paste.empty() && !cl.log.empty()) Form1.SummariesToStderr();
     if (!cl.log.empty() && !Form1.StartLogTo(cl.log, &why))
         std::fprintf(stderr, "vexlume: cannot write the log %s: %s; running without it\n", cl.log.c_str(), why.c_str());
+    return true;
+}
+
+// --demo, a port named, or the profile's connection.
+void ConnectAtStart(vex::TForm1& Form1, vex::DemoBoard& demoBoard, const vex::CommandLine& cl, const std::string& profileConnection) {
     if (cl.demo) {
         std::string slave;
         if (demoBoard.Start(slave))
@@ -284,10 +302,12 @@ int main(int argc, char** argv) {
     } else if (!cl.connect.empty() || !profileConnection.empty()) {
         Form1.ConnectTo(cl.connect.empty() ? profileConnection : cl.connect);
     }
-    if (listingStatus >= 0 && Form1.Term().link.CommState.load() == vex::kOffline) return 1;  // said above
-    // A line that cannot be set is said once; the port stays open. The
-    // command line's choice comes before the settings' (a profile's). A
-    // network port is told and set once its connect has ended.
+}
+
+// A line that cannot be set is said once; the port stays open. The command
+// line's choice comes before the settings' (a profile's). A network port is
+// told and set once its connect has ended.
+void SetLinesOnceSettled(vex::TForm1& Form1, const vex::CommandLine& cl) {
     vex::SettingsStore& settings = *Form1.Term().io.settings;
     const vex::DtrChoice dtr = cl.dtr != vex::DtrChoice::Keep ? cl.dtr : vex::DtrAtOpenFromSettings(settings);
     const vex::RtsChoice rts = cl.rts != vex::RtsChoice::Keep ? cl.rts : vex::RtsAtOpenFromSettings(settings);
@@ -304,6 +324,35 @@ int main(int argc, char** argv) {
         QObject::connect(&Form1, &vex::TForm1::StartSettled, &Form1, settled, Qt::SingleShotConnection);
     else
         settled();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const vex::CommandLine cl = vex::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const std::optional<int> answered = AnswerWithoutWindow(cl)) return *answered;
+    std::string profileConnection;
+    if (!FindProfileConnection(cl, &profileConnection)) return 2;
+    // A transfer for a script needs no window and no display.
+    if (!cl.send.empty() || cl.receive) return vex::RunTransferCommand(cl);
+    if (!DisplayNamed()) NoDisplay();
+    HoldStartWarnings(argv);
+    QApplication app(argc, argv);
+    QtStarted();
+
+    vex::DemoBoard demoBoard;  // outlives the window that talks to it
+    vex::TForm1 Form1(cl.profile);
+    vex::TForm2 Form2(Form1.TraceList());
+    Form1.SetTraceWindow(&Form2);
+    Form2.RememberSizeIn(Form1.Term().io.settings);
+    QObject::connect(&Form1, &vex::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    ShowWithRunChoices(Form1, cl);
+    int listingStatus = -1;  // with --save-listing, the exit status it leaves
+    if (!StartListingSave(Form1, cl, listingStatus)) return 1;
+    if (!StartPasteAndLog(Form1, cl, listingStatus >= 0)) return 1;
+    ConnectAtStart(Form1, demoBoard, cl, profileConnection);
+    if (listingStatus >= 0 && Form1.Term().link.CommState.load() == vex::kOffline) return 1;  // said above
+    SetLinesOnceSettled(Form1, cl);
     const int rc = app.exec();
     demoBoard.Stop();
     return listingStatus >= 0 ? listingStatus : rc;

@@ -73,7 +73,7 @@ private:
     void EraseWholeRow(int slot, CellAttr fill) {
         using Piece = CellAttr __attribute__((vector_size(16)));
         static_assert(kScreenCols * sizeof(CellAttr) % sizeof(Piece) == 0);
-        Piece p;
+        Piece p = {};  // every lane is set below; the braces keep GCC -O1 from seeing it unset
         for (int i = 0; i < 8; ++i) p[i] = fill;
         CellAttr* looks = looks_[slot].data();
 #pragma GCC unroll 10

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ struct AccessibleMenuRig {
         InstallAccessibility();
         MenuHandlers h;
         h.ItemLocalEchoClick = [this](bool on) { ran.push_back(on ? "echo on" : "echo off"); };
+        h.PopupMenu1Popup = [] {};  // the entries stay as built
         menu = std::make_unique<PopupMenu>(std::move(h), &window);
     }
     QAccessibleInterface* Window() const { return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&window)); }
@@ -117,14 +119,21 @@ TEST(Accessibility, CheckEntriesSayTheirKindAndState) {
 
 TEST(Accessibility, PressingAnEntryRunsItOnce) {
     AccessibleMenuRig r;
+    QMenu& menu = r.menu->Menu();
     QAccessibleActionInterface* echo = r.Entry(r.menu->ItemLocalEcho)->actionInterface();
     ASSERT_NE(echo, nullptr);
+    EXPECT_TRUE(echo->actionNames().isEmpty()) << "a closed menu offers nothing to press";
+    r.menu->Apply(MenuEntries{}, 1);  // offline: "STOP logging" hidden
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(menu.isVisible());
+    // Neither a greyed entry nor one the menu hides can be pressed.
+    EXPECT_TRUE(r.Entry(r.menu->Item13D)->actionInterface()->actionNames().isEmpty());
+    EXPECT_TRUE(r.Entry(r.menu->Item2B)->actionInterface()->actionNames().isEmpty());
     echo->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(r.ran.empty()) << "runs after the menus have closed, not inside the call";
+    EXPECT_FALSE(menu.isVisible()) << "the menu closes first";
+    EXPECT_TRUE(r.ran.empty()) << "the entry runs once the menu has gone, not inside the call";
     QCoreApplication::processEvents();
     EXPECT_EQ(r.ran, std::vector<std::string>{"echo on"});
-    // A greyed entry offers nothing to press.
-    EXPECT_TRUE(r.Entry(r.menu->Item13D)->actionInterface()->actionNames().isEmpty());
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ public:
     }
 
     QStringList actionNames() const override {
-        if (action_->isSeparator() || !action_->isEnabled()) return {};
+        // Only what a click could reach: an entry the open menu shows, enabled.
+        if (action_->isSeparator() || !action_->isEnabled() || !action_->isVisible() || !owner_->isVisible()) return {};
         if (action_->menu()) return {showMenuAction()};
         if (action_->isCheckable()) return {toggleAction(), pressAction()};
         return {pressAction()};

@@ -11,8 +11,8 @@
 //  - a menu lists its entries; a submenu hangs under its entry;
 //  - an entry is a check box (an independent check) or a radio button (one of
 //    an exclusive group) when it carries a check, else a menu item, with its
-//    check state, and can be pressed from the tool: the menus close first,
-//    then the entry runs as if clicked.
+//    check state, and can be pressed from the tool while the menu shows it:
+//    the menus close first, then the entry runs as if clicked.
 // GUI thread.
 #pragma once
 

@@ -82,7 +82,7 @@ struct MacroRig {
         std::vector<Sent> out;
         uint32_t next = 0;
         for (uint32_t ms = 0; ms < limitMs && (MacroRunning(tt.t) || tt.t.paste.PastePos != 0); ++ms, tt.ticks.Advance(1)) {
-            if (ms == stopAtMs) CancelMacro(tt.t), CancelPaste(tt.t);
+            if (ms == stopAtMs) CancelMacro(tt.t.macro), CancelPaste(tt.t);
             if (ms != next) continue;
             const size_t before = tt.device.sent.size();
             interval = MacroTimer(tt.t, Timer3Timer(tt.t, interval));

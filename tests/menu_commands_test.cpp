@@ -129,16 +129,16 @@ TEST(FontCommands, ManualAnswers) {
 TEST(ColourCommands, DefaultColourAndDimMode) {
     TestTerminal tt;
     tt.Feed("\x1b[35m");
-    ChooseDefaultColour(tt.t, 2);
+    ChooseDefaultColour(tt.t.screen, *tt.t.io.settings, 2);
     EXPECT_EQ(tt.t.screen.CurFG, 2);
     tt.Feed("\x1b[31m\x1b[0m");
     EXPECT_EQ(tt.t.screen.CurFG, 2);
     EXPECT_EQ(std::get<int32_t>(tt.settings.values["DefaultFG"]), 2);
-    ChooseDefaultColour(tt.t, 0);
+    ChooseDefaultColour(tt.t.screen, *tt.t.io.settings, 0);
     EXPECT_EQ(tt.t.screen.DefaultFG, 2);
-    ChooseDimOption(tt.t, 2);
+    ChooseDimOption(tt.t.screen, *tt.t.io.settings, 2);
     EXPECT_EQ(tt.t.screen.DimOption, 2);
-    ChooseDimOption(tt.t, 7);
+    ChooseDimOption(tt.t.screen, *tt.t.io.settings, 7);
     EXPECT_EQ(tt.t.screen.DimOption, 2);
     EXPECT_EQ(std::get<int32_t>(tt.settings.values["DimOption"]), 2);
 }

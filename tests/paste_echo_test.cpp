@@ -32,7 +32,7 @@ struct BoardRig {
         : board(row, uint64_t{tt.ticks.Now()} * 1000) {
         tt.GoOnline();
         tt.t.escFilter.Restart(tt.ticks.Now() - 60000);
-        if (echoTap) tap = std::make_unique<PasteEchoTap>(tt.t);
+        if (echoTap) tap = std::make_unique<PasteEchoTap>(tt.t.tap, tt.t.paste, *tt.t.io.ticks);
     }
 
     // Runs until the paste is over (and a little longer, so the board
@@ -230,9 +230,9 @@ TEST_P(EchoMatch, FindsTheLineInWhatTheBoardDraws) {
     tt.t.paste.PastePos = 1 + c.handed;
     const std::string back = c.back;
     if (c.byteByByte) {
-        for (const char b : back) EchoReceived(tt.t, reinterpret_cast<const uint8_t*>(&b), 1);
+        for (const char b : back) EchoReceived(tt.t.paste, reinterpret_cast<const uint8_t*>(&b), 1, tt.t.Now());
     } else {
-        EchoReceived(tt.t, reinterpret_cast<const uint8_t*>(back.data()), back.size());
+        EchoReceived(tt.t.paste, reinterpret_cast<const uint8_t*>(back.data()), back.size(), tt.t.Now());
     }
     const PasteEchoState& e = tt.t.paste.Echo;
     EXPECT_EQ(e.Echoed, c.echoed);

@@ -92,17 +92,16 @@ std::string ListCommandProblem(const std::string& command) {
     return {};
 }
 
-bool StartListing(Terminal& t, const std::string& command) {
-    if (ListingRuns(t) || !ListCommandProblem(command).empty()) return false;
-    Clear(t.listing, false);
-    t.listing.Phase = ListingPhase::Waiting;
-    t.listing.Command = command;
-    t.listing.QuietFrom = t.Now();
+bool StartListing(ListingState& listing, const std::string& command, uint32_t now) {
+    if (listing.Phase != ListingPhase::Idle || !ListCommandProblem(command).empty()) return false;
+    Clear(listing, false);
+    listing.Phase = ListingPhase::Waiting;
+    listing.Command = command;
+    listing.QuietFrom = now;
     return true;
 }
 
-void ListingReceived(Terminal& t, const uint8_t* bytes, size_t n, uint32_t tick) {
-    ListingState& l = t.listing;
+void ListingReceived(ListingState& l, const uint8_t* bytes, size_t n, uint32_t tick) {
     if (l.Phase != ListingPhase::Capturing || n == 0 || l.TooLarge) return;
     if (l.Received.size() + n > kMaxListingBytes) {
         l.TooLarge = true;
@@ -126,8 +125,8 @@ ListingEnd ListingTick(Terminal& t) {
     return t.listing.Phase == ListingPhase::Waiting ? Wait(t) : Capture(t);
 }
 
-void CancelListing(Terminal& t) {
-    if (ListingRuns(t)) Clear(t.listing, false);
+void CancelListing(ListingState& listing) {
+    if (listing.Phase != ListingPhase::Idle) Clear(listing, false);
 }
 
 bool ListingRuns(const Terminal& t) { return t.listing.Phase != ListingPhase::Idle; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/listing_state.h"
 #include "model/port_tap.h"
 
 namespace vex {
@@ -53,21 +54,23 @@ std::string ListCommandProblem(const std::string& command);
 
 // Starts a capture; false when one runs already or the command is refused.
 // Offline, the next tick ends it as PortClosed.
-bool StartListing(Terminal& t, const std::string& command);
+bool StartListing(ListingState& listing, const std::string& command, uint32_t now);
 
 // Bytes read from the port at tick, as they are read; kept only while
 // capturing. ListingTap calls it.
-void ListingReceived(Terminal& t, const uint8_t* bytes, size_t n, uint32_t tick);
+void ListingReceived(ListingState& listing, const uint8_t* bytes, size_t n, uint32_t tick);
 
 // The capture's observer on the port's tap, listed only while a save runs.
 class ListingTap final : public PortObserver {
 public:
-    explicit ListingTap(Terminal& t) : t_(t) {}
-    void Received(const uint8_t* bytes, uint32_t count, uint32_t tick) override { ListingReceived(t_, bytes, count, tick); }
+    explicit ListingTap(ListingState& listing) : listing_(listing) {}
+    void Received(const uint8_t* bytes, uint32_t count, uint32_t tick) override {
+        ListingReceived(listing_, bytes, count, tick);
+    }
     void Sent(const uint8_t*, uint32_t, uint32_t) override {}
 
 private:
-    Terminal& t_;
+    ListingState& listing_;
 };
 
 // Sends the command when its time has come, and tells whether the capture
@@ -76,7 +79,7 @@ private:
 ListingEnd ListingTick(Terminal& t);
 
 // Alt+Z: the capture ends at once; nothing is kept.
-void CancelListing(Terminal& t);
+void CancelListing(ListingState& listing);
 
 bool ListingRuns(const Terminal& t);
 

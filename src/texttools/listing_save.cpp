@@ -6,6 +6,8 @@
 
 namespace vex {
 
+ListingSave::ListingSave(Terminal& t) : t_(t), tap_(t.listing) {}
+
 namespace {
 
 std::string FileFaultText(ListingFileFault fault, const ListingFile& file, const std::string& path) {
@@ -37,7 +39,7 @@ ListingOutcome ListingSave::Start(const ListingRequest& request) {
         out.message = FileFaultText(out.fault, file_, request.path);
         return Finish(out);
     }
-    StartListing(t_, request.command);
+    StartListing(t_.listing, request.command, t_.Now());
     t_.tap.Add(&tap_);
     busy_ = true;
     return out;
@@ -75,7 +77,7 @@ ListingSave::~ListingSave() { Cancel(); }
 
 void ListingSave::Cancel() {
     if (!busy_) return;
-    CancelListing(t_);
+    CancelListing(t_.listing);
     Finish({});
 }
 

@@ -32,7 +32,7 @@ struct ListingOutcome {
 
 class ListingSave {
 public:
-    explicit ListingSave(Terminal& t) : t_(t), tap_(t) {}
+    explicit ListingSave(Terminal& t);
     ~ListingSave();
     ListingSave(const ListingSave&) = delete;
     ListingSave& operator=(const ListingSave&) = delete;

@@ -66,6 +66,6 @@ bool MacroRunning(const Terminal& t) { return t.macro.Running; }
 
 int32_t MacroTimer(Terminal& t, int32_t interval) { return Step(t, interval); }
 
-void CancelMacro(Terminal& t) { EndMacro(t.macro); }
+void CancelMacro(MacroState& macro) { EndMacro(macro); }
 
 }  // namespace vex

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/macro_state.h"
+
 namespace vex {
 
 class Terminal;
@@ -30,6 +32,6 @@ int32_t MacroTimer(Terminal& t, int32_t interval);
 
 // "CANCEL paste", Alt+Z and the reset: the rest of the macro is dropped
 // with the paste.
-void CancelMacro(Terminal& t);
+void CancelMacro(MacroState& macro);
 
 }  // namespace vex

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model/terminal.h"
+#include "model/paste_state.h"
 
 namespace vex {
 
@@ -29,22 +29,28 @@ constexpr int32_t kMaxPiece = 255;
 
 bool Printable(uint8_t b) { return b >= 0x20 && b != 0x7f; }
 
-uint8_t LineByte(const Terminal& t, int32_t i) {
-    return static_cast<uint8_t>(t.paste.PasteText[static_cast<size_t>(t.paste.Echo.LineFrom - 1 + i)]);
+// The watch at one tick: the paste it follows and the time now.
+struct Watch {
+    PasteState& paste;
+    uint32_t now;
+};
+
+uint8_t LineByte(const PasteState& p, int32_t i) {
+    return static_cast<uint8_t>(p.PasteText[static_cast<size_t>(p.Echo.LineFrom - 1 + i)]);
 }
 
 // Bytes of the line without its CR, and how many of them (and the CR) were
 // handed to the port.
 int32_t LineLen(const PasteEchoState& e) { return e.LineTo - e.LineFrom; }
-int32_t Handed(const Terminal& t) {
-    const PastePace& pace = t.paste.Pace;
-    const int32_t pos = pace.InFlight ? pace.PieceTo : t.paste.PastePos;
-    return std::max(0, pos - t.paste.Echo.LineFrom);
+int32_t Handed(const PasteState& p) {
+    const PastePace& pace = p.Pace;
+    const int32_t pos = pace.InFlight ? pace.PieceTo : p.PastePos;
+    return std::max(0, pos - p.Echo.LineFrom);
 }
-bool HasCr(const Terminal& t) { return t.paste.Echo.LineTo <= t.paste.PasteLen; }
-bool CrHanded(const Terminal& t) { return HasCr(t) && Handed(t) > LineLen(t.paste.Echo); }
+bool HasCr(const PasteState& p) { return p.Echo.LineTo <= p.PasteLen; }
+bool CrHanded(const PasteState& p) { return HasCr(p) && Handed(p) > LineLen(p.Echo); }
 
-void StartLine(Terminal& t, int32_t from) {
+void StartLine(Watch& t, int32_t from) {
     PasteEchoState& e = t.paste.Echo;
     e.LineFrom = from;
     ++e.LineNo;
@@ -68,15 +74,15 @@ void StartLine(Terminal& t, int32_t from) {
     const int32_t len = LineLen(e);
     e.Fail.assign(static_cast<size_t>(std::max(len, 1)), 0);
     for (int32_t i = 1, k = 0; i < len; ++i) {
-        while (k > 0 && LineByte(t, i) != LineByte(t, k)) k = e.Fail[static_cast<size_t>(k - 1)];
-        if (LineByte(t, i) == LineByte(t, k)) ++k;
+        while (k > 0 && LineByte(t.paste, i) != LineByte(t.paste, k)) k = e.Fail[static_cast<size_t>(k - 1)];
+        if (LineByte(t.paste, i) == LineByte(t.paste, k)) ++k;
         e.Fail[static_cast<size_t>(i)] = k;
     }
 }
 
-void NoteEcho(Terminal& t) {
+void NoteEcho(Watch& t) {
     PasteEchoState& e = t.paste.Echo;
-    const uint32_t now = t.Now();
+    const uint32_t now = t.now;
     if (!e.FirstEchoed) {
         e.FirstEchoed = true;
         e.FirstEchoTick = now;
@@ -103,7 +109,7 @@ void NoteEcho(Terminal& t) {
 // end of what one read brought): the start of the line its display line
 // ends with counts. Not
 // before, as a prompt such as "0010 " ends with the start of "10 PRINT".
-void CommitRedraw(Terminal& t) {
+void CommitRedraw(Watch& t) {
     PasteEchoState& e = t.paste.Echo;
     if (!e.Redrawing) return;
     e.Redrawing = false;
@@ -113,7 +119,7 @@ void CommitRedraw(Terminal& t) {
 }
 
 // A CR or LF before the line's end: the board redraws or wraps its line.
-void Break(Terminal& t) {
+void Break(Watch& t) {
     CommitRedraw(t);
     PasteEchoState& e = t.paste.Echo;
     e.Redrawing = true;
@@ -127,7 +133,7 @@ void Break(Terminal& t) {
 // after it match the line: it was no prompt or redraw.
 constexpr int32_t kChangedConfirm = 3;
 
-void AcceptChanged(Terminal& t) {
+void AcceptChanged(Watch& t) {
     PasteEchoState& e = t.paste.Echo;
     e.Echoed = e.CandPos + 1 + e.CandLen;
     e.Differs = true;
@@ -136,23 +142,23 @@ void AcceptChanged(Terminal& t) {
     NoteEcho(t);
 }
 
-void End(Terminal& t) {
+void End(Watch& t) {
     CommitRedraw(t);
     PasteEchoState& e = t.paste.Echo;
     // A changed byte the line's end confirms.
     if (e.CandPos >= 0 && e.CandPos + 1 + e.CandLen == LineLen(e)) AcceptChanged(t);
     e.EndSeen = true;
-    e.EndTick = t.Now();
+    e.EndTick = t.now;
     if (e.Echoed < LineLen(e)) e.Differs = true;  // the echo lacks bytes
 }
 
-void Printed(Terminal& t, uint8_t b) {
+void Printed(Watch& t, uint8_t b) {
     PasteEchoState& e = t.paste.Echo;
     e.CrSeen = false;
-    const int32_t handed = std::min(Handed(t), LineLen(e));
+    const int32_t handed = std::min(Handed(t.paste), LineLen(e));
     if (!e.Aligning) {
         if (e.Echoed >= handed) return;  // more than was sent: not echo
-        if (b != LineByte(t, e.Echoed)) e.Differs = true;
+        if (b != LineByte(t.paste, e.Echoed)) e.Differs = true;
         ++e.Echoed;
         NoteEcho(t);
         return;
@@ -161,8 +167,8 @@ void Printed(Terminal& t, uint8_t b) {
     int32_t& k = e.Prefix;
     const int32_t before = k;
     if (k >= handed) k = k > 0 ? e.Fail[static_cast<size_t>(k - 1)] : 0;
-    while (k > 0 && b != LineByte(t, k)) k = e.Fail[static_cast<size_t>(k - 1)];
-    if (k < handed && b == LineByte(t, k)) ++k;
+    while (k > 0 && b != LineByte(t.paste, k)) k = e.Fail[static_cast<size_t>(k - 1)];
+    if (k < handed && b == LineByte(t.paste, k)) ++k;
     if (k > e.Echoed && !e.Redrawing) {
         e.Echoed = k;
         e.CandPos = -1;
@@ -173,7 +179,7 @@ void Printed(Terminal& t, uint8_t b) {
     if (e.Redrawing) return;
     if (e.CandPos >= 0) {
         const int32_t at = e.CandPos + 1 + e.CandLen;
-        if (at < handed && b == LineByte(t, at)) {
+        if (at < handed && b == LineByte(t.paste, at)) {
             if (++e.CandLen >= kChangedConfirm) AcceptChanged(t);
         } else {
             e.CandPos = -1;
@@ -184,7 +190,7 @@ void Printed(Terminal& t, uint8_t b) {
     }
 }
 
-void Take(Terminal& t, uint8_t b) {
+void Take(Watch& t, uint8_t b) {
     PasteEchoState& e = t.paste.Echo;
     if (e.Esc == 1) {
         e.Esc = b == '[' ? 2 : 0;
@@ -201,18 +207,18 @@ void Take(Terminal& t, uint8_t b) {
     }
     if (e.EndSeen) {
         if (!Printable(b)) return;
-        if (!e.Answered) e.Answered = true, e.AnswerTick = t.Now();
+        if (!e.Answered) e.Answered = true, e.AnswerTick = t.now;
         if (e.Answer.size() < kAnswerKept) e.Answer += static_cast<char>(b);
         return;
     }
     if (b == kLf) {
-        if (CrHanded(t)) End(t);
+        if (CrHanded(t.paste)) End(t);
         else Break(t);
         return;
     }
     if (b == kCr) {
         // The line's last byte changed: its end confirms it.
-        if (CrHanded(t) && e.CandPos >= 0 && e.CandPos + 1 + e.CandLen == LineLen(e)) AcceptChanged(t);
+        if (CrHanded(t.paste) && e.CandPos >= 0 && e.CandPos + 1 + e.CandLen == LineLen(e)) AcceptChanged(t);
         e.CrSeen = true;
         Break(t);
         return;
@@ -241,16 +247,21 @@ std::string LineList(const std::vector<int32_t>& list, int32_t count) {
 
 }  // namespace
 
-PasteEchoTap::PasteEchoTap(Terminal& t) : t_(t) { t_.tap.Add(this); }
-PasteEchoTap::~PasteEchoTap() { t_.tap.Remove(this); }
-void PasteEchoTap::Received(const uint8_t* bytes, uint32_t count, uint32_t) { EchoReceived(t_, bytes, count); }
+PasteEchoTap::PasteEchoTap(PortTap& tap, PasteState& paste, TickSource& ticks) : tap_(tap), paste_(paste), ticks_(ticks) {
+    tap_.Add(this);
+}
+PasteEchoTap::~PasteEchoTap() { tap_.Remove(this); }
+void PasteEchoTap::Received(const uint8_t* bytes, uint32_t count, uint32_t) {
+    EchoReceived(paste_, bytes, count, ticks_.GetTickCount());
+}
 
-void EchoBegin(Terminal& t) {
+void EchoBegin(PasteState& paste, const PasteOptions& options) {
+    Watch t{paste, 0};
     PasteEchoState& e = t.paste.Echo;
     const int32_t tabs = e.TabsRemoved;
     e = PasteEchoState{};
     e.TabsRemoved = tabs;
-    e.Mode = t.pasteOptions.CharDelayMs >= 0 ? PasteMode::Fixed : PasteMode::Probing;
+    e.Mode = options.CharDelayMs >= 0 ? PasteMode::Fixed : PasteMode::Probing;
     const std::string& text = t.paste.PasteText;
     e.TotalLines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\r'));
     if (!text.empty() && text.back() != '\r') ++e.TotalLines;
@@ -258,7 +269,8 @@ void EchoBegin(Terminal& t) {
     e.LineNo = 1;
 }
 
-void EchoReceived(Terminal& t, const uint8_t* bytes, size_t n) {
+void EchoReceived(PasteState& paste, const uint8_t* bytes, size_t n, uint32_t now) {
+    Watch t{paste, now};
     const PasteMode mode = t.paste.Echo.Mode;
     if (t.paste.PastePos == 0 || (mode != PasteMode::Probing && mode != PasteMode::Echo)) return;
     for (size_t i = 0; i < n; ++i) Take(t, bytes[i]);
@@ -267,49 +279,50 @@ void EchoReceived(Terminal& t, const uint8_t* bytes, size_t n) {
     if (!t.paste.Echo.EndSeen && t.paste.Echo.CommitAtReadEnd) CommitRedraw(t);
 }
 
-void EchoSent(Terminal& t, int32_t from, int32_t to) {
+void EchoSent(PasteState& paste, int32_t from, int32_t to, uint32_t now) {
+    Watch t{paste, now};
     PasteEchoState& e = t.paste.Echo;
     if (from == e.LineFrom) {
-        e.FirstSentTick = t.Now();
+        e.FirstSentTick = t.now;
         e.FirstPiece = std::min(to, e.LineTo) - from;
         e.BurstEchoed = false;
     }
-    if (e.StartTick == 0 && from == 1) e.StartTick = t.Now() | 1;
+    if (e.StartTick == 0 && from == 1) e.StartTick = t.now | 1;
 }
 
-int32_t EchoCredit(const Terminal& t) {
-    const PasteEchoState& e = t.paste.Echo;
-    if (CrHanded(t)) return 0;
+int32_t EchoCredit(const PasteState& paste, const PasteOptions& options) {
+    const PasteEchoState& e = paste.Echo;
+    if (CrHanded(paste)) return 0;
     // The window holds what is in the board. Once the board has shown how
     // fast it takes bytes (its echo of a line's first piece) and how long
     // the shortest way there and back is, three quarters of what it takes
     // in that time count as taken and on their way back: within a line once
     // its echo has begun, and from the line's start when its prompt means
     // ready.
-    int32_t window = t.pasteOptions.Window;
+    int32_t window = options.Window;
     if (e.RoundTrips >= kPipeRoundTrips && e.EchoRate > 0 && (e.FirstEchoed || (e.ReadyAtPrompt && e.LastByAnswer))) {
         const uint32_t way = std::min(e.MinRoundTripMs, kPipeMaxMs);
         // Less a byte or two the board may not have begun on yet.
         window += std::max<int32_t>(0, static_cast<int32_t>(uint64_t{e.EchoRate} * way * 3 / 4000) - kPipeMargin);
     }
     window = std::min(window, kMaxPiece);
-    const int32_t unechoed = Handed(t) - e.Echoed;
-    const int32_t left = e.LineTo - e.LineFrom + (HasCr(t) ? 1 : 0) - Handed(t);
+    const int32_t unechoed = Handed(paste) - e.Echoed;
+    const int32_t left = e.LineTo - e.LineFrom + (HasCr(paste) ? 1 : 0) - Handed(paste);
     return std::max(0, std::min(window - unechoed, left));
 }
 
-int32_t EchoLineEnd(const Terminal& t) { return std::min(t.paste.Echo.LineTo, t.paste.PasteLen); }
+int32_t EchoLineEnd(const PasteState& paste) { return std::min(paste.Echo.LineTo, paste.PasteLen); }
 
-bool EchoLineDone(Terminal& t) {
+bool EchoLineDone(PasteState& paste, uint32_t lastRxTick, uint32_t now) {
+    Watch t{paste, now};
     PasteEchoState& e = t.paste.Echo;
     if (e.LinesDone >= e.TotalLines) return false;
-    const uint32_t now = t.Now();
-    const uint32_t quiet = now - t.link.LastRxTick;
+    const uint32_t quiet = now - lastRxTick;
     const int32_t len = LineLen(e);
     // A CR that nothing of the line followed, or no echo of the end at all
     // once every byte came back, ends the line too.
-    if (!e.EndSeen && Handed(t) >= len + (HasCr(t) ? 1 : 0) && e.Echoed >= len && quiet >= kPasteAnswerSettleMs &&
-        (e.CrSeen || !HasCr(t) || now - e.LastEchoTick >= kPasteAnswerSettleMs))
+    if (!e.EndSeen && Handed(t.paste) >= len + (HasCr(t.paste) ? 1 : 0) && e.Echoed >= len && quiet >= kPasteAnswerSettleMs &&
+        (e.CrSeen || !HasCr(t.paste) || now - e.LastEchoTick >= kPasteAnswerSettleMs))
         End(t);
     if (!e.EndSeen) return false;
     // A line that gets no answer is over after a quiet of the longest time
@@ -317,7 +330,7 @@ bool EchoLineDone(Terminal& t) {
     // it is given before it has answered once.
     const uint32_t lineTime = std::max(kFirstLineQuietMs, e.MaxLineTimeMs * 3 / 2 + kPasteAnswerSettleMs);
     bool byAnswer = false;
-    if (!HasCr(t)) {
+    if (!HasCr(t.paste)) {
         // The text's last line has no CR: over once its echo is.
         if (quiet < kPasteAnswerSettleMs) return false;
     } else if (e.Answered) {
@@ -335,9 +348,9 @@ bool EchoLineDone(Terminal& t) {
     return true;
 }
 
-std::string PasteSummaryText(Terminal& t) {
-    const PasteEchoState& e = t.paste.Echo;
-    const uint32_t ms = e.StartTick ? t.Now() - e.StartTick : 0;
+std::string PasteSummaryText(const PasteState& paste, uint32_t now) {
+    const PasteEchoState& e = paste.Echo;
+    const uint32_t ms = e.StartTick ? now - e.StartTick : 0;
     char head[96];
     std::snprintf(head, sizeof head, "pasted %d line%s in %.1f s", e.TotalLines, e.TotalLines == 1 ? "" : "s",
                   static_cast<double>(ms) / 1000);

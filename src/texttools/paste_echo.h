@@ -29,18 +29,18 @@
 #include <cstdint>
 #include <string>
 
+#include "model/paste_state.h"
 #include "model/port_tap.h"
+#include "seams/tick_source.h"
 
 namespace vex {
-
-class Terminal;
 
 // `PasteEchoTap`: hands the port's received bytes to the echo watch. Whoever
 // owns the terminal keeps one for as long as pastes should follow the echo
 // (the window does); without it every paste goes at the plain pace.
 class PasteEchoTap final : public PortObserver {
 public:
-    explicit PasteEchoTap(Terminal& t);
+    PasteEchoTap(PortTap& tap, PasteState& paste, TickSource& ticks);
     ~PasteEchoTap() override;
     PasteEchoTap(const PasteEchoTap&) = delete;
     PasteEchoTap& operator=(const PasteEchoTap&) = delete;
@@ -48,7 +48,9 @@ public:
     void Sent(const uint8_t*, uint32_t, uint32_t) override {}
 
 private:
-    Terminal& t_;
+    PortTap& tap_;
+    PasteState& paste_;
+    TickSource& ticks_;
 };
 
 // The answer is over once the board has been quiet this long after it.
@@ -61,22 +63,22 @@ constexpr uint32_t kPasteEchoProbeMs = 300;
 constexpr uint32_t kPasteEchoLostMs = 1000;
 
 // A new paste: the watch starts at its first line, probing for an echo.
-void EchoBegin(Terminal& t);
-// Bytes the port received, at the current tick.
-void EchoReceived(Terminal& t, const uint8_t* bytes, size_t n);
+void EchoBegin(PasteState& paste, const PasteOptions& options);
+// Bytes the port received, at the tick now.
+void EchoReceived(PasteState& paste, const uint8_t* bytes, size_t n, uint32_t now);
 // The piece [from, to) of the line in flight was handed to the port.
-void EchoSent(Terminal& t, int32_t from, int32_t to);
+void EchoSent(PasteState& paste, int32_t from, int32_t to, uint32_t now);
 // How many more bytes of the line may go now: the window, less what the
 // board has not given back yet. Zero once the line's CR has gone.
-int32_t EchoCredit(const Terminal& t);
+int32_t EchoCredit(const PasteState& paste, const PasteOptions& options);
 // Whether the line in flight is over: its end came back and then the
 // board's answer, or a quiet as long as the board's own time per line.
 // Counts the line for the check and moves the watch to the next line.
-bool EchoLineDone(Terminal& t);
+bool EchoLineDone(PasteState& paste, uint32_t lastRxTick, uint32_t now);
 // The line in flight's last byte (its CR, or the text's end), 1-based.
-int32_t EchoLineEnd(const Terminal& t);
+int32_t EchoLineEnd(const PasteState& paste);
 
 // The summary of a paste that has just ended: "pasted N lines in T s; ...".
-std::string PasteSummaryText(Terminal& t);
+std::string PasteSummaryText(const PasteState& paste, uint32_t now);
 
 }  // namespace vex

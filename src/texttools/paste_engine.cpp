@@ -52,7 +52,7 @@ void PieceSent(Terminal& t, int32_t from, int32_t to) {
     pace.PieceTo = to;
     pace.SentTick = t.Now();
     pace.RxReadsAtSent = t.link.RxReads;
-    EchoSent(t, from, to);
+    EchoSent(t.paste, from, to, t.Now());
     for (int32_t pos = from; pos < to; ++pos) t.paste.Echo.LinesSent += ByteAt(t.paste, pos) == kCr;
     // A line starts in the mode its predecessor ended in: character mode
     // when the board redrew within the half second before this line end,
@@ -108,7 +108,7 @@ bool BoardReady(Terminal& t) {
 void FinishPaste(Terminal& t) {
     PasteState& p = t.paste;
     if (!t.macro.Running) {
-        p.Summary = PasteSummaryText(t);
+        p.Summary = PasteSummaryText(t.paste, t.Now());
         p.SummaryTick = t.Now();
         ++p.SummaryCount;
         if (p.Echo.Mode == PasteMode::Echo) t.io.trace->AddPlainLine("NOTE: " + p.Summary);
@@ -122,7 +122,7 @@ void FinishPaste(Terminal& t) {
 void EchoPace(Terminal& t) {
     PasteState& p = t.paste;
     PasteEchoState& e = p.Echo;
-    while (EchoLineDone(t)) {
+    while (EchoLineDone(t.paste, t.link.LastRxTick, t.Now())) {
     }
     if (e.LinesDone >= e.TotalLines) return;
     // A board that gave nothing back for a long while as the paste waited
@@ -133,7 +133,7 @@ void EchoPace(Terminal& t) {
         return;
     }
     if (p.Pace.InFlight || TxWaiting(t) != 0) return;
-    const int32_t n = EchoCredit(t);
+    const int32_t n = EchoCredit(t.paste, t.pasteOptions);
     if (n <= 0 || p.PastePos > p.PasteLen) return;
     ShortString piece;
     const int32_t from = p.PastePos;
@@ -180,7 +180,7 @@ bool StartNormalisedPaste(Terminal& t, std::string text, int32_t tabsRemoved) {
     p.PastePos = 1;
     t.paste.PasteLoading = false;  // this paste replaces a file still being read
     p.Echo.TabsRemoved = tabsRemoved;
-    EchoBegin(t);
+    EchoBegin(t.paste, t.pasteOptions);
     return true;
 }
 

@@ -64,8 +64,8 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             break;
         case KeyCommand::CancelPaste:
             CancelPaste(t);
-            CancelListing(t);  // the one cancel key for whatever runs
-            CancelMacro(t);
+            CancelListing(t.listing);  // the one cancel key for whatever runs
+            CancelMacro(t.macro);
             break;
         case KeyCommand::Scrollback:
         case KeyCommand::ScrollbackPage:
@@ -81,8 +81,8 @@ void FullReset(Terminal& t) {
     StopLog(t);
     t.rx.Clear();
     CancelPaste(t);
-    CancelListing(t);
-    CancelMacro(t);
+    CancelListing(t.listing);
+    CancelMacro(t.macro);
     // Before the clear: the screen is erased in the default background.
     t.screen.ResetPen();
     GfxResetPen(t.gfx);

@@ -79,25 +79,25 @@ MenuEntries PopupMenu1Popup(const Terminal& t, bool shiftHeld) {
     return m;
 }
 
-void ChooseLogTimestamps(Terminal& t, bool on) {
-    t.log.LogTimestamps = on;
-    SaveLogTimestamps(*t.io.settings, on);
+void ChooseLogTimestamps(LogState& log, SettingsStore& settings, bool on) {
+    log.LogTimestamps = on;
+    SaveLogTimestamps(settings, on);
 }
 
-void ChooseLocalEcho(Terminal& t, bool on) {
-    t.discipline.LocalEcho = on;
-    SaveLineDiscipline(*t.io.settings, t.discipline);
+void ChooseLocalEcho(LineDiscipline& discipline, SettingsStore& settings, bool on) {
+    discipline.LocalEcho = on;
+    SaveLineDiscipline(settings, discipline);
 }
 
-void ChooseEnterSends(Terminal& t, EnterSends enter) {
-    t.discipline.Enter = enter;
-    SaveLineDiscipline(*t.io.settings, t.discipline);
+void ChooseEnterSends(LineDiscipline& discipline, SettingsStore& settings, EnterSends enter) {
+    discipline.Enter = enter;
+    SaveLineDiscipline(settings, discipline);
 }
 
-void ChooseInMap(Terminal& t, bool loneLfReturns, bool loneCrFeeds) {
-    t.discipline.In.LoneLfReturns = loneLfReturns;
-    t.discipline.In.LoneCrFeeds = loneCrFeeds;
-    SaveLineDiscipline(*t.io.settings, t.discipline);
+void ChooseInMap(LineDiscipline& discipline, SettingsStore& settings, bool loneLfReturns, bool loneCrFeeds) {
+    discipline.In.LoneLfReturns = loneLfReturns;
+    discipline.In.LoneCrFeeds = loneCrFeeds;
+    SaveLineDiscipline(settings, discipline);
 }
 
 void ChooseFixedFont(Terminal& t, int pointSize) {
@@ -131,16 +131,16 @@ bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& ans
     return true;
 }
 
-void ChooseDefaultColour(Terminal& t, int index) {
+void ChooseDefaultColour(ScreenState& screen, SettingsStore& settings, int index) {
     if (index < 1 || index > 7) return;
-    t.screen.DefaultFG = index;
-    t.screen.CurFG = index;
-    SaveDefaultFG(*t.io.settings, index);
+    screen.DefaultFG = index;
+    screen.CurFG = index;
+    SaveDefaultFG(settings, index);
 }
 
-void ChooseDimOption(Terminal& t, int mode) {
-    if (mode >= 0 && mode <= 2) t.screen.DimOption = mode;
-    SaveDimOption(*t.io.settings, t.screen.DimOption);
+void ChooseDimOption(ScreenState& screen, SettingsStore& settings, int mode) {
+    if (mode >= 0 && mode <= 2) screen.DimOption = mode;
+    SaveDimOption(settings, screen.DimOption);
 }
 
 void Item7Click(Terminal& t, ClearCommand what) {

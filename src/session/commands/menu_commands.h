@@ -11,6 +11,9 @@
 #include <string>
 
 #include "model/line_discipline.h"
+#include "model/log_state.h"
+#include "model/screen_state.h"
+#include "seams/settings_store.h"
 
 namespace vex {
 
@@ -67,16 +70,16 @@ using FontMaker = std::function<std::shared_ptr<CellFont>(uint8_t charset)>;
 bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& answer, const FontMaker& makeFont);
 
 // Item5A..G: default foreground 1..7, at once and saved.
-void ChooseDefaultColour(Terminal& t, int index);
+void ChooseDefaultColour(ScreenState& screen, SettingsStore& settings, int index);
 // Item6A..C: dim mode 0..2, saved in every case.
-void ChooseDimOption(Terminal& t, int mode);
+void ChooseDimOption(ScreenState& screen, SettingsStore& settings, int mode);
 
 // ItemLogStamps, ItemLocalEcho, ItemLineEnds: the log's stamps, local echo and the
 // line-end maps, at once and saved (a profile carries the same values).
-void ChooseLogTimestamps(Terminal& t, bool on);
-void ChooseLocalEcho(Terminal& t, bool on);
-void ChooseEnterSends(Terminal& t, EnterSends enter);
-void ChooseInMap(Terminal& t, bool loneLfReturns, bool loneCrFeeds);
+void ChooseLogTimestamps(LogState& log, SettingsStore& settings, bool on);
+void ChooseLocalEcho(LineDiscipline& discipline, SettingsStore& settings, bool on);
+void ChooseEnterSends(LineDiscipline& discipline, SettingsStore& settings, EnterSends enter);
+void ChooseInMap(LineDiscipline& discipline, SettingsStore& settings, bool loneLfReturns, bool loneCrFeeds);
 
 // Item7A..C.
 enum class ClearCommand { GfxLayer, TextLayer, RingBuffer };

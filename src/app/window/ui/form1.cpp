@@ -72,7 +72,7 @@ void TForm1::FormCreate() {
     setMouseTracking(true);
     ReadSettings();
 
-    pasteTap_ = std::make_unique<PasteEchoTap>(t);
+    pasteTap_ = std::make_unique<PasteEchoTap>(t.tap, t.paste, *t.io.ticks);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
     connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
@@ -121,8 +121,8 @@ MenuHandlers TForm1::Handlers() {
         .Item2Click = [this] { menu_->Item2Click(); },
         .Item3Click = [this](PasteChoice c) { menu_->Item3Click(c); },
         .Item4Click = [this](int entry) { menu_->Item4Click(entry); },
-        .Item5Click = [this](int colour) { ChooseDefaultColour(*term_, colour + 1); },
-        .Item6Click = [this](int mode) { ChooseDimOption(*term_, mode); },
+        .Item5Click = [this](int colour) { ChooseDefaultColour(term_->screen, *term_->io.settings, colour + 1); },
+        .Item6Click = [this](int mode) { ChooseDimOption(term_->screen, *term_->io.settings, mode); },
         .Item7Click = [this](ClearCommand what) { Item7Click(what); },
         .Item8Click = [this] { Item8Click(); },
         .Item9Click = [this] { Item9Click(); },
@@ -132,9 +132,9 @@ MenuHandlers TForm1::Handlers() {
         .Item14Click = [this] { menu_->Item14Click(); },
         .TransferClick = [this](TransferChoice choice) { transfers_->Choose(choice); },
         .Item15Click = [this](bool start) { menu_->Item15Click(start); },
-        .ItemLogStampsClick = [this](bool on) { ChooseLogTimestamps(*term_, on); },
+        .ItemLogStampsClick = [this](bool on) { ChooseLogTimestamps(term_->log, *term_->io.settings, on); },
         .ItemHexViewClick = [this] { ItemHexViewClick(); },
-        .ItemLocalEchoClick = [this](bool on) { ChooseLocalEcho(*term_, on); },
+        .ItemLocalEchoClick = [this](bool on) { ChooseLocalEcho(term_->discipline, *term_->io.settings, on); },
         .ItemLineEndsClick = [this](int entry) { menu_->ItemLineEndsClick(entry); },
         .PopupMenu1Popup = [this] { PopupMenu1Popup(); },
     };

@@ -58,11 +58,11 @@ void MenuActions::Tick() {
 void MenuActions::ItemLineEndsClick(int entry) {
     Terminal& t = t_;
     if (entry < 3) {
-        ChooseEnterSends(t, static_cast<EnterSends>(entry));
+        ChooseEnterSends(t.discipline, *t.io.settings, static_cast<EnterSends>(entry));
         return;
     }
     const bool lf = t.discipline.In.LoneLfReturns, cr = t.discipline.In.LoneCrFeeds;
-    ChooseInMap(t, entry == 3 ? !lf : lf, entry == 4 ? !cr : cr);
+    ChooseInMap(t.discipline, *t.io.settings, entry == 3 ? !lf : lf, entry == 4 ? !cr : cr);
 }
 
 std::string MenuActions::SaveProfile(const std::string& name, const std::string& connection) {
@@ -177,7 +177,7 @@ void MenuActions::Item3Click(PasteChoice choice) {
         SavePasteOptions(*t.io.settings, t.pasteOptions);
     } else {
         CancelPaste(t);
-        CancelMacro(t);
+        CancelMacro(t.macro);
     }
     loop_.WakePaste();
 }
@@ -191,7 +191,7 @@ ListingOutcome MenuActions::SaveListingTo(const ListingRequest& request) {
 void MenuActions::Item15Click(bool start) {
     Terminal& t = t_;
     if (!start) {
-        CancelListing(t);  // the save's next tick says so
+        CancelListing(t.listing);  // the save's next tick says so
         return;
     }
     const ListingSettings saved = ListingSettingsFrom(*t.io.settings);

@@ -14,9 +14,9 @@
 #   - unix: through socat UNIX-LISTEN.
 # With --window, on a display of its own (Xvfb) instead: a board draws
 # SESSION (text and graphics) through rfc2217://, tcp:// and a local pty in
-# turn, and keys are typed into the window (XTest); every picture must be
-# the replay tool's for the same bytes, and the replies and the typed keys
-# (0xFF among them, which telnet doubles) the same bytes through each;
+# turn, and keys are typed into the window (XTest) and a key macro sends
+# 0xFF (which telnet doubles); every picture must be the replay tool's for
+# the same bytes, and the replies and the keys the same bytes through each;
 # ser2net killed: one message box; keys typed while a connect to a host
 # that never answers waits are shown, and closing the window ends it at once.
 #
@@ -194,7 +194,13 @@ PY
         eval "board_$1=$!"
     }
     printf '\033[24;80R640, 288\r\006' >"$work/replies"
-    printf 'PRINT "\377\351"\r\b\033[A\003\033[11~\033[1~' >"$work/keys"
+    # Keys X maps without a change of the keyboard map (xdotool remaps one
+    # for a key the map lacks, and a window may read the map back after it
+    # is undone), then Alt+1: its macro sends 0xFF and 0xE9.
+    printf 'PRINT "x"\r\b\033[A\003\033[11~\033[1~\377\351' >"$work/keys"
+    mkdir -p "$XDG_CONFIG_HOME/vexlume"
+    printf '%s\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Orbanek\Vexlume]' '"Macro1"="\\xff\\xe9"' \
+        >"$XDG_CONFIG_HOME/vexlume/settings.reg"
     cat "$work/replies" "$work/keys" >"$work/expected"
     { cat "$session"; printf '\033[24;80H'; } | "$replay" --report none --png "$work/replay.png" - ||
         fail "vexlume-replay drew nothing"
@@ -224,9 +230,12 @@ PY
         until_true drawn "$name" "$window" ||
             fail "$name: the window's picture is not the replay's ($(compare -metric AE "$work/$name.png" "$work/replay.png" null: 2>&1) pixels differ)"
         xdotool windowfocus --sync "$window"
-        xdotool type 'PRINT "'
-        xdotool key ydiaeresis eacute quotedbl Return BackSpace Up ctrl+c F1 Home
-        until_true got_size "$name" "$(stat -c %s "$work/expected")" || fail "$name: the typed keys never all came"
+        xdotool type 'PRINT "x"'
+        xdotool key Return BackSpace Up ctrl+c F1 Home
+        # Alt held until the key is let go: the command runs on the release.
+        xdotool keydown alt key 1 keyup alt
+        until_true got_size "$name" "$(stat -c %s "$work/expected")" ||
+            fail "$name: the typed keys never all came: $(od -An -c "$work/$name.got" | tr -s " ")"
         sleep 0.2  # nothing more may follow
         cmp -s "$work/expected" "$work/$name.got" ||
             fail "$name: the board got other bytes: $(od -An -c "$work/$name.got" | tr -s ' ')"

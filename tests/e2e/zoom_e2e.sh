@@ -97,9 +97,29 @@ check() {  # check WHAT EXPECTED ACTUAL
     [ "$2" = "$3" ] || { echo "$1: expected '$2', got '$3'"; exit 1; }
 }
 
+# The scrollback at 1x: the window widens by the bar, which is drawn at
+# once right of column 80, and column 80's text shows beside it.
+check_scrollback_bar() {
+    local i scrolled
+    for i in $(seq 30); do printf '%-79sX\r\n' "line $i"; done >"$work/peer"
+    sleep 0.3
+    xdotool windowfocus --sync "$window" key alt+h
+    sleep 0.5
+    scrolled=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [ "${scrolled%x*}" -gt 640 ] || { echo "the scrollback did not widen the window ($scrolled)"; exit 1; }
+    import -window "$window" "$work/scrollback.png"
+    [ "$(lit 8 632)" -gt 0 ] || { echo "column 80 of the scrollback is blank"; exit 1; }
+    [ "$(lit $((${scrolled%x*} - 640)) 640)" -gt 1000 ] || { echo "no scroll bar right of column 80"; exit 1; }
+}
+lit() {  # lit WIDTH LEFT: the pixels of the scrollback page's rows there that are not black
+    convert "$work/scrollback.png" -crop "${1}x250+${2}+16" +repage -fill white +opaque black \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
 start 1
 check "size report at 1x" "$size_report" "$(exchange 9 '\033[?9h\020?\r')"
 check "click at 1x" "$click_report" "$(exchange 6 '' click_cell_10_5 1)"
+check_scrollback_bar
 stop
 
 start 2

@@ -179,6 +179,16 @@ TEST(ZoomWindow, TheScrollbackBarLeavesColumn80Uncovered) {
     EXPECT_EQ(barInWindow.left(), 640);
     EXPECT_EQ(w.form.width(), 640 + view->BarWidth());
     EXPECT_TRUE(QRect(QPoint(0, 0), w.form.size()).contains(barInWindow));
+    // Column 80's X shows; the bars keep their own colours, not the black
+    // around the page.
+    view->OpenFind();
+    const QImage shown = w.form.grab().toImage();
+    int lit = 0;
+    for (int x = 632; x < 640; ++x)
+        for (int y = 16; y < 28; ++y) lit += shown.pixelColor(x, y) != QColor(Qt::black);
+    EXPECT_GT(lit, 0);
+    EXPECT_NE(shown.pixelColor(barInWindow.center()), QColor(Qt::black));
+    EXPECT_NE(shown.pixelColor(2, 304 - 3), QColor(Qt::black));  // the find bar's edge
     view->onEscape();
     EXPECT_EQ(w.form.size(), QSize(640, 304));
 }

@@ -218,8 +218,11 @@ void TForm1::PlaceLayers() {
 // it in the window, else the next smaller one.
 void TForm1::PlaceScrollback() {
     const int layerWidth = term_->text.Image().width();
-    Scrollback->Place(QRect(0, kScreenTop, width(), height() - kScreenTop),
-                      ScrollbackZoom(width(), layerWidth, Scrollback->BarWidth(), zoom_), zoomChoice_ == kZoomFit);
+    // A shown window takes a fixed size when the window system says so:
+    // the view is laid out for it at once, not for the width it had.
+    const int w = zoomChoice_ == kZoomFit ? width() : FixedZoomWidth();
+    Scrollback->Place(QRect(0, kScreenTop, w, height() - kScreenTop),
+                      ScrollbackZoom(w, layerWidth, Scrollback->BarWidth(), zoom_), zoomChoice_ == kZoomFit);
 }
 
 void TForm1::SetZoom(int choice) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -18,7 +19,6 @@ namespace vex {
 ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t), text_(t) {
     setAccessibleName(QStringLiteral("scrollback"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
     page_ = new SelectView(t, this);
     page_->setObjectName(QStringLiteral("ScrollbackPage"));
     page_->setFocusPolicy(Qt::StrongFocus);
@@ -69,13 +69,15 @@ ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), 
 void ScrollbackView::Place(const QRect& area, int zoom, bool centred) {
     page_->SetZoom(zoom);
     pageLeft_ = centred ? std::max(0, (area.width() - page_->width() - BarWidth()) / 2) : 0;
-    // What the page leaves of the area is the screen's background, not
-    // the live screen behind it.
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor::fromRgb(kPalette[t_.screen.DefaultBG & 15].Argb()));
-    setPalette(p);
     setGeometry(area);
     Layout();
+}
+
+// What the page leaves of the area is the screen's background, not the
+// live screen behind it (painted, not set in the palette, which the bars
+// would inherit).
+void ScrollbackView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor::fromRgb(kPalette[t_.screen.DefaultBG & 15].Argb()));
 }
 
 int ScrollbackView::BarWidth() const { return bar_->sizeHint().width(); }

@@ -30,7 +30,7 @@
 #include "base/timings.h"
 #include "fuzz_check.h"
 #include "graphics/gfx_draw.h"
-#include "session/receive/timers.h"
+#include "session/status/timers.h"
 #include "shown_bytes_model.h"
 #include "terminal_fixture.h"
 #include "window_schedule.h"

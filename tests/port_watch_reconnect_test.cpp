@@ -80,7 +80,7 @@ TEST(PortReconnect, LinkThatComesBackIsReopenedAndItsBytesArrive) {
         p.pty.CloseMaster();
         std::filesystem::remove(link);
         if (byWatcher) {
-            Timer4Timer(p.tt.t);
+            Timer4Timer(p.tt.t.link);
             CheckPortOnce(p.tt.t.link, *p.tt.t.io.device);
         }
         RunTimer1(p.tt, rc, 2000);

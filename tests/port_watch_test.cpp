@@ -42,7 +42,7 @@ struct WatchRig {
     WatchRig() {
         tt.GoOnline();
         tt.devices.Start([this] {
-            if (WMDeviceChange(tt.t)) timer4.Restart(tt.ticks.Now());
+            if (WMDeviceChange(tt.t.link)) timer4.Restart(tt.ticks.Now());
         });
     }
     uint32_t Now() const { return tt.ticks.Now(); }
@@ -51,7 +51,7 @@ struct WatchRig {
         tt.ticks.Advance(1);
         if (timer4.Due(Now())) {
             ++timer4.fired;
-            timer4.running = Timer4Timer(tt.t);
+            timer4.running = Timer4Timer(tt.t.link);
         }
         if (Now() % kCheckPeriodMs == 0 && CheckPortOnce(tt.t.link, *tt.t.io.device)) checks.push_back(Now());
     }
@@ -146,7 +146,7 @@ TEST(PortWatch, NoticeWhileOfflineOrVerifyingChangesNothing) {
     verifying.tt.t.link.CommState = kVerifying;
     verifying.tt.devices.Change();
     EXPECT_TRUE(verifying.timer4.running);
-    EXPECT_FALSE(Timer4Timer(verifying.tt.t));
+    EXPECT_FALSE(Timer4Timer(verifying.tt.t.link));
     EXPECT_EQ(verifying.State(), kVerifying);
     EXPECT_TRUE(CheckPortOnce(verifying.tt.t.link, *verifying.tt.t.io.device));
     EXPECT_EQ(verifying.State(), kOnline);
@@ -216,7 +216,7 @@ TEST(ThreadedPortWatch, PortWhoseOtherEndHasGoneIsClosed) {
         const int open = OpenFdCount();
         TUSBcheckThread thread(p.tt.t.link, *p.tt.t.io.device);
         p.pty.CloseMaster();
-        EXPECT_FALSE(Timer4Timer(p.tt.t));
+        EXPECT_FALSE(Timer4Timer(p.tt.t.link));
         if (polling) {
             for (int i = 0; i < 5000 && p.term().link.CommState.load() != kOffline; ++i) {
                 Timer1Timer(p.tt.t);
@@ -264,7 +264,7 @@ TEST(ThreadedPortWatch, CloseRacingTheCheck) {
         for (int i = 0; i < 300; ++i) {
             p.Open();
             ASSERT_EQ(p.term().link.CommState.load(), kOnline) << i << p.term().link.CommErrorText.Peek();
-            Timer4Timer(p.tt.t);
+            Timer4Timer(p.tt.t.link);
             if (i % 2) thread.Wake();
             for (int spin = 0; spin < i % 7; ++spin) std::this_thread::yield();
             ClosePort(p.tt.t);

@@ -154,46 +154,46 @@ TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFloodOrA
         TestTerminal tt;
         ReceiveSchedule schedule;
         tt.ticks.Set(c.start);
-        schedule.Painted(tt.t);
+        schedule.Painted(tt.t.Now());
         if (c.previousBytesAt >= 0) {
             tt.ticks.Set(c.start + static_cast<uint32_t>(c.previousBytesAt));
-            schedule.PaintDelay(tt.t, Took(30000, false));
+            schedule.PaintDelay(tt.t.Now(), Took(30000, false));
         }
         tt.ticks.Set(c.start + c.now);
-        EXPECT_EQ(schedule.PaintDelay(tt.t, c.out), c.delay) << c.what;
+        EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), c.out), c.delay) << c.what;
     }
 }
 
 TEST(ReceiveSchedule, TheFirstOutputIsPaintedAtOnce) {
     TestTerminal tt;
     ReceiveSchedule schedule;
-    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(5, true)), 0u);
+    EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), Took(5, true)), 0u);
 }
 
 TEST(ReceiveSchedule, APaintPutOffInAFloodComesWhenItStopsOrItsFrameEnds) {
     TestTerminal tt;
     ReceiveSchedule schedule;
     tt.ticks.Set(1000);
-    schedule.Painted(tt.t);
+    schedule.Painted(tt.t.Now());
     tt.ticks.Advance(5);
-    schedule.PaintDelay(tt.t, Took(30000, false));
+    schedule.PaintDelay(tt.t.Now(), Took(30000, false));
     tt.ticks.Advance(1);
-    schedule.PaintDelay(tt.t, Took(4095, true));
+    schedule.PaintDelay(tt.t.Now(), Took(4095, true));
     // Bytes came a millisecond ago: look again when the line has been quiet.
     tt.ticks.Advance(1);
-    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), kQuietMs - 1);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), kQuietMs - 1);
     tt.ticks.Advance(kQuietMs);
-    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the flood stopped";
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), 0u) << "the flood stopped";
     // Still flowing at the end of the frame: paint all the same.
-    schedule.PaintDelay(tt.t, Took(30000, false));
+    schedule.PaintDelay(tt.t.Now(), Took(30000, false));
     tt.ticks.Set(1000 + static_cast<uint32_t>(kBusyFrameMs));
-    schedule.PaintDelay(tt.t, Took(30000, false));
-    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the frame is over";
+    schedule.PaintDelay(tt.t.Now(), Took(30000, false));
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), 0u) << "the frame is over";
     // A pause's paint is never put off again.
-    schedule.Painted(tt.t);
+    schedule.Painted(tt.t.Now());
     tt.ticks.Advance(kFrameMs + 1);
-    schedule.PaintDelay(tt.t, Took(2, true));
-    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u);
+    schedule.PaintDelay(tt.t.Now(), Took(2, true));
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), 0u);
 }
 
 // A stream in small pieces, each a little after the one before: no paint
@@ -203,35 +203,35 @@ TEST(ReceiveSchedule, AStreamIsPaintedAtItsFrameOrOnceItGoesQuiet) {
     TestTerminal tt;
     ReceiveSchedule schedule;
     tt.ticks.Set(1000);
-    schedule.Painted(tt.t);
+    schedule.Painted(tt.t.Now());
     tt.ticks.Advance(2);
-    schedule.PaintDelay(tt.t, Took(184, true));  // the stream's first piece: after a pause
+    schedule.PaintDelay(tt.t.Now(), Took(184, true));  // the stream's first piece: after a pause
     for (int piece = 1; piece < 5; ++piece) {
         tt.ticks.Advance(2);
-        EXPECT_EQ(schedule.PaintDelay(tt.t, Took(184, true)), kStreamQuietMs) << piece;
+        EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), Took(184, true)), kStreamQuietMs) << piece;
         EXPECT_TRUE(schedule.WaitsForQuiet());
         tt.ticks.Advance(1);
-        EXPECT_EQ(schedule.PaintTimerDelay(tt.t), kStreamQuietMs - 1) << piece << ": not quiet long enough";
+        EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), kStreamQuietMs - 1) << piece << ": not quiet long enough";
     }
     tt.ticks.Advance(kQuietMs);
-    EXPECT_NE(schedule.PaintTimerDelay(tt.t), 0u) << "a gap a flood would end at is still within the stream";
+    EXPECT_NE(schedule.PaintTimerDelay(tt.t.Now()), 0u) << "a gap a flood would end at is still within the stream";
     tt.ticks.Advance(kStreamQuietMs - 1 - kQuietMs);
-    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the stream went quiet";
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), 0u) << "the stream went quiet";
     // Pieces that never leave a quiet gap are painted when the frame ends.
-    schedule.Painted(tt.t);
+    schedule.Painted(tt.t.Now());
     tt.ticks.Advance(1);
-    schedule.PaintDelay(tt.t, Took(184, true));
+    schedule.PaintDelay(tt.t.Now(), Took(184, true));
     const uint32_t start = tt.ticks.Now() - 1;
     while (tt.ticks.Now() - start < kStreamFrameMs - 2) {
         tt.ticks.Advance(2);
-        EXPECT_GT(schedule.PaintDelay(tt.t, Took(184, true)), 0u);
+        EXPECT_GT(schedule.PaintDelay(tt.t.Now(), Took(184, true)), 0u);
     }
     tt.ticks.Advance(2);
-    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(184, true)), 0u) << "the frame is over";
+    EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), Took(184, true)), 0u) << "the frame is over";
     // An echo after a frame's silence is painted at once and waits for nothing.
-    schedule.Painted(tt.t);
+    schedule.Painted(tt.t.Now());
     tt.ticks.Advance(kFrameMs + 1);
-    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(1, true)), 0u);
+    EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), Took(1, true)), 0u);
     EXPECT_FALSE(schedule.WaitsForQuiet());
 }
 
@@ -258,15 +258,15 @@ TEST(ReceiveSchedule, ATrickleOrAStreamIsListenedToALittleLater) {
         TestTerminal tt;
         ReceiveSchedule schedule;
         tt.ticks.Set(1000);
-        schedule.Painted(tt.t);
-        schedule.PaintDelay(tt.t, Took(184, true));
+        schedule.Painted(tt.t.Now());
+        schedule.PaintDelay(tt.t.Now(), Took(184, true));
         tt.ticks.Advance(c.gap);
-        schedule.PaintDelay(tt.t, c.out);
+        schedule.PaintDelay(tt.t.Now(), c.out);
         EXPECT_EQ(schedule.ListenDelay(c.out), c.listen) << c.what;
     }
     TestTerminal tt;
     ReceiveSchedule schedule;
-    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(1, true)), 0u);
+    EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), Took(1, true)), 0u);
     EXPECT_EQ(schedule.ListenDelay(Took(1, true)), 0u) << "the first output: an echo is followed at once";
 }
 
@@ -278,22 +278,22 @@ TEST(ReceiveSchedule, AStreamTakenAfterListeningPausesKeepsItsFrame) {
     TestTerminal tt;
     ReceiveSchedule schedule;
     tt.ticks.Set(1000);
-    EXPECT_EQ(schedule.PaintDelay(tt.t, Took(184, true)), 0u) << "the first piece";
-    schedule.Painted(tt.t);
+    EXPECT_EQ(schedule.PaintDelay(tt.t.Now(), Took(184, true)), 0u) << "the first piece";
+    schedule.Painted(tt.t.Now());
     int paints = 0;
     const uint32_t pieces = 3 * kStreamFrameMs / static_cast<uint32_t>(kStreamListenMs);
     for (uint32_t piece = 0; piece < pieces; ++piece) {
         tt.ticks.Advance(static_cast<uint32_t>(kStreamListenMs));
-        const bool timerPaints = schedule.PaintTimerDelay(tt.t) == 0;
-        const bool piecePaints = schedule.PaintDelay(tt.t, Took(368, true)) == 0;
+        const bool timerPaints = schedule.PaintTimerDelay(tt.t.Now()) == 0;
+        const bool piecePaints = schedule.PaintDelay(tt.t.Now(), Took(368, true)) == 0;
         if (timerPaints || piecePaints) {
-            schedule.Painted(tt.t);
+            schedule.Painted(tt.t.Now());
             ++paints;
         }
     }
     EXPECT_LE(paints, 3) << "once per frame, not once per piece";
     tt.ticks.Advance(kStreamQuietMs);
-    EXPECT_EQ(schedule.PaintTimerDelay(tt.t), 0u) << "the stream went quiet";
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), 0u) << "the stream went quiet";
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 namespace vex {
 
-bool WMDeviceChange(Terminal&) { return true; }
+bool WMDeviceChange(LinkState&) { return true; }
 
-bool Timer4Timer(Terminal& t) {
+bool Timer4Timer(LinkState& link) {
     int32_t online = kOnline;
     // The check need not wait: the port is closed to reads and writes only
     // as long as it takes.
-    if (t.link.CommState.compare_exchange_strong(online, kVerifying)) t.link.VerifyBell.Ring();
+    if (link.CommState.compare_exchange_strong(online, kVerifying)) link.VerifyBell.Ring();
     return false;
 }
 
@@ -18,9 +18,9 @@ PortWatch::PortWatch(Terminal& t, std::string byIdDir) : t_(t), reconnect_(t, st
 
 bool PortWatch::DeviceChanged() {
     reconnect_.DeviceChanged();
-    return WMDeviceChange(t_);
+    return WMDeviceChange(t_.link);
 }
 
-bool PortWatch::Timer4Timer() { return vex::Timer4Timer(t_); }
+bool PortWatch::Timer4Timer() { return vex::Timer4Timer(t_.link); }
 
 }  // namespace vex

@@ -21,12 +21,12 @@ namespace vex {
 class Terminal;
 
 // A device-change notification; true: restart Timer4's countdown.
-bool WMDeviceChange(Terminal& t);
+bool WMDeviceChange(LinkState& link);
 
 // Timer4 ran out: CommState 2 becomes 1, which wakes the check thread; any
 // other state is left alone.
 // Returns whether Timer4 keeps running: never, it is a one-shot delay.
-bool Timer4Timer(Terminal& t);
+bool Timer4Timer(LinkState& link);
 
 class PortWatch {
 public:

@@ -29,21 +29,20 @@ SliceOutcome ReceiveSchedule::Slice(Terminal& t) {
     return out;
 }
 
-uint32_t ReceiveSchedule::FrameLeft(Terminal& t) const {
-    const uint32_t since = t.Elapsed(paintedAt_);
+uint32_t ReceiveSchedule::FrameLeft(uint32_t now) const {
+    const uint32_t since = now - paintedAt_;
     return !painted_ || since >= frameMs_ ? 0 : frameMs_ - since;
 }
 
-uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
+uint32_t ReceiveSchedule::PaintDelay(uint32_t now, const SliceOutcome& out) {
     if (!out.tookBytes) return kNoPaint;
-    const uint32_t now = t.Now();
     // The first bytes after a frame's silence are output after a pause.
     pause_ = !tookAny_ || now - bytesAt_ >= kFrameMs;
     bytesAt_ = now;
     tookAny_ = true;
     streaming_ = false;
     if (pause_) {
-        const uint32_t since = t.Elapsed(paintedAt_);
+        const uint32_t since = now - paintedAt_;
         return !painted_ || since >= kFrameMs ? 0 : kFrameMs - since;
     }
     // Output that goes on: a stream empties the port in small pieces, a
@@ -52,7 +51,7 @@ uint32_t ReceiveSchedule::PaintDelay(Terminal& t, const SliceOutcome& out) {
     streaming_ = stream;
     frameMs_ = stream ? kStreamFrameMs : static_cast<uint32_t>(kBusyFrameMs);
     quietMs_ = stream ? kStreamQuietMs : kQuietMs;
-    const uint32_t left = FrameLeft(t);
+    const uint32_t left = FrameLeft(now);
     return out.dry ? std::min(left, quietMs_) : left;
 }
 
@@ -61,15 +60,15 @@ uint32_t ReceiveSchedule::ListenDelay(const SliceOutcome& out) const {
     return out.tookBytes && out.dry && streaming_ ? static_cast<uint32_t>(kStreamListenMs) : 0;
 }
 
-uint32_t ReceiveSchedule::PaintTimerDelay(Terminal& t) const {
-    const uint32_t quiet = t.Elapsed(bytesAt_);
-    const uint32_t left = FrameLeft(t);
+uint32_t ReceiveSchedule::PaintTimerDelay(uint32_t now) const {
+    const uint32_t quiet = now - bytesAt_;
+    const uint32_t left = FrameLeft(now);
     if (pause_ || left == 0 || quiet >= quietMs_) return 0;
     return std::min(left, quietMs_ - quiet);
 }
 
-void ReceiveSchedule::Painted(Terminal& t) {
-    paintedAt_ = t.Now();
+void ReceiveSchedule::Painted(uint32_t now) {
+    paintedAt_ = now;
     painted_ = true;
 }
 

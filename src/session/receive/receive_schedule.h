@@ -46,7 +46,7 @@ public:
     // one frame (kFrameMs) of the last paint; while a flood goes on, once per
     // kBusyFrameMs and kQuietMs after it stops; a steady stream in small
     // pieces, once per kStreamFrameMs and kStreamQuietMs after it stops.
-    uint32_t PaintDelay(Terminal& t, const SliceOutcome& out);
+    uint32_t PaintDelay(uint32_t now, const SliceOutcome& out);
     // Whether the paint the last slice asked for waits for a quiet line, so
     // each slice while output goes on sets the timer afresh (it keeps the
     // frame's end): the window wakes once per frame, not once per quiet check.
@@ -58,13 +58,13 @@ public:
     uint32_t ListenDelay(const SliceOutcome& out) const;
     // The paint timer has fired: 0 to paint now, else when to look again
     // (the flood goes on and its frame is not over).
-    uint32_t PaintTimerDelay(Terminal& t) const;
-    // The window has just painted what the pump did.
-    void Painted(Terminal& t);
+    uint32_t PaintTimerDelay(uint32_t now) const;
+    // The window has just painted what the pump did, at tick now.
+    void Painted(uint32_t now);
 
 private:
     // Milliseconds left of the frame of the output that goes on.
-    uint32_t FrameLeft(Terminal& t) const;
+    uint32_t FrameLeft(uint32_t now) const;
 
     uint32_t paintedAt_ = 0;
     bool painted_ = false;  // no paint yet: the first one is due at once

@@ -79,7 +79,7 @@ void TextLayerView::paintEvent(QPaintEvent* e) {
     });
 }
 
-GfxLayerView::GfxLayerView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) { NoMouse(this); }
+GfxLayerView::GfxLayerView(const Terminal& t, QWidget* parent) : QWidget(parent), t_(t) { NoMouse(this); }
 
 void GfxLayerView::SetZoom(int zoom) {
     zoom_ = std::max(1, zoom);

@@ -39,7 +39,7 @@ private:
 
 class GfxLayerView final : public QWidget {
 public:
-    GfxLayerView(Terminal& t, QWidget* parent);
+    GfxLayerView(const Terminal& t, QWidget* parent);
     // Follows the layer's visibility and repaints when its pixels changed.
     void Refresh();
     void SetZoom(int zoom);
@@ -48,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    Terminal& t_;
+    const Terminal& t_;
     int64_t shownKey_ = 0;
     int zoom_ = 1;
 };

@@ -31,7 +31,7 @@ ReceiveLoop::ReceiveLoop(Terminal& t, PortWatch& watch, ReceiveLoopHooks hooks)
     // would read as not quiet yet and wait again.
     paintTimer_.setTimerType(Qt::PreciseTimer);
     connect(&paintTimer_, &QTimer::timeout, this, [this] {
-        const uint32_t again = schedule_.PaintTimerDelay(t_);
+        const uint32_t again = schedule_.PaintTimerDelay(t_.Now());
         if (again == 0) PaintReceived();
         else paintTimer_.start(static_cast<int>(again));
     });
@@ -120,7 +120,7 @@ void ReceiveLoop::TakeBytes() {
     PasteEchoStep(t_);
     TellPasteSummary();
     WatchPort();
-    const uint32_t delay = schedule_.PaintDelay(t_, out);
+    const uint32_t delay = schedule_.PaintDelay(t_.Now(), out);
     if (delay == 0)
         PaintReceived();
     else if (delay != ReceiveSchedule::kNoPaint &&
@@ -148,7 +148,7 @@ void ReceiveLoop::PaintReceived() {
     const bool withStatus = statusDue_;
     statusDue_ = false;
     hooks_.paint(withStatus);
-    schedule_.Painted(t_);
+    schedule_.Painted(t_.Now());
 }
 
 void ReceiveLoop::Timer1Timer() {

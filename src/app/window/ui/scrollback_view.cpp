@@ -16,7 +16,7 @@
 
 namespace vex {
 
-ScrollbackView::ScrollbackView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t), text_(t) {
+ScrollbackView::ScrollbackView(const Terminal& t, QWidget* parent) : QWidget(parent), t_(t), text_(t) {
     setAccessibleName(QStringLiteral("scrollback"));
     setFocusPolicy(Qt::StrongFocus);
     page_ = new SelectView(t, this);

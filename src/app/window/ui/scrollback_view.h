@@ -31,7 +31,7 @@ class Terminal;
 
 class ScrollbackView final : public QWidget {
 public:
-    ScrollbackView(Terminal& t, QWidget* parent);
+    ScrollbackView(const Terminal& t, QWidget* parent);
 
     // Shown at the end (the screen as it stands), with the focus.
     void Open();
@@ -75,7 +75,7 @@ private:
     void ShowFound();
     void CancelSearch();
 
-    Terminal& t_;
+    const Terminal& t_;
     ScrollbackText text_;
     SelectView* page_ = nullptr;
     QScrollBar* bar_ = nullptr;

@@ -25,7 +25,7 @@ bool IsWordByte(char c) { return c != ' '; }
 
 }  // namespace
 
-SelectView::SelectView(Terminal& t, QWidget* parent) : QWidget(parent), t_(t) {
+SelectView::SelectView(const Terminal& t, QWidget* parent) : QWidget(parent), t_(t) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);

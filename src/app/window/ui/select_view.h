@@ -22,7 +22,7 @@ class Terminal;
 
 class SelectView final : public QWidget {
 public:
-    SelectView(Terminal& t, QWidget* parent);
+    SelectView(const Terminal& t, QWidget* parent);
 
     // Item8Click: the snapshot taken, sized to the text layer, shown.
     void Open();
@@ -68,7 +68,7 @@ private:
     void FitSize();
     bool Selected(int col, int64_t row) const;
 
-    Terminal& t_;
+    const Terminal& t_;
     ViewLines lines_;
     SnapshotText snapshot_{lines_};
     const ViewText* text_ = &snapshot_;

@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -47,11 +46,6 @@ namespace {
 // The caption's word while the board holds the line (CTS low or XOFF).
 constexpr char kLineHeldText[] = "held by the board";
 
-// The screen starts 2 pixels below the status row's labels.
-constexpr int kScreenTop = StatusLabels::kHeight + 2;
-// The status row ends at Label8's right edge.
-constexpr int kStatusRowWidth = 574 + 49;
-
 }  // namespace
 
 TForm1::TForm1(const std::string& profile) : seams_(this, profile) {
@@ -80,7 +74,7 @@ void TForm1::FormCreate() {
     status_ = std::make_unique<StatusLabels>(this);
     PopupMenu1 = std::make_unique<PopupMenu>(Handlers(), this);
     MakeLayerViews();
-    FitToLayers();
+    zoom_->Fit();
     keySettle_.setSingleShot(true);
     connect(&keySettle_, &QTimer::timeout, this, &TForm1::SettleKeys);
 
@@ -104,12 +98,11 @@ void TForm1::ReadSettings() {
     Terminal& t = *term_;
     // A saved font whose screen would not fit on the display is refused.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->availableSize() - QSize(0, kScreenTop) : QSize();
+    const QSize room = screen ? screen->availableSize() - QSize(0, ZoomLayout::kScreenTop) : QSize();
     std::string refused;
     BringUp(t, StartupCells(ReadStartupSettings(*t.io.settings, t.screen), room.width(), room.height(), &refused));
     if (!refused.empty()) std::fprintf(stderr, "vexlume: %s\n", refused.c_str());
     t.history.SetCapacity(ScrollbackLinesFromSettings(*t.io.settings));
-    zoomChoice_ = ZoomFromSettings(*t.io.settings);
     ReadLineDiscipline(*t.io.settings, t.discipline);
     t.log.LogTimestamps = LogTimestampsFromSettings(*t.io.settings);
     ReadPasteOptions(*t.io.settings, t.pasteOptions);
@@ -167,169 +160,31 @@ void TForm1::MakeLayerViews() {
     hint_->raise();
     Cursor->raise();
     Image2->hide();
+    zoom_ = std::make_unique<ZoomLayout>(*this, t, ZoomViews{Image1, Image2, Memo1, Scrollback, hint_, Cursor},
+                                         [this](bool refresh) {
+                                             if (refresh) RefreshLayers();
+                                             PlaceCursor();
+                                         });
+    zoom_->Restore(ZoomFromSettings(*t.io.settings));
 }
 
 void TForm1::SetReconnectWindow(uint32_t ms) { watch_->Reconnect().SetWindow(ms); }
 
 void TForm1::SetConnectTimeout(uint32_t ms) { seams_.device->Network().SetConnectBound(ms); }
 
-void TForm1::FitToLayers() {
-    const QSize layer = term_->text.Image().size();
-    if (zoomChoice_ == kZoomFit) {
-        // Room for the scrollback's bar beside a 1x page.
-        setMinimumSize(std::max(layer.width() + Scrollback->BarWidth(), kStatusRowWidth), kScreenTop + layer.height());
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
-    } else {
-        zoom_ = zoomChoice_;
-        setFixedSize(FixedZoomWidth(), kScreenTop + layer.height() * zoom_);
-    }
-    PlaceLayers();
-    RefreshLayers();
-    PlaceCursor();
-}
-
-int TForm1::FixedZoomWidth() const {
-    const int layerWidth = term_->text.Image().width();
-    int w = std::max(layerWidth * zoom_, kStatusRowWidth);
-    if (scrollbackOpen_) {
-        const int bar = Scrollback->BarWidth();
-        const int room = std::max(ZoomRoom().width(), w);
-        w = std::max(w, std::min(room, layerWidth * ScrollbackZoom(room, layerWidth, bar, zoom_) + bar));
-    }
-    return w;
-}
-
-void TForm1::PlaceLayers() {
-    const QSize scaled = term_->text.Image().size() * zoom_;
-    // A fitted screen stands in the middle of what the window has to spare.
-    const int left = zoomChoice_ == kZoomFit ? std::max(0, (width() - scaled.width()) / 2) : 0;
-    Image1->SetZoom(zoom_);
-    Image2->SetZoom(zoom_);
-    Memo1->SetZoom(zoom_);
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Memo1)})
-        w->move(left, kScreenTop);
-    PlaceScrollback();
-    hint_->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
-    Cursor->resize(term_->cell.Width * zoom_, term_->cell.Height * zoom_);
-}
-
-// The scrollback's page keeps the screen's zoom while its bar fits beside
-// it in the window, else the next smaller one.
-void TForm1::PlaceScrollback() {
-    const int layerWidth = term_->text.Image().width();
-    // A shown window takes a fixed size when the window system says so:
-    // the view is laid out for it at once, not for the width it had.
-    const int w = zoomChoice_ == kZoomFit ? width() : FixedZoomWidth();
-    Scrollback->Place(QRect(0, kScreenTop, w, height() - kScreenTop),
-                      ScrollbackZoom(w, layerWidth, Scrollback->BarWidth(), zoom_), zoomChoice_ == kZoomFit);
-}
-
-void TForm1::SetZoom(int choice) {
-    if (choice < kZoomFit || choice > kMaxZoom) return;
-    RememberFittedSize();
-    const bool wasFit = zoomChoice_ == kZoomFit;
-    zoomChoice_ = choice;
-    if (wasFit && choice != kZoomFit && isMaximized()) showNormal();
-    FitToLayers();
-    if (choice == kZoomFit && isVisible() && !wasFit) {
-        // The size un-maximising returns to: never one larger than the screen.
-        if (!FitsScreen(size())) resize(LastFittedSize());
-        showMaximized();
-    }
-}
-
 void TForm1::ChooseZoom(int choice) {
-    SetZoom(choice);
+    zoom_->SetZoom(choice);
     SaveZoom(*term_->io.settings, choice);
-}
-
-QSize TForm1::ZoomRoom() const {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) return {};
-    const QWindow* w = windowHandle();
-    const QMargins frame = w ? w->frameMargins() : QMargins();
-    return s->availableGeometry().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-}
-
-bool TForm1::FitsScreen(const QSize& windowSize) const {
-    const QSize room = ZoomRoom();
-    return windowSize.width() <= room.width() && windowSize.height() <= room.height();
-}
-
-int TForm1::LargestZoom() const {
-    const QSize layer = term_->text.Image().size();
-    const QSize room = ZoomRoom();
-    return LargestFittingZoom(room.width(), room.height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
-}
-
-void TForm1::StartZoom(std::optional<int> asked) {
-    startZoomAsked_ = asked ? *asked : zoomChoice_;
-    // Until the window manager has framed the window its frame is unknown:
-    // the choice is made without it, and again once it is known.
-    startZoomChecked_ = windowHandle() && !windowHandle()->frameMargins().isNull();
-    ShowStartZoom();
-}
-
-FittedZoom TForm1::FittedToScreen(int choice) const {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize available = s ? s->availableGeometry().size() : QSize();
-    return FitZoomChoice(choice, LargestZoom(), available.width(), available.height());
-}
-
-void TForm1::ShowStartZoom() {
-    // Refused for this run only: the saved choice stays for a larger screen.
-    const FittedZoom z = FittedToScreen(startZoomAsked_);
-    if (z.choice == zoomChoice_ && isVisible()) return;
-    if (!z.note.empty()) std::fprintf(stderr, "vexlume: %s\n", z.note.c_str());
-    SetZoom(z.choice);
-}
-
-void TForm1::CheckStartZoom() {
-    if (startZoomChecked_ || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
-    startZoomChecked_ = true;
-    ShowStartZoom();
-}
-
-void TForm1::ApplyFitZoom() {
-    const QSize layer = term_->text.Image().size();
-    zoom_ = FitZoom(width(), height(), layer.width(), layer.height(), kStatusRowWidth, kScreenTop);
-    PlaceLayers();
-    PlaceCursor();
-    update();
 }
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    RememberFittedSize();
-    // A shown window takes its new size when the window system says so.
-    if (zoomChoice_ != kZoomFit && Image1) PlaceScrollback();
-    if (zoomChoice_ == kZoomFit && Image1) {
-        ApplyFitZoom();
-        // Un-maximised to a size larger than the screen (one an earlier
-        // zoom left): back to the last that fitted.
-        if (NormalState() && isVisible() && !FitsScreen(size()))
-            QTimer::singleShot(0, this, [this] {
-                if (zoomChoice_ == kZoomFit && NormalState() && !FitsScreen(size())) resize(LastFittedSize());
-            });
-    }
-}
-
-bool TForm1::NormalState() const { return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)); }
-
-void TForm1::RememberFittedSize() {
-    if (NormalState() && isVisible() && FitsScreen(size())) lastFitted_ = size();
-}
-
-QSize TForm1::LastFittedSize() const {
-    if (lastFitted_.isValid()) return lastFitted_;
-    const QSize layer = term_->text.Image().size();
-    return {std::max(layer.width(), kStatusRowWidth), kScreenTop + layer.height()};  // 1x's
+    if (zoom_) zoom_->Resized();
 }
 
 void TForm1::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    CheckStartZoom();
+    if (zoom_) zoom_->Moved();
 }
 
 void TForm1::RefreshLayers() {
@@ -350,7 +205,7 @@ void TForm1::PlaceCursor() {
     const Terminal& t = *term_;
     const int col = std::clamp(t.screen.CurCol, 1, kScreenCols);
     const int row = std::clamp(t.screen.CurRow, 1, kScreenRows);
-    const int w = t.cell.Width * zoom_, h = t.cell.Height * zoom_;
+    const int w = t.cell.Width * zoom_->Scale(), h = t.cell.Height * zoom_->Scale();
     Cursor->setGeometry(Image1->x() + (col - 1) * w, Image1->y() + (row - 1) * h, w, h);
 }
 
@@ -389,7 +244,8 @@ void TForm1::ShowStatus() {
         status_->Apply(shown);
     }
     const LayerRect& c = statusView_.CursorCell;
-    const QRect cell(Image1->x() + c.Left * zoom_, Image1->y() + c.Top * zoom_, c.Width * zoom_, c.Height * zoom_);
+    const int z = zoom_->Scale();
+    const QRect cell(Image1->x() + c.Left * z, Image1->y() + c.Top * z, c.Width * z, c.Height * z);
     if (Cursor->geometry() != cell) Cursor->setGeometry(cell);
     if (Cursor->isVisible() != statusView_.CursorVisible) Cursor->setVisible(statusView_.CursorVisible);
 }
@@ -415,9 +271,9 @@ void TForm1::paintEvent(QPaintEvent* e) {
     // smaller page) the screen's own background, under the status row.
     const QColor surround = QColor::fromRgb(kPalette[term_->screen.DefaultBG & 15].Argb());
     ForEachBand(e->rect(), [&](const QRect& band) {
-        const QRect status = band.intersected(QRect(0, 0, width(), kScreenTop));
+        const QRect status = band.intersected(QRect(0, 0, width(), ZoomLayout::kScreenTop));
         if (!status.isEmpty()) p.fillRect(status, palette().button());
-        const QRect below = band.intersected(QRect(0, kScreenTop, width(), height() - kScreenTop));
+        const QRect below = band.intersected(QRect(0, ZoomLayout::kScreenTop, width(), height() - ZoomLayout::kScreenTop));
         if (!below.isEmpty()) p.fillRect(below, surround);
     });
 }
@@ -481,8 +337,8 @@ void TForm1::Item1Click() {
 
 void TForm1::PopupMenu1Popup() {
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    PopupMenu1->Apply(vex::PopupMenu1Popup(*term_, shift), zoomChoice_);
-    PopupMenu1->EnableZooms(LargestZoom());
+    PopupMenu1->Apply(vex::PopupMenu1Popup(*term_, shift), zoom_->Choice());
+    PopupMenu1->EnableZooms(zoom_->LargestZoom());
 }
 
 std::string TForm1::ApplyLineChoices(DtrChoice dtr, RtsChoice rts) {
@@ -509,23 +365,20 @@ bool TForm1::ViewOpen() const { return Memo1->isVisible() || Scrollback->isVisib
 
 void TForm1::OpenScrollback(int rows) {
     if (ViewOpen()) return;
-    scrollbackOpen_ = true;
-    FitToLayers();
+    zoom_->ScrollbackShown(true);
     Scrollback->Open();
-    PlaceScrollback();
+    zoom_->PlaceScrollback();
     if (rows != 0) Scrollback->ScrollBy(rows);
 }
 
 void TForm1::CloseScrollback() {
     Scrollback->Close();
-    scrollbackOpen_ = false;
-    FitToLayers();
-    update();
+    zoom_->ScrollbackShown(false);
     setFocus();
 }
 
 // Zoom shows the layer larger; the pixel under the mouse is the same.
-QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return (windowPos - QPointF(Image1->pos())) / zoom_; }
+QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return (windowPos - QPointF(Image1->pos())) / zoom_->Scale(); }
 
 bool TForm1::OnCursor(const QPointF& windowPos) const {
     return Cursor->isVisible() && Cursor->geometry().contains(windowPos.toPoint());
@@ -568,12 +421,7 @@ void TForm1::wheelEvent(QWheelEvent* e) {
 
 void TForm1::CellsChanged() {
     // Larger cells can make a fixed zoom's window larger than the screen.
-    if (const FittedZoom z = FittedToScreen(zoomChoice_); !z.note.empty()) {
-        std::fprintf(stderr, "vexlume: %s\n", z.note.c_str());
-        zoomChoice_ = z.choice;
-    }
-    FitToLayers();
-    if (zoomChoice_ != kZoomFit) adjustSize();
+    zoom_->CellsChanged();
 }
 
 void TForm1::Item7Click(ClearCommand what) {

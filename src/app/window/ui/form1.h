@@ -18,6 +18,7 @@
 #include "app/window/ui/receive_loop.h"
 #include "app/window/ui/transfer_runner.h"
 #include "app/window/ui/window_seams.h"
+#include "app/window/ui/zoom_layout.h"
 #include "model/terminal.h"
 #include "model/trace_line_list.h"
 #include "platform/port_device.h"
@@ -97,22 +98,19 @@ public:
     const FileTransfer* Transfer() const { return transfers_->Transfer(); }
     TransferWindow* TransferProgressWindow() { return transfers_->Window(); }
 
-    // Layer sizes follow the cell size: after a font change, or at start-up.
-    void FitToLayers();
-
     // A zoom choice (1..3, or kZoomFit) for this run; ChooseZoom also saves it.
-    void SetZoom(int choice);
+    void SetZoom(int choice) { zoom_->SetZoom(choice); }
     void ChooseZoom(int choice);
     // Screen pixels per layer pixel as the window shows them now.
-    int Zoom() const { return zoom_; }
-    int ZoomChoice() const { return zoomChoice_; }
+    int Zoom() const { return zoom_->Scale(); }
+    int ZoomChoice() const { return zoom_->Choice(); }
     // The start's zoom (the command line's, else the saved one): one too
     // large for the screen becomes the largest that fits, said on standard
     // error, and is checked again once the window manager's frame is known.
-    void StartZoom(std::optional<int> asked);
+    void StartZoom(std::optional<int> asked) { zoom_->Start(asked); }
     // The largest fixed zoom whose window, frame and all, fits the
     // available area of the window's screen; larger ones are greyed.
-    int LargestZoom() const;
+    int LargestZoom() const { return zoom_->LargestZoom(); }
     // Alt+H and "scrollback": the history and the screen, to read and copy.
     // rows: scrolled by that many (up when negative) once open, for Shift+wheel and Shift+Page Up.
     void OpenScrollback(int rows = 0);
@@ -168,28 +166,6 @@ private:
     void CloseSelectView();
     void CloseScrollback();
     bool ViewOpen() const;
-    // The zoom fit mode finds for the window's size now.
-    void ApplyFitZoom();
-    // The room the window's screen has for its inside: the available area
-    // less the window manager's frame.
-    QSize ZoomRoom() const;
-    bool FitsScreen(const QSize& windowSize) const;
-    // Neither maximised nor full screen: a size the user or a zoom chose.
-    bool NormalState() const;
-    void RememberFittedSize();
-    QSize LastFittedSize() const;  // 1x's window before any fitted
-    // The window's width at a fixed zoom: the screen's, and the scrollback's
-    // scroll bar beside it while that is open.
-    int FixedZoomWidth() const;
-    void PlaceScrollback();
-    // A zoom choice as this screen can show it, with the cells as they are.
-    FittedZoom FittedToScreen(int choice) const;
-    // The start's zoom as this screen can show it, and once more when the
-    // frame becomes known.
-    void ShowStartZoom();
-    void CheckStartZoom();
-    // Every layer view, the cursor and the text views at the current zoom.
-    void PlaceLayers();
     // A window position as text-layer pixels, and whether it is on the cursor block.
     QPointF LayerPoint(const QPointF& windowPos) const;
     bool OnCursor(const QPointF& windowPos) const;
@@ -230,12 +206,7 @@ private:
     SelectView* Memo1 = nullptr;
     ScrollbackView* Scrollback = nullptr;
     int shiftWheelRest_ = 0;  // a Shift wheel's turn short of a notch
-    int zoomChoice_ = 1;  // 1..3, or kZoomFit
-    int zoom_ = 1;
-    QSize lastFitted_;             // the last normal size that fitted the screen: where leaving "fit" returns
-    bool scrollbackOpen_ = false;  // the window makes room for the scrollback's bar
-    int startZoomAsked_ = 1;        // the zoom the command line or the settings asked for
-    bool startZoomChecked_ = true;  // it was weighed with the window manager's frame known
+    std::unique_ptr<ZoomLayout> zoom_;  // the zoom, the window's size and the views' places
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;
     std::unique_ptr<PopupMenu> PopupMenu1;  // the context menu and its entries

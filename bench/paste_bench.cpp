@@ -61,7 +61,7 @@ void BM_PasteFile200MBAndCancel(benchmark::State& state) {
     for (auto _ : state) {
         if (!PasteFromFile(t, path)) state.SkipWithError("no paste");
         benchmark::DoNotOptimize(t.paste.PasteLen);
-        CancelPaste(t);
+        CancelPaste(t.paste);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 200 * static_cast<int64_t>(chunk.size()));
     unlink(path);

@@ -50,7 +50,7 @@ struct HeldKeys {
     void Pass(uint32_t ms) {
         for (uint32_t i = 0; i < ms; ++i) {
             tt.ticks.Advance(1);
-            if (keys.MsToSettle(tt.t) >= 0) keys.Settle(tt.t, false);
+            if (keys.MsToSettle(tt.t.Now()) >= 0) keys.Settle(tt.t, false);
         }
     }
     uint64_t Time() { return 100000u + tt.ticks.Now(); }
@@ -159,16 +159,16 @@ TEST(HeldKeys, TheNextKeyLetsAHeldBackReleaseGoFirst) {
     HeldKeys k;
     k.Event(Qt::Key_F5, Qt::NoModifier, false, false, 1);
     k.Event(Qt::Key_F5, Qt::NoModifier, true, false, 2);
-    EXPECT_EQ(k.keys.MsToSettle(k.tt.t), static_cast<int32_t>(kReleaseSettleMs));
+    EXPECT_EQ(k.keys.MsToSettle(k.tt.t.Now()), static_cast<int32_t>(kReleaseSettleMs));
     k.tt.ticks.Advance(5);
-    EXPECT_EQ(k.keys.MsToSettle(k.tt.t), static_cast<int32_t>(kReleaseSettleMs) - 5);
+    EXPECT_EQ(k.keys.MsToSettle(k.tt.t.Now()), static_cast<int32_t>(kReleaseSettleMs) - 5);
     KeyEvent a;
     a.key = Qt::Key_A;
     a.text.Assign("a");
     a.timestamp = 3;
     k.keys.Event(k.tt.t, a, false);
     EXPECT_EQ(k.tt.device.sent, "\x1b[15~a") << "in the order of the keys";
-    EXPECT_EQ(k.keys.MsToSettle(k.tt.t), -1) << "a's press holds nothing back";
+    EXPECT_EQ(k.keys.MsToSettle(k.tt.t.Now()), -1) << "a's press holds nothing back";
 }
 
 TEST(HeldKeys, QuickStrokesOfOneKeyAreEachSent) {
@@ -194,7 +194,7 @@ TEST(HeldKeys, AReleaseStaysHeldBackOnlyUntilItsMomentPasses) {
     k.tt.ticks.Advance(kReleaseSettleMs - 1);
     k.keys.Settle(k.tt.t, false);
     EXPECT_EQ(k.tt.device.sent, "");
-    EXPECT_EQ(k.keys.MsToSettle(k.tt.t), 1);
+    EXPECT_EQ(k.keys.MsToSettle(k.tt.t.Now()), 1);
     k.tt.ticks.Advance(1);
     k.keys.Settle(k.tt.t, false);
     EXPECT_EQ(k.tt.device.sent, "\x1b[15~");

@@ -263,7 +263,7 @@ TEST(Keyboard, DesktopPasteAndScrollbackKeys) {
     k.Up(Qt::Key_V, ctrlShift);
     EXPECT_EQ(tt.t.paste.PasteText, "PRINT 1\r");
     EXPECT_EQ(tt.device.sent.find('\x16'), std::string::npos) << "no Ctrl+V byte with the paste";
-    CancelPaste(tt.t);
+    CancelPaste(tt.t.paste);
     tt.device.sent.clear();
     k.Tap(Qt::Key_V, Qt::ControlModifier, "\x16");
     EXPECT_EQ(tt.device.sent, "\x16");

@@ -82,7 +82,7 @@ struct MacroRig {
         std::vector<Sent> out;
         uint32_t next = 0;
         for (uint32_t ms = 0; ms < limitMs && (MacroRunning(tt.t) || tt.t.paste.PastePos != 0); ++ms, tt.ticks.Advance(1)) {
-            if (ms == stopAtMs) CancelMacro(tt.t.macro), CancelPaste(tt.t);
+            if (ms == stopAtMs) CancelMacro(tt.t.macro), CancelPaste(tt.t.paste);
             if (ms != next) continue;
             const size_t before = tt.device.sent.size();
             interval = MacroTimer(tt.t, Timer3Timer(tt.t, interval));
@@ -145,7 +145,7 @@ TEST(Macro, RefusedWhenItCannotGoAndNothingIsSent) {
     ASSERT_TRUE(StartPaste(r.tt.t, "LIST\r"));
     EXPECT_FALSE(StartMacro(r.tt.t, "RUN\\r", &why)) << "a running paste is never replaced";
     EXPECT_EQ(r.tt.t.paste.PasteText, "LIST\r");
-    CancelPaste(r.tt.t);
+    CancelPaste(r.tt.t.paste);
     r.tt.t.link.CommState.store(kOffline);
     EXPECT_FALSE(StartMacro(r.tt.t, "RUN\\r", &why));
     EXPECT_NE(why.find("offline"), std::string::npos);

@@ -244,7 +244,7 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     EXPECT_FALSE(rig.tt.t.log.LogActive);
     EXPECT_EQ(FileText(rig.path), program);
     // The other way round: the log's file is not pasted back into the port.
-    CancelPaste(rig.tt.t);
+    CancelPaste(rig.tt.t.paste);
     ASSERT_TRUE(StartLog(rig.tt.t, link));
     rig.tt.Feed("READY\r\n");
     std::string why;
@@ -279,9 +279,9 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     EXPECT_EQ(FileText(rig.path), program);
     // Cancelled while reading (the menu, Alt+Z, the reset): nothing pasted,
     // and the file is free again.
-    CancelPaste(rig.tt.t);
+    CancelPaste(rig.tt.t.paste);
     ASSERT_TRUE(load.Start(rig.path, &why, slice));
-    CancelPaste(rig.tt.t);
+    CancelPaste(rig.tt.t.paste);
     EXPECT_TRUE(load.Step(&why, slice));
     EXPECT_FALSE(load.Busy());
     EXPECT_EQ(why, "");

@@ -184,7 +184,7 @@ TEST(Paste, CancelStopsAtOnceAndKeepsTheLastCr) {
     EXPECT_EQ(r.Tick(), "\r");
     EXPECT_EQ(r.interval, kPasteAfterCrIntervalMs);
     r.Received();
-    CancelPaste(r.tt.t);
+    CancelPaste(r.tt.t.paste);
     const PasteState& p = r.tt.t.paste;
     EXPECT_EQ(p.PastePos, 0);
     EXPECT_EQ(p.PasteLen, 0);
@@ -557,7 +557,7 @@ TEST(Paste, FromThePrimarySelectionOnlyOnlineAndIdle) {
     ASSERT_TRUE(StartPaste(r.tt.t, "running"));
     EXPECT_FALSE(PasteFromSelection(r.tt.t));
     EXPECT_EQ(r.tt.t.paste.PasteText, "running");
-    CancelPaste(r.tt.t);
+    CancelPaste(r.tt.t.paste);
 
     r.tt.t.link.CommState = kOffline;
     EXPECT_FALSE(PasteFromSelection(r.tt.t));
@@ -601,7 +601,7 @@ TEST(Paste, FromATextFile) {
     ASSERT_TRUE(PasteFromFile(r.tt.t, large.path));
     EXPECT_GT(r.tt.t.paste.PasteLen, 3000000);
     EXPECT_EQ(r.Tick(), "1");
-    CancelPaste(r.tt.t);
+    CancelPaste(r.tt.t.paste);
     EXPECT_EQ(r.tt.t.paste.PasteText.capacity(), std::string().capacity());
     EXPECT_EQ(r.Tick(), "");
 }

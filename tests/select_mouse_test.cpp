@@ -82,7 +82,7 @@ TEST(MouseReports, SentOnlyWhenAskedForOnlineAndIdle) {
     FormMouseDown(tt.t, true, 100, 100, false);
     EXPECT_EQ(tt.device.sent, "");
     EXPECT_EQ(tt.t.input.MouseCol, 7);
-    FormMouseMove(tt.t, 100, 100, false);
+    FormMouseMove(tt.t.input, tt.t.screen, tt.t.cell, 100, 100, false);
     EXPECT_EQ(tt.t.input.MouseCol, 13);
     EXPECT_EQ(tt.t.input.MouseRow, 9);
     // The wheel: online whatever the reports, one sequence per event.

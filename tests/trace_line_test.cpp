@@ -59,8 +59,8 @@ TEST(TraceLineList, SeparatorIsKeptWhileHiddenAndTrimmedLikeAnyLine) {
     ListedTerminal lt;
     lt.Lines(1000);
     lt.list.SetShown(false);
-    AddTraceSeparator(lt.t);
-    AddTraceSeparator(lt.t);
+    AddTraceSeparator(*lt.t.io.trace);
+    AddTraceSeparator(*lt.t.io.trace);
     lt.Lines(3);  // hidden: neither counted nor kept
     EXPECT_EQ(lt.t.display.TraceCount, 1000);
     ASSERT_EQ(lt.list.Count(), 1004u) << "separators are not trimmed by themselves";
@@ -78,7 +78,7 @@ TEST(TraceLineList, SeparatorIsKeptWhileHiddenAndTrimmedLikeAnyLine) {
 TEST(TraceLineList, GrowsPastItsRingWithoutLosingOrder) {
     ListedTerminal lt;
     lt.Lines(1001);
-    for (int i = 0; i < 600; ++i) AddTraceSeparator(lt.t);
+    for (int i = 0; i < 600; ++i) AddTraceSeparator(*lt.t.io.trace);
     ASSERT_EQ(lt.list.Count(), 2201u);
     EXPECT_EQ(lt.list.Line(0), Numbered(1));
     EXPECT_EQ(lt.list.Line(1000), Numbered(1001));
@@ -115,7 +115,7 @@ TEST(TraceLineList, ChangesBringACopyUpToDate) {
     check("three lines");
     EXPECT_TRUE(m.scrolled);
 
-    AddTraceSeparator(lt.t);
+    AddTraceSeparator(*lt.t.io.trace);
     m.Follow(lt.list);
     check("separator");
     EXPECT_FALSE(m.scrolled) << "a separator does not scroll";

@@ -32,12 +32,12 @@ void AddTraceLine(Terminal& t, std::string_view tag, std::string_view body) {
     sink->AddLine(std::string_view(line, n));
 }
 
-void AddTraceSeparator(Terminal& t) {
-    t.io.trace->AddPlainLine("________________________");
-    t.io.trace->AddPlainLine("");
+void AddTraceSeparator(TraceSink& trace) {
+    trace.AddPlainLine("________________________");
+    trace.AddPlainLine("");
 }
 
-void UpdateTraceStatus(Terminal& t) {
+void UpdateTraceStatus(const Terminal& t) {
     TraceSink* sink = t.io.trace;
     if (!sink->Shown()) return;
     const char* suffix = "";

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "seams/trace_sink.h"
+
 namespace vex {
 
 class Terminal;
@@ -18,11 +20,11 @@ void AddTraceLine(Terminal& t, std::string_view tag, std::string_view body);
 
 // A line of 24 underscores and an empty line, uncounted, whether the window
 // is shown or not: they wait in the list for the next showing.
-void AddTraceSeparator(Terminal& t);
+void AddTraceSeparator(TraceSink& trace);
 
 // "FG=7  BG=0  TM=01  BM=24" with "  X10", "  SGR" or "  URXVT" behind it
 // while mouse reports are on; only while the window is shown.
-void UpdateTraceStatus(Terminal& t);
+void UpdateTraceStatus(const Terminal& t);
 
 // How a byte of a trace line shows in the list: printable ASCII as itself,
 // a control character as its control picture (ESC as U+241B, DEL as U+2421),

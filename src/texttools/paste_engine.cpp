@@ -223,9 +223,9 @@ bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
     return reason.empty();
 }
 
-void CancelPaste(Terminal& t) {
-    ClearPaste(t.paste);
-    t.paste.PasteLoading = false;  // a file still being read for a paste is dropped too
+void CancelPaste(PasteState& paste) {
+    ClearPaste(paste);
+    paste.PasteLoading = false;  // a file still being read for a paste is dropped too
 }
 
 std::string PasteProgressText(const Terminal& t, uint32_t now) {

@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/paste_state.h"
+
 namespace vex {
 
 class Terminal;
@@ -76,7 +78,7 @@ bool PasteFromFile(Terminal& t, const std::string& path, std::string* why = null
 // "CANCEL paste", the keyboard's cancel and the reset: the paste ends at
 // once and its text is freed. LastPasteChar keeps its value, so a paste
 // that follows a CR still waits for the echo first.
-void CancelPaste(Terminal& t);
+void CancelPaste(PasteState& paste);
 
 // The last paste's summary stays in the window's caption this long.
 constexpr uint32_t kPasteSummaryShownMs = 15000;

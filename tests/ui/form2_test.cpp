@@ -71,7 +71,7 @@ TEST(TForm2, ShowsWhatTheListHeldBeforeItWasMade) {
     ManualTickSource ticks{1000};
     TraceLineList list;
     Terminal t(Seams{.ticks = &ticks, .trace = &list});
-    AddTraceSeparator(t);  // the list comes first, the window after it
+    AddTraceSeparator(*t.io.trace);  // the list comes first, the window after it
     list.SetStatus("FG=7  BG=0  TM=01  BM=24");
     list.TakeChanges();    // as if an earlier view had taken them
     TForm2 form(list);
@@ -115,7 +115,7 @@ TEST(TForm2, CloseHidesAndKeepsTheList) {
     EXPECT_FALSE(r.list.Shown());
 
     r.Feed("\x1b[H");  // hidden: neither counted nor listed
-    AddTraceSeparator(r.t);
+    AddTraceSeparator(*r.t.io.trace);
     r.Form2.show();
     r.Feed("\x1b[2J");
     QCoreApplication::processEvents();

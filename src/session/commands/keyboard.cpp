@@ -142,6 +142,6 @@ KeyOutcome KeyboardInput::Settle(Terminal& t, bool selectViewOpen, bool scrollba
     return Act(t, holds_.Settle(t.Now()), selectViewOpen, scrollbackOpen);
 }
 
-int32_t KeyboardInput::MsToSettle(Terminal& t) const { return holds_.MsToSettle(t.Now()); }
+int32_t KeyboardInput::MsToSettle(uint32_t now) const { return holds_.MsToSettle(now); }
 
 }  // namespace vex

@@ -50,7 +50,7 @@ public:
     // The held-back release, once it is known to be the last one.
     KeyOutcome Settle(Terminal& t, bool selectViewOpen, bool scrollbackOpen = false);
     // When to call Settle: milliseconds from now, or -1 for no need.
-    int32_t MsToSettle(Terminal& t) const;
+    int32_t MsToSettle(uint32_t now) const;
 
 private:
     KeyOutcome Act(Terminal& t, const KeyEvents& events, bool selectViewOpen, bool scrollbackOpen);

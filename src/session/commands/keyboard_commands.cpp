@@ -41,7 +41,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
         case KeyCommand::None:
             break;
         case KeyCommand::TraceSeparator:
-            AddTraceSeparator(t);
+            AddTraceSeparator(*t.io.trace);
             break;
         case KeyCommand::ClearRing:
             t.rx.Clear();
@@ -63,7 +63,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             FullReset(t);
             break;
         case KeyCommand::CancelPaste:
-            CancelPaste(t);
+            CancelPaste(t.paste);
             CancelListing(t.listing);  // the one cancel key for whatever runs
             CancelMacro(t.macro);
             break;
@@ -80,7 +80,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
 void FullReset(Terminal& t) {
     StopLog(t);
     t.rx.Clear();
-    CancelPaste(t);
+    CancelPaste(t.paste);
     CancelListing(t.listing);
     CancelMacro(t.macro);
     // Before the clear: the screen is erased in the default background.

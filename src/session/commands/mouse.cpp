@@ -10,9 +10,9 @@ namespace vex {
 
 namespace {
 
-MouseCell EventCell(const Terminal& t, double x, double y, bool onCursor) {
-    if (onCursor) return {std::min(t.screen.CurCol, kScreenCols), t.screen.CurRow};
-    return CellAt(x, y, t.cell.Width, t.cell.Height);
+MouseCell EventCell(const ScreenState& screen, const CellMetrics& cell, double x, double y, bool onCursor) {
+    if (onCursor) return {std::min(screen.CurCol, kScreenCols), screen.CurRow};
+    return CellAt(x, y, cell.Width, cell.Height);
 }
 
 void Send(Terminal& t, const std::string& bytes) {
@@ -23,10 +23,11 @@ void Send(Terminal& t, const std::string& bytes) {
 
 }  // namespace
 
-void FormMouseMove(Terminal& t, double x, double y, bool onCursor) {
-    const MouseCell c = EventCell(t, x, y, onCursor);
-    t.input.MouseCol = c.col;
-    t.input.MouseRow = c.row;
+void FormMouseMove(InputState& input, const ScreenState& screen, const CellMetrics& cell, double x, double y,
+                   bool onCursor) {
+    const MouseCell c = EventCell(screen, cell, x, y, onCursor);
+    input.MouseCol = c.col;
+    input.MouseRow = c.row;
 }
 
 void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor) {
@@ -34,7 +35,7 @@ void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCurs
     if (t.link.CommState.load() != kOnline || !s.MouseReport || !leftButton || t.paste.PastePos != 0 ||
         t.link.TransferHold || t.listing.Phase != ListingPhase::Idle)
         return;
-    const MouseCell c = EventCell(t, x, y, onCursor);
+    const MouseCell c = EventCell(t.screen, t.cell, x, y, onCursor);
     s.MouseCol = c.col;
     s.MouseRow = c.row;
     if (c.col < 1 || c.col > kScreenCols || c.row < 1 || c.row > kScreenRows) return;

@@ -6,13 +6,19 @@
 
 #include <cstdint>
 
+#include "model/cell_metrics.h"
+#include "model/input_state.h"
+#include "model/screen_state.h"
+
 namespace vex {
 
 class Terminal;
 
 // onCursor: the press or move was over the cursor block, which stands for
 // the cursor's own cell.
-void FormMouseMove(Terminal& t, double x, double y, bool onCursor);  // the mouse cell for Label8
+// The mouse cell for Label8.
+void FormMouseMove(InputState& input, const ScreenState& screen, const CellMetrics& cell, double x, double y,
+                   bool onCursor);
 void FormMouseDown(Terminal& t, bool leftButton, double x, double y, bool onCursor);  // a click report to the board
 void FormMouseWheel(Terminal& t, int delta);  // the wheel as cursor keys to the board
 

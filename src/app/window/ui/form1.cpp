@@ -294,7 +294,7 @@ void TForm1::OnKey(const QKeyEvent& e) {
 void TForm1::SettleKeys() { AfterKeys(keyboard_.Settle(*term_, Memo1->isVisible(), Scrollback->isVisible())); }
 
 void TForm1::AfterKeys(const KeyOutcome& outcome) {
-    const int32_t settleMs = keyboard_.MsToSettle(*term_);
+    const int32_t settleMs = keyboard_.MsToSettle(term_->Now());
     if (settleMs >= 0)
         keySettle_.start(settleMs);
     else
@@ -398,7 +398,7 @@ void TForm1::mouseMoveEvent(QMouseEvent* e) {
     // window's coordinates.
     const QPointF windowPos = mapFromGlobal(e->globalPosition());
     const QPointF p = LayerPoint(windowPos);
-    FormMouseMove(*term_, p.x(), p.y(), OnCursor(windowPos));
+    FormMouseMove(term_->input, term_->screen, term_->cell, p.x(), p.y(), OnCursor(windowPos));
 }
 
 void TForm1::wheelEvent(QWheelEvent* e) {

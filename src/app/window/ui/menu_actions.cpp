@@ -176,7 +176,7 @@ void MenuActions::Item3Click(PasteChoice choice) {
         t.pasteOptions = *o;
         SavePasteOptions(*t.io.settings, t.pasteOptions);
     } else {
-        CancelPaste(t);
+        CancelPaste(t.paste);
         CancelMacro(t.macro);
     }
     loop_.WakePaste();

@@ -296,5 +296,22 @@ TEST(ReceiveSchedule, AStreamTakenAfterListeningPausesKeepsItsFrame) {
     EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), 0u) << "the stream went quiet";
 }
 
+// The tick counter may step 4 ms at a time: a timer that waited the whole
+// quiet counts as quiet though the clock shows less, and one that waited
+// less still waits for the rest.
+TEST(ReceiveSchedule, ATimerThatWaitedTheQuietPaintsWhateverACoarseClockSays) {
+    TestTerminal tt;
+    ReceiveSchedule schedule;
+    tt.ticks.Set(1000);
+    schedule.Painted(tt.t.Now());
+    schedule.PaintDelay(tt.t.Now(), Took(184, true));
+    tt.ticks.Advance(4);
+    ASSERT_EQ(schedule.PaintDelay(tt.t.Now(), Took(184, true)), kStreamQuietMs);
+    // The clock has not moved since the piece (it steps 4 ms at a time).
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now(), kStreamQuietMs), 0u);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now(), kStreamQuietMs - 2), 2u);
+    EXPECT_EQ(schedule.PaintTimerDelay(tt.t.Now()), kStreamQuietMs) << "nothing waited: the clock alone";
+}
+
 }  // namespace
 }  // namespace vex::test

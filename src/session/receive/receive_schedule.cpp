@@ -60,8 +60,8 @@ uint32_t ReceiveSchedule::ListenDelay(const SliceOutcome& out) const {
     return out.tookBytes && out.dry && streaming_ ? static_cast<uint32_t>(kStreamListenMs) : 0;
 }
 
-uint32_t ReceiveSchedule::PaintTimerDelay(uint32_t now) const {
-    const uint32_t quiet = now - bytesAt_;
+uint32_t ReceiveSchedule::PaintTimerDelay(uint32_t now, uint32_t waitedMs) const {
+    const uint32_t quiet = std::max(now - bytesAt_, waitedMs);
     const uint32_t left = FrameLeft(now);
     if (pause_ || left == 0 || quiet >= quietMs_) return 0;
     return std::min(left, quietMs_ - quiet);

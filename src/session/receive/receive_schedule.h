@@ -57,8 +57,12 @@ public:
     // a flood, are listened to at once.
     uint32_t ListenDelay(const SliceOutcome& out) const;
     // The paint timer has fired: 0 to paint now, else when to look again
-    // (the flood goes on and its frame is not over).
-    uint32_t PaintTimerDelay(uint32_t now) const;
+    // (the flood goes on and its frame is not over). waitedMs: how long the
+    // timer waited since it was last started, which every slice with bytes
+    // does while output goes on, so the line has been quiet at least that
+    // long: the tick counter may be a coarse clock that steps 4 ms at a
+    // time and reads a quiet of 5 ms as 4.
+    uint32_t PaintTimerDelay(uint32_t now, uint32_t waitedMs = 0) const;
     // The window has just painted what the pump did, at tick now.
     void Painted(uint32_t now);
 

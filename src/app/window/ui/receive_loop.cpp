@@ -27,11 +27,11 @@ ReceiveLoop::ReceiveLoop(Terminal& t, PortWatch& watch, ReceiveLoopHooks hooks)
     Timer4.setInterval(kTimer4IntervalMs);
     connect(&Timer4, &QTimer::timeout, this, &ReceiveLoop::Timer4Timer);
     paintTimer_.setSingleShot(true);
-    // A stream's quiet wait is a few milliseconds: a coarse timer's early end
-    // would read as not quiet yet and wait again.
+    // A stream's quiet wait is a few milliseconds, and the schedule counts
+    // the timer's interval as quiet: it must not end early.
     paintTimer_.setTimerType(Qt::PreciseTimer);
     connect(&paintTimer_, &QTimer::timeout, this, [this] {
-        const uint32_t again = schedule_.PaintTimerDelay(t_.Now());
+        const uint32_t again = schedule_.PaintTimerDelay(t_.Now(), static_cast<uint32_t>(paintTimer_.interval()));
         if (again == 0) PaintReceived();
         else paintTimer_.start(static_cast<int>(again));
     });

@@ -9,12 +9,16 @@ namespace vex {
 
 namespace {
 
-constexpr int kFillKeyBase = 256 * 4 * 16 * 16;
+constexpr int kFillLook = 4 * 16 * 16;
 
-int KeyOf(uint8_t ch, CellAttr attr) {
-    if (AttrIsFill(attr)) return kFillKeyBase + AttrBgIndex(attr);
-    return (((ch * 4 + AttrStyle(attr)) * 16 + AttrFgIndex(attr)) * 16) + AttrBgIndex(attr);
+// A cell's look, and its block's place in the look's table: a fill is the
+// same for every byte, so its colour is the place.
+int LookOf(CellAttr attr) {
+    if (AttrIsFill(attr)) return kFillLook;
+    return (AttrStyle(attr) * 16 + AttrFgIndex(attr)) * 16 + AttrBgIndex(attr);
 }
+
+int PlaceOf(uint8_t ch, CellAttr attr) { return AttrIsFill(attr) ? AttrBgIndex(attr) : ch; }
 
 uint32_t Blend(Rgb fg, Rgb bg, uint8_t a) {
     if (a == 0) return bg.Argb();
@@ -25,7 +29,7 @@ uint32_t Blend(Rgb fg, Rgb bg, uint8_t a) {
 
 }  // namespace
 
-TextLayer::TextLayer() : blockIndex_(kKeys, -1) {}
+TextLayer::TextLayer() : index_(kLooks, -1) {}
 
 void TextLayer::SetUp(std::shared_ptr<CellFont> font, int cellWidth, int cellHeight, bool autoSize, bool paintAtOnce) {
     font_ = std::move(font);
@@ -34,7 +38,7 @@ void TextLayer::SetUp(std::shared_ptr<CellFont> font, int cellWidth, int cellHei
     autoSize_ = autoSize;
     image_ = QImage(w_ * kScreenCols, h_ * kScreenRows, QImage::Format_RGB32);
     image_.fill(0xFFFFFFFFu);  // a new bitmap is white until it is cleared
-    std::fill(blockIndex_.begin(), blockIndex_.end(), -1);
+    index_.assign(kLooks, -1);
     blocks_.clear();
     deferred_ = !paintAtOnce && AllGlyphsFit();
     for (ShownRow& row : shown_) row.slot = -1;
@@ -82,15 +86,22 @@ void TextLayer::RebuildBlock(uint32_t* dst, uint8_t ch, CellAttr attr) {
                     kPalette[AttrFgIndex(attr)], kPalette[AttrBgIndex(attr)]);
 }
 
-const uint32_t* TextLayer::Block(uint8_t ch, CellAttr attr) {
-    int key = KeyOf(ch, attr);
-    int32_t at = blockIndex_[key];
-    if (at < 0) {
-        at = static_cast<int32_t>(blocks_.size());
-        blocks_.resize(blocks_.size() + static_cast<size_t>(w_ * h_));
-        RebuildBlock(blocks_.data() + at, ch, attr);
-        blockIndex_[key] = at;
+const int32_t* TextLayer::TableOf(CellAttr attr) {
+    const auto look = static_cast<size_t>(LookOf(attr));
+    if (index_[look] < 0) {
+        index_[look] = static_cast<int32_t>(index_.size());
+        index_.resize(index_.size() + 256, -1);
     }
+    return index_.data() + index_[look];
+}
+
+const uint32_t* TextLayer::Block(const int32_t* table, uint8_t ch, CellAttr attr) {
+    const int place = PlaceOf(ch, attr);
+    if (table[place] >= 0) return blocks_.data() + table[place];
+    const auto at = static_cast<int32_t>(blocks_.size());
+    index_[static_cast<size_t>(table - index_.data() + place)] = at;
+    blocks_.resize(blocks_.size() + static_cast<size_t>(w_ * h_));
+    RebuildBlock(blocks_.data() + at, ch, attr);
     return blocks_.data() + at;
 }
 
@@ -140,9 +151,14 @@ void TextLayer::DrawRow(uint8_t* bits, qsizetype stride, int r, const ScreenText
     const uint8_t* chars = cells.Row(r + 1);
     const CellAttr* looks = cells.Looks(r + 1);
     const bool all = shown.slot < 0;
+    // A row's cells mostly share their look: its table is looked up once a run.
+    const int32_t* table = nullptr;
+    CellAttr look = 0;
     for (int c = 0; c < kScreenCols; ++c) {
-        if (all || shown.chars[c] != chars[c] || shown.looks[c] != looks[c])
-            BlitCell(bits, stride, c + 1, r + 1, Block(chars[c], looks[c]));
+        if (all || shown.chars[c] != chars[c] || shown.looks[c] != looks[c]) {
+            if (!table || looks[c] != look) table = TableOf(look = looks[c]);
+            BlitCell(bits, stride, c + 1, r + 1, Block(table, chars[c], look));
+        }
     }
     std::memcpy(shown.chars.data(), chars, kScreenCols);
     std::memcpy(shown.looks.data(), looks, sizeof shown.looks);

@@ -69,7 +69,11 @@ public:
     }
 
 private:
-    const uint32_t* Block(uint8_t ch, CellAttr attr);
+    // The table of a look's blocks, made empty if the look is new; it stays
+    // where it is until another look's table is made.
+    const int32_t* TableOf(CellAttr attr);
+    // The block of a byte in a look, from the look's table; made if new.
+    const uint32_t* Block(const int32_t* table, uint8_t ch, CellAttr attr);
     void BlitCell(uint8_t* bits, qsizetype stride, int col, int row, const uint32_t* block);
     // Copies one screen row's pixels (0-based rows) to another row, with
     // what they show.
@@ -100,8 +104,13 @@ private:
     uint32_t changedRows_ = ~0u;
 
     // Coloured blocks of w x h pixels, made once per byte, style and colours.
-    static constexpr int kKeys = 256 * 4 * 16 * 16 + 16;
-    std::vector<int32_t> blockIndex_;
+    // Found through a table per look (style and colours, or a fill's colour)
+    // of the 256 bytes' blocks, made when the look is first drawn: a screen
+    // uses a few looks of the 1,024, and a full index would hold a MiB. The
+    // index's first kLooks entries say where each look's table starts in it
+    // (or -1), the tables follow: where each block starts in blocks_, or -1.
+    static constexpr int kLooks = 4 * 16 * 16 + 1;  // the last: fills, by background
+    std::vector<int32_t> index_;
     std::vector<uint32_t> blocks_;
 };
 

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "param_name.h"
+#include "platform/device_holders_watch.h"
 #include "platform/device_holders.h"
 #include "platform/port_holder.h"
 #include "serial_pty.h"
+#include "session/port/port_watch.h"
 #include "temp_tree.h"
 
 namespace vex::test {
@@ -244,6 +246,76 @@ TEST(OpenPort, HolderArrivingDuringTheOpenIsRefused) {
     newcomer->Kill();
     p.Open();
     EXPECT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+}
+
+// A program that opens the device by its path (as root does past our
+// exclusive mode), holding nothing else; `stay`: keeps it until killed.
+class Opener {
+public:
+    Opener(const std::string& path, bool stay) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (int fd = 3; fd < 4096; ++fd)
+                if (fd != ready[1]) close(fd);
+            const char opened = open(path.c_str(), O_RDWR | O_NOCTTY) >= 0 ? 1 : 0;
+            [[maybe_unused]] ssize_t w = write(ready[1], &opened, 1);
+            if (!stay) _exit(0);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char opened = 0;
+        opened_ = read(ready[0], &opened, 1) == 1 && opened == 1;
+        close(ready[0]);
+        if (!stay) Kill();
+    }
+    ~Opener() { Kill(); }
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+    void Kill() {
+        if (pid_ <= 0 || ended_) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        ended_ = true;
+    }
+    pid_t Pid() const { return pid_; }
+    bool Opened() const { return opened_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    bool opened_ = false;
+};
+
+// Root passes every lock: a program that opens our port after us is named,
+// once, in the trace and a box; one our lock turned away (it let go at
+// once) is not.
+TEST(TellLateHolders, ALastingOpenerIsNamedOnce) {
+    TempTree locks;
+    PtyTerminal p(locks.Root());
+    p.Open();
+    ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
+    Opener refused(p.pty.name, false);
+    Opener lasting(p.pty.name, true);
+    if (!lasting.Opened()) GTEST_SKIP() << "our exclusive mode keeps an ordinary user out before any lock";
+
+    TellLateHolders(p.term());
+    EXPECT_TRUE(p.tt.messages.texts.empty()) << "told before the opener had a moment to let go";
+    p.tt.ticks.Advance(DeviceHoldersWatch::kSettleMs);
+    TellLateHolders(p.term());
+    ASSERT_EQ(p.tt.messages.texts.size(), 1u);
+    EXPECT_EQ(p.tt.messages.texts[0], "Another program opened " + p.pty.name + " as well.");
+    const std::string named = "pid " + std::to_string(lasting.Pid()) + " (";
+    EXPECT_TRUE(Contains(p.tt.messages.details[0], named)) << p.tt.messages.details[0];
+    ASSERT_FALSE(p.tt.trace.lines.empty());
+    EXPECT_TRUE(Contains(p.tt.trace.lines.back(), "NOTE: " + p.pty.name + " was opened as well by " + named))
+        << p.tt.trace.lines.back();
+    EXPECT_FALSE(Contains(p.tt.messages.details[0], "pid " + std::to_string(refused.Pid()) + " "));
+
+    p.tt.ticks.Advance(5000);
+    TellLateHolders(p.term());
+    EXPECT_EQ(p.tt.messages.texts.size(), 1u) << "told twice";
 }
 
 }  // namespace

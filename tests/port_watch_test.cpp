@@ -225,7 +225,7 @@ TEST(ThreadedPortWatch, PortWhoseOtherEndHasGoneIsClosed) {
         }
         EXPECT_EQ(WaitWhileVerifying(p.tt.t), kOffline);
         EXPECT_EQ(p.term().link.CommHandle.load(), -1);
-        EXPECT_EQ(OpenFdCount(), open - 2);  // the master and our handle
+        EXPECT_EQ(OpenFdCount(), open - 1 - kFdsPerPort);  // the master and our port
         const std::string text = p.term().link.CommErrorText.Peek();
         if (polling) {
             EXPECT_TRUE(text == kUnpluggedText || text == readFailure) << text;

@@ -202,7 +202,7 @@ TEST(OpenPort, ReopeningClosesThePreviousHandle) {
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(OpenFdCount(), open);
     ClosePort(p.tt.t);
-    EXPECT_EQ(OpenFdCount(), open - 1);
+    EXPECT_EQ(OpenFdCount(), open - kFdsPerPort);
     ClosePort(p.tt.t);  // already closed: nothing happens
     EXPECT_EQ(p.term().link.CommState.load(), kOffline);
     EXPECT_TRUE(p.term().link.CommErrorText.Empty());
@@ -350,7 +350,7 @@ TEST(ReadPort, HangUpFailsOnceAndKeepsTheRing) {
     p.pty.CloseMaster();
     for (int tick = 0; tick < 5; ++tick) PollPort(p.tt.t);
     ExpectFailed(p, "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
-    EXPECT_EQ(OpenFdCount(), open - 2);  // the master and our handle
+    EXPECT_EQ(OpenFdCount(), open - 1 - kFdsPerPort);  // the master and our port
     EXPECT_EQ(p.term().link.PortName(), p.pty.name);
     EXPECT_EQ(p.term().link.Baud(), 57600);
 

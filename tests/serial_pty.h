@@ -45,6 +45,10 @@ inline std::string LineText(const std::optional<LineSettings>& line) {
     return s;
 }
 
+// Descriptors an open port takes: its own, and the watch of who opens it
+// after us (DeviceHoldersWatch).
+inline constexpr int kFdsPerPort = 2;
+
 // Entries in /proc/self/fd: the same before and after shows nothing leaked.
 inline int OpenFdCount() {
     int n = 0;

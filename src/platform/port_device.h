@@ -44,6 +44,7 @@ public:
     // Only the network device waits.
     void CancelWaits() override { net_.CancelWaits(); }
     std::string OpenNote() override;
+    std::string LateHolders(Handle fd, uint32_t nowMs) override { return For(fd).LateHolders(fd, nowMs); }
 
 private:
     // The device behind a handle, remembered as the one whose error a

@@ -161,9 +161,12 @@ SerialDevice::Handle PosixSerialDevice::Open(const std::string& path) {
     const DeviceHolderScan after = ScanDeviceHolders(node, ::getpid());
     if (!after.holders.empty()) return refuse(EBUSY);
     tOpenNote = UncheckedText(after);
+    DeviceHoldersWatch watch;
+    watch.Start(path, node, ::getpid());
     {
         std::lock_guard<std::mutex> guard(openMutex_);
         open_[fd] = std::move(lock);
+        watches_[fd] = std::move(watch);
     }
     return fd;
 }
@@ -309,6 +312,7 @@ PosixSerialDevice::~PosixSerialDevice() {
         lock.Release();
     }
     open_.clear();
+    watches_.clear();
 }
 
 void PosixSerialDevice::Close(Handle fd) {
@@ -322,6 +326,7 @@ void PosixSerialDevice::Close(Handle fd) {
             lock = std::move(it->second);
             open_.erase(it);
         }
+        watches_.erase(fd);
     }
     ::ioctl(fd, TIOCNXCL);
     ::close(fd);
@@ -335,6 +340,17 @@ int PosixSerialDevice::LastError() { return tLastError; }
 std::string PosixSerialDevice::DescribeHolder(const std::string& path) { return DescribePortHolder(lockDirectory_, path); }
 
 std::string PosixSerialDevice::OpenNote() { return tOpenNote; }
+
+std::string PosixSerialDevice::LateHolders(Handle fd, uint32_t nowMs) {
+    std::vector<pid_t> fresh;
+    {
+        std::lock_guard<std::mutex> guard(openMutex_);
+        const auto it = watches_.find(fd);
+        if (it == watches_.end()) return {};
+        fresh = it->second.NewHolders(nowMs);
+    }
+    return fresh.empty() ? std::string() : HoldersText(fresh);
+}
 
 std::string PosixSerialDevice::ErrorText(int code) {
     char buf[256];

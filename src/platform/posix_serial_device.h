@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/device_holders_watch.h"
 #include "platform/uucp_lock.h"
 #include "seams/serial_device.h"
 
@@ -81,6 +82,8 @@ public:
     std::string DescribeHolder(const std::string& path) override;
     // The processes of other users the open could not look into.
     std::string OpenNote() override;
+    // From the port's DeviceHoldersWatch.
+    std::string LateHolders(Handle fd, uint32_t nowMs) override;
 
     // Runs just after the device opens, before its locks are taken and its
     // holders looked for again: where another program may slip in. For
@@ -94,6 +97,8 @@ private:
     // (not held where there is no lock directory).
     std::mutex openMutex_;
     std::map<Handle, UucpLock> open_;
+    // Who opens each of them after us.
+    std::map<Handle, DeviceHoldersWatch> watches_;
 };
 
 }  // namespace vex

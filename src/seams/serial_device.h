@@ -90,6 +90,11 @@ public:
     // other holders of the port, as a phrase ("3 processes of other users
     // were not checked ..."); empty when it checked them all.
     virtual std::string OpenNote() { return {}; }
+    // Programs that opened the port after it opened here and still hold it
+    // (root passes every lock), as "pid N (command)", each told once; nowMs
+    // on the terminal's tick. Empty while nobody did (one cheap look, every
+    // tick of the window) and for a device that cannot tell.
+    virtual std::string LateHolders(Handle, uint32_t /*nowMs*/) { return {}; }
 };
 
 // No ports at all: opening fails with "No such device" (ENODEV), so a

@@ -28,6 +28,10 @@ bool WMDeviceChange(LinkState& link);
 // Returns whether Timer4 keeps running: never, it is a one-shot delay.
 bool Timer4Timer(LinkState& link);
 
+// While a port is online: a program that has opened it as well since (root
+// passes every lock) is named in the trace and in a message box, once.
+void TellLateHolders(Terminal& t);
+
 class PortWatch {
 public:
     // Starts the check thread (the last step of the window's start-up).
@@ -41,8 +45,9 @@ public:
     bool DeviceChanged();
     // The window's Timer4 handler: false: stop Timer4.
     bool Timer4Timer();
-    // Every Timer1 tick, after the session's own work.
-    void Tick() { reconnect_.Tick(); }
+    // Every Timer1 tick, after the session's own work: the reconnect, and
+    // a program that opened the port after us told (TellLateHolders).
+    void Tick();
 
     // Connect and disconnect through the watch, so it knows what to bring back.
     bool Connect(const std::string& portName, const LineSettings& line) { return reconnect_.Connect(portName, line); }

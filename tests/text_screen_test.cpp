@@ -2,6 +2,9 @@
 // pixels, and the two cell modes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "terminal_fixture.h"
 
 namespace vex::test {
@@ -128,6 +131,43 @@ TEST(TextScreen, ScrollDownAndPartialBand) {
     EXPECT_EQ(tt.Text(4), "44   44444");
     ScrollArea(tt.t, 1, 7, 80, 7, +1);  // one row: just blanked
     EXPECT_EQ(tt.Text(7), "");
+}
+
+// A scroll moves each cell's character and look as one: whatever the band,
+// every cell holds the pair that stood where it came from, the cells outside
+// keep theirs, and the row brought in is erased in the pen's background.
+TEST(TextScreen, ScrollMovesEachLookWithItsCharacter) {
+    struct Band {
+        int x1, y1, x2, y2, dir;
+    };
+    for (const Band& b : {Band{1, 1, 80, 24, +1}, Band{1, 5, 80, 12, -1}, Band{3, 2, 5, 4, +1},
+                          Band{10, 20, 70, 24, -1}, Band{1, 7, 80, 7, +1}}) {
+        TestTerminal tt;
+        std::string screen;
+        for (int r = 1; r <= kScreenRows; ++r) {
+            screen += "\x1b[" + std::to_string(r) + ";1H";
+            for (int c = 1; c <= kScreenCols; ++c)
+                screen += "\x1b[3" + std::to_string((r + c) % 8) + ";4" + std::to_string(r % 8) + "m" + char('!' + (r * 7 + c) % 90);
+        }
+        tt.Feed(screen + "\x1b[42m");
+        const ScreenTextGrid& cells = tt.t.screen.ScreenText;
+        auto pair = [&](int c, int r) { return std::pair{cells.At(c, r), cells.Look(c, r)}; };
+        std::array<std::array<std::pair<uint8_t, CellAttr>, kScreenCols + 1>, kScreenRows + 1> before{};
+        for (int r = 1; r <= kScreenRows; ++r)
+            for (int c = 1; c <= kScreenCols; ++c) before[r][c] = pair(c, r);
+        ScrollArea(tt.t, b.x1, b.y1, b.x2, b.y2, b.dir);
+        const int blank = b.dir > 0 ? b.y2 : b.y1;
+        for (int r = 1; r <= kScreenRows; ++r) {
+            for (int c = 1; c <= kScreenCols; ++c) {
+                const bool inBand = r >= b.y1 && r <= b.y2 && c >= b.x1 && c <= b.x2;
+                const auto expected = !inBand ? before[r][c]
+                                      : r == blank ? std::pair{uint8_t{' '}, MakeFillAttr(2)}
+                                                   : before[r + b.dir][c];
+                ASSERT_EQ(pair(c, r), expected) << "band " << b.x1 << "," << b.y1 << "-" << b.x2 << "," << b.y2
+                                                << " dir " << b.dir << " at col " << c << " row " << r;
+            }
+        }
+    }
 }
 
 TEST(TextScreen, GotoXYClampsAndAlwaysTouches) {

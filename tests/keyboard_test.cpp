@@ -365,7 +365,7 @@ TEST(Keyboard, FullResetInItsTenSteps) {
     // 10. the cursor
     EXPECT_EQ(tt.t.screen.CurCol, 1);
     EXPECT_EQ(tt.t.screen.CurRow, 1);
-    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
+    EXPECT_TRUE(tt.t.screen.CursorTouched());
 
     // Left alone.
     EXPECT_EQ(tt.t.link.CommState.load(), kOnline);

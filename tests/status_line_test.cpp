@@ -184,9 +184,9 @@ TEST(Blink, TouchedCursorStaysThroughOneHiddenHalf) {
     Blinks(tt, view, {2000});
     // Touched during the shown half: the next hidden half still shows it,
     // and the touch is spent there, so the half after that hides it.
-    tt.t.screen.CursorTouched = 1;
+    tt.t.screen.TouchCursor();
     EXPECT_EQ(Blinks(tt, view, {2200, 2500, 2900, 3000, 3500}), "XXXX.");
-    EXPECT_EQ(tt.t.screen.CursorTouched, 0);
+    EXPECT_FALSE(tt.t.screen.CursorTouched());
 }
 
 TEST(Blink, NothingHappensBetweenPhaseChanges) {
@@ -196,9 +196,9 @@ TEST(Blink, NothingHappensBetweenPhaseChanges) {
     EXPECT_TRUE(view.CursorVisible);
     Blinks(tt, view, {3000, 3600});
     EXPECT_FALSE(view.CursorVisible);
-    tt.t.screen.CursorTouched = 1;
+    tt.t.screen.TouchCursor();
     EXPECT_EQ(Blinks(tt, view, {3700, 3999}), "..") << "a touch inside the hidden half waits for the next change";
-    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
+    EXPECT_TRUE(tt.t.screen.CursorTouched());
     EXPECT_EQ(Blinks(tt, view, {4000, 4500}), "X.") << "spent on the change to shown";
 }
 

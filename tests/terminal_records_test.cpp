@@ -31,7 +31,7 @@ TEST(TerminalRecords, InitialValues) {
         {"CurReverse", s.CurReverse, 0},          {"DimOption", s.DimOption, 0},
         {"SavedCol", s.SavedCol, -1},             {"SavedRow", s.SavedRow, -1},
         {"SavedFG", s.SavedFG, -1},               {"SavedBG", s.SavedBG, -1},
-        {"CursorTouched", s.CursorTouched, 0},    {"LastChar", s.LastChar, 0},
+        {"CursorTouched", s.CursorTouched(), 0},    {"LastChar", s.LastChar, 0},
         {"EscActive", t.escFilter.EscActive, 0},  {"EscBuf", t.escFilter.EscBuf.len, 0},
         {"GfxActive", t.gfxFilter.GfxActive, 0},  {"GfxSkipLF", t.gfxFilter.GfxSkipLF, 0},
         {"MouseReport", t.input.MouseReport, 0},  {"MouseMode", t.input.MouseMode, 0},

@@ -175,11 +175,11 @@ TEST(TextScreen, GotoXYClampsAndAlwaysTouches) {
     GotoXY(tt.t, 0, 99);
     EXPECT_EQ(tt.t.screen.CurCol, 1);
     EXPECT_EQ(tt.t.screen.CurRow, 24);
-    tt.t.screen.CursorTouched = 0;
+    tt.t.screen.CursorPlaced();
     GotoXY(tt.t, -1, -1);
     EXPECT_EQ(tt.t.screen.CurCol, 1);
     EXPECT_EQ(tt.t.screen.CurRow, 24);
-    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
+    EXPECT_TRUE(tt.t.screen.CursorTouched());
 }
 
 TEST(TextScreen, ColourSelection) {
@@ -217,7 +217,7 @@ TEST(TextScreen, ControlsOnlyChangeLastChar) {
     tt.t.log.LogActive = true;
     tt.Feed("\x07\x01\x0b\x0c\x1f");
     EXPECT_EQ(tt.t.screen.LastChar, 0x1f);
-    EXPECT_EQ(tt.t.screen.CursorTouched, 0);
+    EXPECT_FALSE(tt.t.screen.CursorTouched());
     EXPECT_EQ(tt.log.bytes, "");
     EXPECT_EQ(tt.Text(1), "");
     ASSERT_EQ(tt.beeper.tones.size(), 1u);
@@ -225,7 +225,7 @@ TEST(TextScreen, ControlsOnlyChangeLastChar) {
     EXPECT_EQ(tt.beeper.tones[0].durationMs, 250);
     tt.Feed("a\r\n\t\b");
     EXPECT_EQ(tt.log.bytes, "a\r\n\t\b");
-    EXPECT_EQ(tt.t.screen.CursorTouched, 1);
+    EXPECT_TRUE(tt.t.screen.CursorTouched());
 }
 
 TEST(TextScreen, FailedLogWriteClosesTheLog) {

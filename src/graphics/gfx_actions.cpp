@@ -41,6 +41,12 @@ void GfxResetPen(GfxLayer& g) {
     g.PenWidth = 1;
 }
 
+void GfxReset(GfxLayer& g) {
+    GfxResetPen(g);
+    g.PenX = g.PenY = 0;
+    g.Visible = false;
+}
+
 void GfxResize(GfxLayer& g, const CellMetrics& cell) {
     g.SetUp(kScreenCols * cell.Width, kScreenRows * cell.Height);
     ClearAll(g);

@@ -16,6 +16,9 @@ void GfxClearLayer(GfxLayer& g);
 // The graphics part of the full reset: pen red and one pixel wide, brush
 // black; the pen position is kept. The reset clears the layer as well.
 void GfxResetPen(GfxLayer& g);
+// The terminal's reset: the pen as GfxResetPen leaves it, moved to 0,0, and
+// the layer hidden (its pixels are cleared with the screens).
+void GfxReset(GfxLayer& g);
 // After a font change: 80 x 24 cells of the new size, all black; visibility
 // and drawing state are kept.
 void GfxResize(GfxLayer& g, const CellMetrics& cell);

@@ -105,6 +105,15 @@ struct LinkState {
         CommState = kOnline;
     }
 
+    // Online to being verified, the watcher's check due: its bell rung.
+    // False, nothing changed, when the link was not online.
+    bool StartVerifying() {
+        int32_t online = kOnline;
+        if (!CommState.compare_exchange_strong(online, kVerifying)) return false;
+        VerifyBell.Ring();
+        return true;
+    }
+
     // A port just opened: its handle, name and baud, a fresh line with its
     // flow control, every clock from now; online last, as the watcher thread
     // reads the state alone and the port is usable only once all is set.

@@ -26,7 +26,6 @@ struct ScreenState {
     bool CurReverse = false;
     int32_t DimOption = 0;       // how dim text is drawn (the dim menu)
     uint8_t LastChar = 0;        // the last character put on screen
-    int32_t CursorTouched = 0;   // the cursor cell changed since the status line last placed it
     // The cursor and pen saved by ESC 7; SavedCol -1 when none is saved.
     int32_t SavedCol = -1, SavedRow = -1;
     int32_t SavedFG = -1, SavedBG = -1;
@@ -46,6 +45,23 @@ struct ScreenState {
         ScrollTop = 1;
         ScrollBottom = kScreenRows;
     }
+    // The user's default foreground (the colour menu, the settings): the
+    // pen takes it at once.
+    void SetDefaultForeground(int32_t fg) {
+        DefaultFG = fg;
+        CurFG = fg;
+    }
+    // How dim text is drawn, 0..2 (the dim menu, the settings).
+    void SetDimOption(int32_t mode) { DimOption = mode; }
+    // The cursor cell changed since the status line last placed it. Set by
+    // the text screen; cleared when the status line has placed the cursor
+    // (and by the bring-up and the reset, which start from placed).
+    bool CursorTouched() const { return cursorTouched_; }
+    void TouchCursor() { cursorTouched_ = true; }
+    void CursorPlaced() { cursorTouched_ = false; }
+
+private:
+    bool cursorTouched_ = false;
 };
 
 }  // namespace vex

@@ -42,7 +42,7 @@ void PutGlyph(Terminal& t, int col, int row, uint8_t ch) { PutGlyphInline(t, col
 void GotoXY(Terminal& t, int col, int row) {
     if (col != -1) t.screen.CurCol = std::clamp(col, 1, kScreenCols);
     if (row != -1) t.screen.CurRow = std::clamp(row, 1, kScreenRows);
-    t.screen.CursorTouched = 1;
+    t.screen.TouchCursor();
 }
 
 namespace {
@@ -139,7 +139,7 @@ void OutputChar(Terminal& t, uint8_t ch) {
                 return;  // other controls, ESC among them, do nothing
         }
     }
-    s.CursorTouched = 1;
+    s.TouchCursor();
     if (t.log.LogActive) LogChar(t, ch);
 }
 

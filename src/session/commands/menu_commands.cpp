@@ -133,13 +133,12 @@ bool ChooseManualFont(Terminal& t, uint8_t dialogCharset, const std::string& ans
 
 void ChooseDefaultColour(ScreenState& screen, SettingsStore& settings, int index) {
     if (index < 1 || index > 7) return;
-    screen.DefaultFG = index;
-    screen.CurFG = index;
+    screen.SetDefaultForeground(index);
     SaveDefaultFG(settings, index);
 }
 
 void ChooseDimOption(ScreenState& screen, SettingsStore& settings, int mode) {
-    if (mode >= 0 && mode <= 2) screen.DimOption = mode;
+    if (mode >= 0 && mode <= 2) screen.SetDimOption(mode);
     SaveDimOption(settings, screen.DimOption);
 }
 

@@ -9,10 +9,9 @@ namespace vex {
 bool WMDeviceChange(LinkState&) { return true; }
 
 bool Timer4Timer(LinkState& link) {
-    int32_t online = kOnline;
     // The check need not wait: the port is closed to reads and writes only
     // as long as it takes.
-    if (link.CommState.compare_exchange_strong(online, kVerifying)) link.VerifyBell.Ring();
+    link.StartVerifying();
     return false;
 }
 

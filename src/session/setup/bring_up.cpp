@@ -42,8 +42,7 @@ void BringUp(Terminal& t, CellChoice cells) {
     SetUpTextLayer(t);
     GfxSetUp(t.gfx, t.cell);
     ClearScreens(t);
-    t.gfx.Visible = false;
-    t.screen.CursorTouched = 0;
+    t.screen.CursorPlaced();
     StampTicks(t);
 }
 
@@ -61,12 +60,10 @@ void ResetTerminal(Terminal& t) {
     t.display.DefaultFontName = fontName;
     t.display.DefaultFontCharset = charset;
     // The bitmap, the locale's separator and the fill's grown stack stay.
-    GfxResetPen(t.gfx);
-    t.gfx.PenX = t.gfx.PenY = 0;
-    t.gfx.Visible = false;
+    GfxReset(t.gfx);
     ClearScreens(t);
     t.history.Clear();
-    t.screen.CursorTouched = 0;
+    t.screen.CursorPlaced();
     StampTicks(t);
 }
 

@@ -129,14 +129,13 @@ SavedFont ReadStartupSettings(SettingsStore& store, ScreenState& s) {
     }
     try {
         if (const std::optional<int32_t> fg = store.ReadInteger("DefaultFG"); fg && *fg >= 1 && *fg <= 7) {
-            s.DefaultFG = *fg;
-            s.CurFG = *fg;
+            s.SetDefaultForeground(*fg);
         }
     } catch (...) {
     }
     try {
         if (const std::optional<int32_t> dim = store.ReadInteger("DimOption"); dim && *dim >= 0 && *dim <= 2)
-            s.DimOption = *dim;
+            s.SetDimOption(*dim);
     } catch (...) {
     }
     return font;

@@ -19,8 +19,8 @@ void Blink(Terminal& t, uint32_t now, StatusView& v) {
     DisplayState& d = t.display;
     d.BlinkPhase = now % 1000u < 500u;
     if (d.BlinkPhase == d.BlinkShown) return;
-    v.CursorVisible = d.BlinkPhase || t.screen.CursorTouched == 1;
-    t.screen.CursorTouched = 0;
+    v.CursorVisible = d.BlinkPhase || t.screen.CursorTouched();
+    t.screen.CursorPlaced();
     d.BlinkShown = d.BlinkPhase;
 }
 

@@ -64,7 +64,7 @@ struct StatusView {
 
 // The status part of the tick, in its order: the blink, the caption and
 // title, the eight labels, the cursor's cell. Reads the clock once. Writes
-// only the blink bookkeeping, ShownState and CursorTouched.
+// only the blink bookkeeping and ShownState, and marks the cursor placed.
 void UpdateStatusLine(Terminal& t, StatusView& view);
 
 // "007ms", "12.3s" or ">1min" for a time since, in milliseconds.

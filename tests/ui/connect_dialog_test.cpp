@@ -66,9 +66,14 @@ TEST(ConnectDialog, LooksAsItShould) {
     // The framing and flow lists stand beside the baud rates, 8 pixels
     // apart, and widen the dialog by exactly their room; the profile row
     // under them makes it 32 pixels taller.
-    EXPECT_EQ(f.size(), QSize(255 + 8 + 56 + 8 + 96, 129 + 32));
+    // The flow list is at least 96 wide, and wide enough to show its
+    // longest entry whole.
+    const int flowWidth = f.ComboBox4->width();
+    EXPECT_GE(flowWidth, 96);
+    EXPECT_GE(flowWidth, f.ComboBox4->sizeHint().width());
+    EXPECT_EQ(f.size(), QSize(255 + 8 + 56 + 8 + flowWidth, 129 + 32));
     EXPECT_EQ(f.ComboBox3->geometry(), QRect(247, 48, 56, 21));
-    EXPECT_EQ(f.ComboBox4->geometry(), QRect(311, 48, 96, 21));
+    EXPECT_EQ(f.ComboBox4->geometry(), QRect(311, 48, flowWidth, 21));
     ASSERT_EQ(f.ComboBox3->count(), static_cast<int>(kFramings.size()));
     EXPECT_EQ(f.ComboBox3->itemText(0), QStringLiteral("8N1"));
     ASSERT_EQ(f.ComboBox4->count(), 3);
@@ -76,7 +81,7 @@ TEST(ConnectDialog, LooksAsItShould) {
     EXPECT_EQ(f.ComboBox5->geometry(), QRect(76, 88, 163, 21));
     EXPECT_EQ(f.Label3->text(), QStringLiteral("Profile"));
     EXPECT_EQ(f.Label3->buddy(), f.ComboBox5);
-    EXPECT_EQ(f.Button3->geometry(), QRect(247, 88, 160, 21));
+    EXPECT_EQ(f.Button3->geometry(), QRect(247, 88, 64 + flowWidth, 21));
     EXPECT_EQ(f.Button1->geometry(), QRect(16, 120, 75, 25));
     EXPECT_EQ(f.Button2->geometry(), QRect(104, 120, 75, 25));
     EXPECT_EQ(f.Button1->text(), QStringLiteral("OK"));

@@ -85,9 +85,12 @@ void TForm3::AddLineChoices() {
         ComboBox3->addItem(QString::fromLatin1(f.data(), static_cast<qsizetype>(f.size())));
     ComboBox3->setToolTip(QStringLiteral("data bits, parity, stop bits"));
     ComboBox4 = new QComboBox(Panel1);
-    ComboBox4->setGeometry(ComboBox3->geometry().right() + 1 + kGap, baud.top(), kFlowWidth, baud.height());
     for (const char* f : {"no flow control", "RTS/CTS", "XON/XOFF"}) ComboBox4->addItem(QString::fromLatin1(f));
-    const int grow = kGap + kFramingWidth + kGap + kFlowWidth;
+    // Wide enough for its longest entry in the desktop's font, which the
+    // fixed width cut to "no flow contr".
+    const int flowWidth = std::max(kFlowWidth, ComboBox4->sizeHint().width());
+    ComboBox4->setGeometry(ComboBox3->geometry().right() + 1 + kGap, baud.top(), flowWidth, baud.height());
+    const int grow = kGap + kFramingWidth + kGap + flowWidth;
     setFixedSize(width() + grow, height());
     Panel1->resize(Panel1->width() + grow, Panel1->height());
 }

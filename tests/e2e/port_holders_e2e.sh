@@ -22,11 +22,21 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlume-holders.XXXXXX")
 chmod 755 "$work"
 user= uid= gid=
+# A process's start time (stat's 22nd field): with its pid, it names the
+# process once and for all, where a pid alone is soon another's.
+started() { local s; s=$(cat "/proc/$1/stat" 2>/dev/null) && s=${s##*) } && set -- $s && echo "${20}"; }
+
+# Notes a process this run started, to be ended with the run.
+record() { echo "$1 $(started "$1")" >>"$2/pids"; }
+
 cleanup() {
-    local f p all=
-    # Every process this run started, with what each started in turn.
+    local f p t all=
+    # Every process this run started that still runs (the same pid and start
+    # time), with what each started in turn.
     for f in "$work"/*/pids; do
-        [ -f "$f" ] && while read -r p; do all+=" $(family "$p" | tr '\n' ' ')"; done <"$f"
+        [ -f "$f" ] && while read -r p t; do
+            [ -n "$t" ] && [ "$(started "$p")" = "$t" ] && all+=" $(family "$p" | tr '\n' ' ')"
+        done <"$f"
     done
     # The user was made for this run: each of its processes is one of ours.
     [ -n "$user" ] && all+=" $(ps -o pid= -u "$uid" | tr '\n' ' ')"
@@ -149,7 +159,7 @@ run_row() {
     local port=$d/board-$$-${d##*/}
     (as_user "$who" socat pty,raw,echo=0,link="$port" pty,raw,echo=0,link="$d/peer" >/dev/null 2>"$d/socat.log") &
     local socat=$!
-    echo "$socat" >>"$d/pids"
+    record "$socat" "$d"
     for _ in $(seq 250); do [ -e "$port" ] && [ -e "$d/peer" ] && break; sleep 0.02; done
     local real
     real=$(readlink -f "$port")
@@ -157,11 +167,11 @@ run_row() {
 
     if [ "$order" = ours-second ]; then
         first=$(start "$who" "$tool" "$real" "$d" tool)
-        echo "$first" >>"$d/pids"
+        record "$first" "$d"
         holder=$(wait_holder "$first" "$real") || { echo "$tool $who $order FAIL: $tool never opened the port"; return 1; }
-        echo "$holder" >>"$d/pids"
+        record "$holder" "$d"
         ours=$(start "$who" vexlume "$port" "$d" ours)
-        echo "$ours" >>"$d/pids"
+        record "$ours" "$d"
         for _ in $(seq 250); do grep -qas 'in use' "$d/ours.out" && break; sleep 0.02; done
         local said
         said=$(grep -as 'in use' "$d/ours.out" | head -n1)
@@ -184,10 +194,10 @@ run_row() {
         [ "$(numbered "$d/ours.cap")" = 0 ] || verdict=FAIL what="$what; ours received lines"
     else
         ours=$(start "$who" vexlume "$port" "$d" ours)
-        echo "$ours" >>"$d/pids"
+        record "$ours" "$d"
         wait_holder "$ours" "$real" >/dev/null || { echo "$tool $who $order FAIL: ours never opened:"; cat "$d/ours.out"; return 1; }
         first=$(start "$who" "$tool" "$real" "$d" tool)
-        echo "$first" >>"$d/pids"
+        record "$first" "$d"
         # Refused, a tool ends (or, tio, says so and waits); one that opens
         # holds the device.
         local shared=
@@ -199,7 +209,7 @@ run_row() {
             sleep 0.02
         done
         if [ -n "$shared" ]; then
-            echo "$shared" >>"$d/pids"
+            record "$shared" "$d"
             seq -f 'L%04g' 1 "$lines" | sed 's/$/\r/' >"$d/peer"
             sleep 0.5
             what="$tool opened it too; ours got $(numbered "$d/ours.cap") of $lines lines"
@@ -232,20 +242,20 @@ run_unknown_row() {
     mkdir -p "$d/run" && chmod 700 "$d/run"
     local port=$d/board-$$-${d##*/}
     socat pty,raw,echo=0,link="$port" pty,raw,echo=0,link="$d/peer" >/dev/null 2>"$d/socat.log" &
-    echo $! >>"$d/pids"
+    record $! "$d"
     for _ in $(seq 250); do [ -e "$port" ] && [ -e "$d/peer" ] && break; sleep 0.02; done
     local real
     real=$(readlink -f "$port")
     chmod 666 "$real"
     local cat
     cat=$(start self cat "$real" "$d" tool)
-    echo "$cat" >>"$d/pids"
+    record "$cat" "$d"
     wait_holder "$cat" "$real" >/dev/null || { echo "cat never opened"; return 1; }
     chown -R "$uid:$gid" "$d/run"
     mkdir -p "$d/config-ours" && chown "$uid:$gid" "$d/config-ours" "$d"
     local ours
     ours=$(start other vexlume "$real" "$d" ours)
-    echo "$ours" >>"$d/pids"
+    record "$ours" "$d"
     for _ in $(seq 250); do grep -qa 'NOTE\|in use' "$d/ours.out" && break; sleep 0.02; done
     local said verdict=ok
     said=$(grep -a 'NOTE\|in use' "$d/ours.out" | head -n1)

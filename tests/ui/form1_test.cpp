@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
@@ -236,10 +238,12 @@ TEST(MainWindow, InputBringsTheStatusTickBack) {
     };
     for (const Row& row : rows) {
         // Idle offline, the tick sleeps until the next blink phase; within
-        // a tick of one it is the fast tick still, so wait that out.
+        // a tick of one it is the fast tick still, so that is waited out.
+        QElapsedTimer clock;
+        clock.start();
         w.form.Timer1Timer();
-        for (int i = 0; i < 5 && w.form.Loop().StatusTickMs() <= kTimer1IntervalMs; ++i) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        while (w.form.Loop().StatusTickMs() <= kTimer1IntervalMs && clock.elapsed() < 1000) {
+            QThread::msleep(2);
             w.form.Timer1Timer();
         }
         ASSERT_GT(w.form.Loop().StatusTickMs(), kTimer1IntervalMs) << row.what;

@@ -76,9 +76,8 @@ Read Fail(CommandLine& cl, std::string why, bool withUsage = true) {
     return Read::Failed;
 }
 
-// The options that take a value, and --reconnect and --demo.
-Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
-    const std::string& a = args.Current();
+// The log, the paste and the listing: their files, pacing and command.
+Read ReadLogPasteListingOption(Args& args, CommandLine& cl) {
     std::string word;
     if (int r = args.Value("--log", cl.log)) return r < 0 ? Fail(cl, "--log needs a file name") : Read::Taken;
     if (int r = args.Value("--paste", cl.paste)) return r < 0 ? Fail(cl, "--paste needs a file name") : Read::Taken;
@@ -106,6 +105,13 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         cl.listingCrLf = crLf;
         return Read::Taken;
     }
+    return Read::NotMine;
+}
+
+// What the screen and the line ends do: zoom, maps, views and echo.
+Read ReadScreenOption(Args& args, CommandLine& cl) {
+    const std::string& a = args.Current();
+    std::string word;
     if (int r = args.Value("--zoom", word)) {
         const std::optional<int> z = r > 0 ? ParseZoom(word) : std::nullopt;
         if (!z) return Fail(cl, "--zoom takes 1, 2, 3 or fit" + (r > 0 ? " (not '" + word + "')" : std::string()), false);
@@ -134,6 +140,13 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         cl.localEcho = true;
         return Read::Taken;
     }
+    return Read::NotMine;
+}
+
+// Reconnecting, the connect bound, the transfers and the demo board.
+Read ReadSessionOption(Args& args, CommandLine& cl) {
+    const std::string& a = args.Current();
+    std::string word;
     if (a == "--reconnect") {
         cl.reconnectSeconds = 120;
         return Read::Taken;
@@ -175,6 +188,12 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         cl.demo = true;
         return Read::Taken;
     }
+    return Read::NotMine;
+}
+
+// The line's handshakes: --flow, --dtr, --rts.
+Read ReadLineOption(Args& args, CommandLine& cl, LineOptions& line) {
+    std::string word;
     if (int r = args.Value("--flow", line.flow)) {
         static constexpr std::pair<const char*, LineFlow> kWords[] = {
             {"none", LineFlow::None}, {"rtscts", LineFlow::RtsCts}, {"xonxoff", LineFlow::XonXoff}};
@@ -198,6 +217,15 @@ Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
         return Read::Taken;
     }
     return Read::NotMine;
+}
+
+// The options that take a value, and --reconnect and --demo.
+Read ReadValueOption(Args& args, CommandLine& cl, LineOptions& line) {
+    // One at a time: a reader that takes the option may move past its value.
+    if (const Read r = ReadLogPasteListingOption(args, cl); r != Read::NotMine) return r;
+    if (const Read r = ReadScreenOption(args, cl); r != Read::NotMine) return r;
+    if (const Read r = ReadSessionOption(args, cl); r != Read::NotMine) return r;
+    return ReadLineOption(args, cl, line);
 }
 
 // The rest: "--", help, version, --trace, an unknown option, or the port.

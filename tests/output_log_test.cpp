@@ -255,6 +255,19 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     unlink(link.c_str());
 }
 
+// A file's tabs reach the paste's summary, as a clipboard's do.
+TEST(PasteFileLoad, CountsTheTabsItRemoved) {
+    LogRig rig;
+    std::ofstream(rig.path, std::ios::binary) << "10 PRINT\t1\t\n20 END\t\n";
+    PasteFileLoad load(rig.tt.t);
+    std::string why;
+    ASSERT_TRUE(load.Start(rig.path, &why, 4));
+    while (!load.Step(&why, 4)) {
+    }
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(rig.tt.t.paste.Echo.TabsRemoved, 3);
+}
+
 // A large file is read in slices between the window's events: the paste
 // starts after the last one, and while it is read the log refuses it too.
 TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {

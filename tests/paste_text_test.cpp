@@ -1,6 +1,8 @@
 // The text of a paste: clipboard bytes, a file's lines, and the normalisation,
 // which must give exactly what its five steps give when done one by one.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -214,6 +216,8 @@ TEST(PasteNormaliser, AnyCutGivesWhatTheWholeTextGives) {
         std::string("   \n\n  \t"),
     };
     for (const std::string& text : texts) {
+        // The summary's count of tabs removed, however the text was cut.
+        const auto tabs = static_cast<int32_t>(std::count(text.begin(), text.end(), '\t'));
         std::string whole = text;
         NormalisePaste(whole);
         for (size_t piece = 1; piece <= text.size(); ++piece) {
@@ -223,7 +227,7 @@ TEST(PasteNormaliser, AnyCutGivesWhatTheWholeTextGives) {
                 grown.append(text, at, piece);
                 n.Run(grown);
             }
-            n.Finish(grown);
+            EXPECT_EQ(n.Finish(grown), tabs) << "pieces of " << piece;
             EXPECT_EQ(grown, whole) << "pieces of " << piece;
         }
         // The same through the file reader, a few bytes a step.
@@ -234,7 +238,9 @@ TEST(PasteNormaliser, AnyCutGivesWhatTheWholeTextGives) {
         }
         std::string joined = JoinLines(text);
         NormalisePaste(joined);
-        EXPECT_EQ(reader.Take().text, joined);
+        const TextFileLoad load = reader.Take();
+        EXPECT_EQ(load.text, joined);
+        EXPECT_EQ(load.tabs, tabs);
     }
 }
 

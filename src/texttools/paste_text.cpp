@@ -215,7 +215,7 @@ bool TextFileReader::Finish() {
     fd_ = -1;
     done_ = true;
     load_.text = joiner_.Finish();
-    if (normalise_) normaliser_.Finish(*load_.text);
+    if (normalise_) load_.tabs = normaliser_.Finish(*load_.text);
     return true;
 }
 
@@ -226,6 +226,7 @@ TextFileLoad TextFileReader::Take() {
     out.error = load_.error;
     out.mode = load_.mode;
     out.id = load_.id;
+    out.tabs = load_.tabs;
     load_.text.reset();
     return out;
 }
@@ -282,6 +283,7 @@ void PasteNormaliser::Run(std::string& text) {
             b = kCr;                // it ends a line, but absorbs no LF itself
         } else {
             afterCr = b == kCr;
+            tabs_ += b == '\t';
             if (b < 32 && b != kCr) continue;
         }
         if (b == kBlank) {
@@ -298,10 +300,12 @@ void PasteNormaliser::Run(std::string& text) {
     afterCr_ = afterCr;
 }
 
-void PasteNormaliser::Finish(std::string& text) {
+int32_t PasteNormaliser::Finish(std::string& text) {
     Run(text);
     text.resize(keep_);
+    const int32_t tabs = tabs_;
     *this = PasteNormaliser();
+    return tabs;
 }
 
 void NormalisePaste(std::string& text) {

@@ -76,6 +76,7 @@ struct TextFileLoad {
     int error = 0;       // errno for CannotOpen and CannotRead
     unsigned mode = 0;   // st_mode for NotAFile
     FileId id;           // the file read
+    int32_t tabs = 0;    // tabs the normalising read removed, for the summary
 };
 
 // NormalisePaste over a text that grows at its end: each Run normalises,
@@ -85,12 +86,14 @@ struct TextFileLoad {
 class PasteNormaliser {
 public:
     void Run(std::string& text);
-    void Finish(std::string& text);
+    // Returns how many tabs the whole run removed.
+    int32_t Finish(std::string& text);
 
 private:
     size_t w_ = 0;     // the text before this is normalised
     size_t keep_ = 0;  // and this much of it stays even if the text ends
     bool afterCr_ = false;
+    int32_t tabs_ = 0;  // tabs dropped so far
 };
 
 // A text file read a slice at a time, so a window can read a large one

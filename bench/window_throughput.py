@@ -89,6 +89,18 @@ def read_result(path):
     return float(start), float(end), int(acks), report
 
 
+def wait_result(path, timeout=10.0):
+    """The result once the board has written it whole."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return read_result(path)
+        except (OSError, ValueError):
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.0005)
+
+
 def rate_args(rate):
     return ["--rate", str(rate)] if rate else []
 
@@ -173,6 +185,8 @@ def run_ours(binary, datafile, enqs, rate, disp):
     win = disp.find_window("Tessarine") if disp else None
     time.sleep(0.5)  # port open, first paint done
     result = datafile + ".ours"
+    if os.path.exists(result):
+        os.unlink(result)  # a run before this one left its own
     span = Span(os.path.dirname(datafile), "ours")
     board = subprocess.Popen([sys.executable, BOARD, datafile, result, "--fifo", span.path] + rate_args(rate),
                              stdin=master, stdout=master)
@@ -181,9 +195,12 @@ def run_ours(binary, datafile, enqs, rate, disp):
     span.wait("end")
     cpu1 = proc_cpu(proc.pid)
     ended = time.monotonic()
-    board.wait(600)
-    start, end, acks, report = read_result(result)
+    # The board writes its result just after telling the end; the picture is
+    # read back before waiting for it to exit, which takes a Python process
+    # some 10 ms and is no part of the terminal's time.
+    start, end, acks, report = wait_result(result)
     picture = (time.monotonic() - ended) + wait_final_picture(disp, win, report) if win else None
+    board.wait(600)
     proc.terminate(); proc.wait(5)
     os.close(master)
     span.close()

@@ -58,7 +58,8 @@ def start_ours(binary, disp, tmp, pin=(), name="ours", find=True):
     s.pin = list(pin)
     s.procs = [subprocess.Popen(s.pin + [binary, os.ttyname(slave) + ":115200"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
     os.close(slave)
-    s.win = disp.find_window("Tessarine") if find else None
+    # By its pid too: another program on the display may show the same title.
+    s.win = disp.find_window("Tessarine", pid=s.procs[0].pid) if find else None
     s.cell = (0, 16, 8, 12)  # the first cell below the status row, 8x12 cells
     s.master = master
     return s

@@ -60,7 +60,7 @@ struct HexRig {
         return rows;
     }
     TestTerminal tt;
-    HexDump dump{tt.t};
+    HexDump dump{tt.t.tap, tt.t.link, *tt.t.io.clock};
 };
 
 TEST(HexDump, RowsOfABurstAreXxdsAfterTimeAndDirection) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "base/local_time.h"
-#include "model/terminal.h"
 
 namespace vex {
 
@@ -21,7 +20,7 @@ int HexValue(char c) {
 
 }  // namespace
 
-HexDump::HexDump(Terminal& t) : t_(t) {}
+HexDump::HexDump(PortTap& tap, const LinkState& link, WallClock& clock) : tap_(tap), link_(link), clock_(clock) {}
 
 HexDump::~HexDump() { SetRecording(false); }
 
@@ -29,11 +28,11 @@ void HexDump::SetRecording(bool on) {
     if (on == recording_) return;
     recording_ = on;
     if (!on) {
-        t_.tap.Remove(this);
+        tap_.Remove(this);
         return;
     }
     if (rows_.empty()) rows_.resize(kMaxRows);
-    t_.tap.Add(this);
+    tap_.Add(this);
 }
 
 void HexDump::Clear() {
@@ -59,8 +58,8 @@ HexDump::Row& HexDump::NewRow(Direction direction, uint32_t tick) {
     r.direction = direction;
     r.count = 0;
     r.offset = offsets_[static_cast<int>(direction)];
-    r.sinceConnectMs = tick - t_.link.ConnectTick;
-    r.wallMs = t_.io.clock->NowMs();
+    r.sinceConnectMs = tick - link_.ConnectTick;
+    r.wallMs = clock_.NowMs();
     r.lastTick = tick;
     return r;
 }

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/local_time.h"
+#include "model/link_state.h"
 #include "model/port_tap.h"
+#include "seams/wall_clock.h"
 
 namespace vex {
-
-class Terminal;
 
 // `HexDump`: the rows, the search in them and their text.
 class HexDump final : public PortObserver {
@@ -44,7 +44,8 @@ public:
         uint8_t bytes[kRowBytes] = {};
     };
 
-    explicit HexDump(Terminal& t);
+    // Watches tap while recording; times rows from the link's connect and the clock.
+    HexDump(PortTap& tap, const LinkState& link, WallClock& clock);
     ~HexDump() override;
     HexDump(const HexDump&) = delete;
     HexDump& operator=(const HexDump&) = delete;
@@ -102,7 +103,9 @@ private:
     Row& NewRow(Direction direction, uint32_t tick);
     void Changed();
 
-    Terminal& t_;
+    PortTap& tap_;
+    const LinkState& link_;
+    WallClock& clock_;
     std::vector<Row> rows_;  // the ring, allocated at the first recording
     uint64_t first_ = 0;
     uint64_t count_ = 0;

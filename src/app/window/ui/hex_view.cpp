@@ -130,7 +130,7 @@ void HexRowsView::paintEvent(QPaintEvent*) {
     }
 }
 
-HexView::HexView(Terminal& t) : t_(t), dump_(t) {
+HexView::HexView(Terminal& t) : t_(t), dump_(t.tap, t.link, *t.io.clock) {
     setWindowTitle(QStringLiteral("hex view"));
     setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -352,6 +352,73 @@ std::shared_ptr<NetSerialDevice::Connection> NetSerialDevice::Find(Handle fd) {
 
 bool NetSerialDevice::Owns(Handle fd) { return Find(fd) != nullptr; }
 
+namespace {
+
+// The failure text of a connect that did not finish: empty where the
+// system's own words for the code say all.
+std::string ConnectFailure(int code, const std::string& who, const std::string& path, const std::string& bound) {
+    if (code == ETIMEDOUT) return who + " did not answer within " + bound;
+    if (code == ECANCELED) return "the connect to " + path + " was cancelled";
+    return {};
+}
+
+// A connected UNIX stream socket, or -1 with the failure set.
+int ConnectUnix(const PortAddress& address, const std::string& path, Clock::time_point deadline,
+                const std::string& bound, int cancelFd) {
+    sockaddr_un sun{};
+    sun.sun_family = AF_UNIX;
+    if (address.path.size() >= sizeof sun.sun_path) return Fail(ENAMETOOLONG), -1;
+    std::copy(address.path.begin(), address.path.end(), sun.sun_path);
+    const int fd = NewSocket(AF_UNIX);
+    if (fd < 0) return Fail(errno), -1;
+    const int rc = ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&sun), sizeof sun, deadline, cancelFd);
+    if (rc == 0) return fd;
+    ::close(fd);
+    Fail(rc, ConnectFailure(rc, path, path, bound));
+    return -1;
+}
+
+// A connected TCP socket to the first of the host's addresses that answers,
+// or -1 with the failure set.
+int ConnectHost(const PortAddress& address, const std::string& path, Clock::time_point deadline,
+                const std::string& bound, int cancelFd, const std::atomic<bool>& cancelled) {
+    const std::shared_ptr<Lookup> lookup = Resolve(address.host, address.port, deadline, cancelFd);
+    {
+        std::lock_guard<std::mutex> guard(lookup->mutex);
+        if (!lookup->finished && cancelled) return Fail(ECANCELED, "the connect to " + path + " was cancelled"), -1;
+        if (!lookup->finished) return Fail(ETIMEDOUT, "the name " + address.host + " was not found within " + bound), -1;
+        if (lookup->rc != 0)
+            return Fail(EHOSTUNREACH, "the name " + address.host + " is not known: " + ::gai_strerror(lookup->rc)), -1;
+    }
+    int fd = -1;
+    int last = EHOSTUNREACH;
+    for (addrinfo* ai = lookup->result; ai && fd < 0; ai = ai->ai_next) {
+        const int s = NewSocket(ai->ai_family);
+        if (s < 0) {
+            last = errno;
+            continue;
+        }
+        last = ConnectWithin(s, ai->ai_addr, ai->ai_addrlen, deadline, cancelFd);
+        if (last == 0)
+            fd = s;
+        else
+            ::close(s);
+        if (last == ETIMEDOUT || last == ECANCELED) break;
+    }
+    if (fd < 0) {
+        Fail(last, ConnectFailure(last, address.host + " port " + std::to_string(address.port), path, bound));
+        return -1;
+    }
+    // Keys go out one at a time; waiting to fill a segment would only
+    // delay their echo.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    return fd;
+}
+
+}  // namespace
+
 SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
     const std::optional<PortAddress> address = ParsePortAddress(path);
     if (!address) {
@@ -363,69 +430,9 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
     c->shown = path;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs_);
     const std::string bound = std::to_string((boundMs_ + 999) / 1000) + " s";
-    int fd = -1;
-    if (address->kind == NetKind::Unix) {
-        sockaddr_un sun{};
-        sun.sun_family = AF_UNIX;
-        if (address->path.size() >= sizeof sun.sun_path) {
-            Fail(ENAMETOOLONG);
-            return kInvalidHandle;
-        }
-        std::copy(address->path.begin(), address->path.end(), sun.sun_path);
-        fd = NewSocket(AF_UNIX);
-        if (fd < 0) return Fail(errno), kInvalidHandle;
-        const int rc = ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&sun), sizeof sun, deadline, cancelFd_);
-        if (rc != 0) {
-            ::close(fd);
-            Fail(rc, rc == ETIMEDOUT   ? path + " did not answer within " + bound
-                     : rc == ECANCELED ? "the connect to " + path + " was cancelled"
-                                       : std::string());
-            return kInvalidHandle;
-        }
-    } else {
-        const std::shared_ptr<Lookup> lookup = Resolve(address->host, address->port, deadline, cancelFd_);
-        {
-            std::lock_guard<std::mutex> guard(lookup->mutex);
-            if (!lookup->finished && cancelled_) {
-                Fail(ECANCELED, "the connect to " + path + " was cancelled");
-                return kInvalidHandle;
-            }
-            if (!lookup->finished) {
-                Fail(ETIMEDOUT, "the name " + address->host + " was not found within " + bound);
-                return kInvalidHandle;
-            }
-            if (lookup->rc != 0) {
-                Fail(EHOSTUNREACH, "the name " + address->host + " is not known: " + ::gai_strerror(lookup->rc));
-                return kInvalidHandle;
-            }
-        }
-        int last = EHOSTUNREACH;
-        for (addrinfo* ai = lookup->result; ai && fd < 0; ai = ai->ai_next) {
-            const int s = NewSocket(ai->ai_family);
-            if (s < 0) {
-                last = errno;
-                continue;
-            }
-            last = ConnectWithin(s, ai->ai_addr, ai->ai_addrlen, deadline, cancelFd_);
-            if (last == 0)
-                fd = s;
-            else
-                ::close(s);
-            if (last == ETIMEDOUT || last == ECANCELED) break;
-        }
-        if (fd < 0) {
-            Fail(last, last == ETIMEDOUT ? address->host + " port " + std::to_string(address->port) +
-                                               " did not answer within " + bound
-                       : last == ECANCELED ? "the connect to " + path + " was cancelled"
-                                           : std::string());
-            return kInvalidHandle;
-        }
-        // Keys go out one at a time; waiting to fill a segment would only
-        // delay their echo.
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    }
+    const int fd = address->kind == NetKind::Unix ? ConnectUnix(*address, path, deadline, bound, cancelFd_)
+                                                  : ConnectHost(*address, path, deadline, bound, cancelFd_, cancelled_);
+    if (fd < 0) return kInvalidHandle;
     c->fd = fd;
     c->cancelFd = cancelFd_;
     if (address->Telnet()) {
@@ -460,6 +467,64 @@ bool NetSerialDevice::GetLineSettings(Handle fd, LineSettings& settings) {
     return true;
 }
 
+namespace {
+
+// One setting asked of an RFC 2217 server, and its words for a refusal.
+struct ComPortAsk {
+    uint8_t command;
+    uint32_t value;
+    std::string what;
+};
+
+std::vector<ComPortAsk> ComPortAsks(const LineSettings& s) {
+    return {
+        {telnet::kSetBaudRate, s.BaudRate, std::to_string(s.BaudRate) + " baud"},
+        {telnet::kSetDataSize, s.ByteSize, std::to_string(s.ByteSize) + " data bits"},
+        {telnet::kSetParity, ParityCode(s.Parity), ParityWord(s.Parity)},
+        {telnet::kSetStopSize, s.StopBits >= 2 ? 2u : 1u, s.StopBits >= 2 ? "2 stop bits" : "1 stop bit"},
+        {telnet::kSetControl, FlowCode(s), FlowWordOf(FlowCode(s))},
+    };
+}
+
+// The baud rate goes as four bytes, most significant first; the rest as one.
+void SendAsk(const ComPortAsk& a, std::string& tx) {
+    if (a.command == telnet::kSetBaudRate) {
+        const uint8_t be[4] = {static_cast<uint8_t>(a.value >> 24), static_cast<uint8_t>(a.value >> 16),
+                               static_cast<uint8_t>(a.value >> 8), static_cast<uint8_t>(a.value)};
+        TelnetCodec::ComPortRequest(a.command, be, 4, tx);
+    } else {
+        TelnetCodec::ComPortRequest(a.command, static_cast<uint8_t>(a.value), tx);
+    }
+}
+
+const ComPortAnswer* AnswerTo(const std::vector<ComPortAnswer>& answers, uint8_t command) {
+    for (const ComPortAnswer& a : answers)
+        if (a.command == command) return &a;
+    return nullptr;
+}
+
+// False, with the failure set, when the server answered a setting with
+// another value; a baud rate within 3 % is the same rate.
+bool AnswersAgree(const std::vector<ComPortAsk>& asks, const std::vector<ComPortAnswer>& answers) {
+    for (const ComPortAsk& a : asks) {
+        const ComPortAnswer* answer = AnswerTo(answers, a.command);
+        // A server may stay silent on what it cannot report (ser2net on a
+        // pseudo-terminal); that is no refusal, and the open goes on.
+        if (!answer || answer->length == 0) continue;
+        const uint32_t got = answer->Number();
+        if (a.command == telnet::kSetBaudRate) {
+            const int64_t diff = static_cast<int64_t>(got) - static_cast<int64_t>(a.value);
+            if ((diff < 0 ? -diff : diff) * 100 > static_cast<int64_t>(a.value) * 3)
+                return Fail(EINVAL, "the server refused " + a.what + " (it answered " + std::to_string(got) + ")");
+        } else if (got != a.value) {
+            return Fail(EOPNOTSUPP, "the server refused " + a.what);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
     const auto c = Find(fd);
     if (!c) return Fail(EBADF);
@@ -483,52 +548,15 @@ bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
     if (!codec.ComPortAgreed())
         return Fail(EOPNOTSUPP, "the server at " + c->shown + " does not do RFC 2217; try telnet:// or tcp://");
 
-    struct Ask {
-        uint8_t command;
-        uint32_t value;
-        std::string what;
-    };
-    const std::vector<Ask> asks = {
-        {telnet::kSetBaudRate, s.BaudRate, std::to_string(s.BaudRate) + " baud"},
-        {telnet::kSetDataSize, s.ByteSize, std::to_string(s.ByteSize) + " data bits"},
-        {telnet::kSetParity, ParityCode(s.Parity), ParityWord(s.Parity)},
-        {telnet::kSetStopSize, s.StopBits >= 2 ? 2u : 1u, s.StopBits >= 2 ? "2 stop bits" : "1 stop bit"},
-        {telnet::kSetControl, FlowCode(s), FlowWordOf(FlowCode(s))},
-    };
+    const std::vector<ComPortAsk> asks = ComPortAsks(s);
     c->answers.clear();
-    for (const Ask& a : asks) {
-        if (a.command == telnet::kSetBaudRate) {
-            const uint8_t be[4] = {static_cast<uint8_t>(a.value >> 24), static_cast<uint8_t>(a.value >> 16),
-                                   static_cast<uint8_t>(a.value >> 8), static_cast<uint8_t>(a.value)};
-            TelnetCodec::ComPortRequest(a.command, be, 4, c->tx);
-        } else {
-            TelnetCodec::ComPortRequest(a.command, static_cast<uint8_t>(a.value), c->tx);
-        }
-    }
-    auto answerTo = [&](uint8_t command) -> const ComPortAnswer* {
-        for (const ComPortAnswer& a : c->answers)
-            if (a.command == command) return &a;
-        return nullptr;
-    };
+    for (const ComPortAsk& a : asks) SendAsk(a, c->tx);
     c->WaitFor(Clock::now() + std::chrono::milliseconds(answerWaitMs_), [&] {
-        return std::all_of(asks.begin(), asks.end(), [&](const Ask& a) { return answerTo(a.command) != nullptr; });
+        return std::all_of(asks.begin(), asks.end(), [&](const ComPortAsk& a) { return AnswerTo(c->answers, a.command); });
     });
     if (cancelled_) return Fail(ECANCELED, "the connect to " + c->shown + " was cancelled");
     if (c->end != Connection::End::Open) return c->FailEnded();
-    for (const Ask& a : asks) {
-        const ComPortAnswer* answer = answerTo(a.command);
-        // A server may stay silent on what it cannot report (ser2net on a
-        // pseudo-terminal); that is no refusal, and the open goes on.
-        if (!answer || answer->length == 0) continue;
-        const uint32_t got = answer->Number();
-        if (a.command == telnet::kSetBaudRate) {
-            const int64_t diff = static_cast<int64_t>(got) - static_cast<int64_t>(a.value);
-            if ((diff < 0 ? -diff : diff) * 100 > static_cast<int64_t>(a.value) * 3)
-                return Fail(EINVAL, "the server refused " + a.what + " (it answered " + std::to_string(got) + ")");
-        } else if (got != a.value) {
-            return Fail(EOPNOTSUPP, "the server refused " + a.what);
-        }
-    }
+    if (!AnswersAgree(asks, c->answers)) return false;
     c->settings = s;
     c->configured = true;
     return true;

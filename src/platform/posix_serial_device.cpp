@@ -107,17 +107,26 @@ TermiosLineFlags LineFlags(const LineSettings& settings) {
     return f;
 }
 
+namespace {
+
+// A program holding the port without a lock (screen, cat, minicom -o) is
+// found before the device is touched: opening a serial port raises DTR,
+// which resets many boards under their holder's feet.
+bool HeldWithoutOurOpen(const std::string& path) {
+    DeviceNode node;
+    return ReadDeviceNode(path, node) && IsTerminalLine(node.device) &&
+           !ScanDeviceHolders(node, ::getpid()).holders.empty();
+}
+
+}  // namespace
+
 SerialDevice::Handle PosixSerialDevice::Open(const std::string& path) {
     tOpenNote.clear();
     if (path.find('\0') != std::string::npos) {
         Fail(ENOENT);
         return kInvalidHandle;
     }
-    // A program holding the port without a lock (screen, cat, minicom -o)
-    // is found before the device is touched: opening a serial port raises
-    // DTR, which resets many boards under their holder's feet.
-    if (DeviceNode node; ReadDeviceNode(path, node) && IsTerminalLine(node.device) &&
-                         !ScanDeviceHolders(node, ::getpid()).holders.empty()) {
+    if (HeldWithoutOurOpen(path)) {
         Fail(EBUSY);
         return kInvalidHandle;
     }

@@ -134,7 +134,7 @@ TEST_P(ListingRoundTrip, SavedListingEqualsThePastedProgram) {
     };
     r.RunFor(300);
     const std::string program = Program(300);
-    ASSERT_TRUE(StartPaste(r.tt.t, JoinLines(program)));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, JoinLines(program)));
     TempTree dir;
     const ListingOutcome started = r.save.Start({.path = dir.Path("prog.bas"), .command = "LIST"});
     ASSERT_FALSE(started.over) << started.message;

@@ -142,7 +142,7 @@ TEST(Macro, RefusedWhenItCannotGoAndNothingIsSent) {
     EXPECT_FALSE(StartMacro(r.tt.t, "\\q", &why));
     EXPECT_EQ(why.rfind("at position 1: ", 0), 0u) << why;
     EXPECT_FALSE(StartMacro(r.tt.t, "", &why));
-    ASSERT_TRUE(StartPaste(r.tt.t, "LIST\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "LIST\r"));
     EXPECT_FALSE(StartMacro(r.tt.t, "RUN\\r", &why)) << "a running paste is never replaced";
     EXPECT_EQ(r.tt.t.paste.PasteText, "LIST\r");
     CancelPaste(r.tt.t.paste);

@@ -304,7 +304,7 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     // A clipboard paste started while the file is read wins.
     std::ofstream(rig.path, std::ios::binary) << program;
     ASSERT_TRUE(load.Start(rig.path, &why, slice));
-    ASSERT_TRUE(StartPaste(rig.tt.t, "RUN\r"));
+    ASSERT_TRUE(StartPaste(rig.tt.t.paste, rig.tt.t.pasteOptions, "RUN\r"));
     while (!load.Step(&why, slice)) {
     }
     EXPECT_EQ(rig.tt.t.paste.PasteText, "RUN\r");

@@ -38,7 +38,7 @@ struct BoardRig {
     // Runs until the paste is over (and a little longer, so the board
     // stores its last line); the milliseconds the paste took.
     uint32_t Paste(const std::string& text, uint32_t limitMs = 600000) {
-        EXPECT_TRUE(StartPaste(tt.t, text));
+        EXPECT_TRUE(StartPaste(tt.t.paste, tt.t.pasteOptions, text));
         const uint32_t start = tt.ticks.Now();
         uint32_t nextTick = start;
         int32_t interval = kTimer3IdleIntervalMs;
@@ -174,7 +174,7 @@ TEST(PasteByEcho, TheSummaryCountsTheTabsRemoved) {
 // pace so far; then the summary for a while, then nothing.
 TEST(PasteByEcho, ProgressThenSummaryInTheCaption) {
     BoardRig r(*FindBoard("editor"));
-    ASSERT_TRUE(StartPaste(r.tt.t, Program(4)));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, Program(4)));
     EXPECT_EQ(PasteProgressText(r.tt.t, r.tt.ticks.Now()), "paste 0/4 lines [....................]");
     int32_t interval = kTimer3IdleIntervalMs;
     std::string half;
@@ -195,7 +195,7 @@ TEST(PasteByEcho, ProgressThenSummaryInTheCaption) {
 TEST(PasteByEcho, AnEchoThatStopsFallsBackToThePlainPace) {
     BoardSpec mute = *FindBoard("quiet");
     BoardRig r(mute);
-    StartPaste(r.tt.t, Program(6));
+    StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, Program(6));
     uint32_t interval = kTimer3IdleIntervalMs;
     for (int ms = 0; ms < 60000 && r.tt.t.paste.PastePos != 0; ++ms) {
         r.tt.ticks.Advance(1);
@@ -226,7 +226,7 @@ TEST_P(EchoMatch, FindsTheLineInWhatTheBoardDraws) {
     const MatchCase& c = GetParam();
     TestTerminal tt;
     tt.GoOnline();
-    ASSERT_TRUE(StartPaste(tt.t, "10 PRINT X\rnext\r"));
+    ASSERT_TRUE(StartPaste(tt.t.paste, tt.t.pasteOptions, "10 PRINT X\rnext\r"));
     tt.t.paste.PastePos = 1 + c.handed;
     const std::string back = c.back;
     if (c.byteByByte) {

@@ -77,7 +77,7 @@ std::vector<size_t> Sizes(const std::vector<Sent>& sent) {
 
 TEST(Paste, FirstByteGoesWithinOneTick) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "ab"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "ab"));
     EXPECT_EQ(r.tt.t.paste.PastePos, 1);
     EXPECT_EQ(r.tt.t.paste.PasteLen, 2);
     EXPECT_EQ(r.Tick(), "a");
@@ -100,7 +100,7 @@ TEST(Paste, AfterACrTheEchoSettles) {
     } rows[] = {{-1, 30 + 330}, {100, 30 + 405}, {330, 30 + 330 + 300}};
     for (const Row& row : rows) {
         PasteRig r;
-        ASSERT_TRUE(StartPaste(r.tt.t, "ab\rc"));
+        ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "ab\rc"));
         const auto sent = r.RunPaste([&](uint32_t at) {
             r.Redraws();  // an editor redrawing its line: character mode throughout
             if (row.echoAfterCrMs >= 0 && at == 30 + static_cast<uint32_t>(row.echoAfterCrMs)) r.Received();
@@ -118,7 +118,7 @@ TEST(Paste, AfterACrTheEchoSettles) {
 // all: each line goes a second after the one before.
 TEST(Paste, LineModeOnceTheRemoteStaysQuiet) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "one\ntwo\nthree\nfour\n"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "one\ntwo\nthree\nfour\n"));
     const auto sent = r.RunPaste();
     std::vector<std::string> pieces;
     std::vector<uint32_t> times;
@@ -131,7 +131,7 @@ TEST(Paste, LineModeOnceTheRemoteStaysQuiet) {
 // tick) is at most 500 ms old.
 TEST(Paste, TheSwitchComesAfter500Ms) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "abcd\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "abcd\r"));
     EXPECT_EQ(r.Tick(), "a");
     r.interval = 500;
     EXPECT_EQ(r.Tick(), "b");
@@ -150,7 +150,7 @@ TEST(Paste, LineModeWaitsForReceiveQuiet) {
     } rows[] = {{1000, 1035}, {1005, 1070}, {200, 510}};
     for (const Row& row : rows) {
         PasteRig r;
-        ASSERT_TRUE(StartPaste(r.tt.t, "x\rline\r"));
+        ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "x\rline\r"));
         const auto sent = r.RunPaste([&](uint32_t at) {
             if (at <= row.lastDataAt && at % 5 == 0) r.Received();
         });
@@ -165,7 +165,7 @@ TEST(Paste, LineModeWaitsForReceiveQuiet) {
 TEST(Paste, LongLineGoesInShortStrings) {
     PasteRig r;
     std::string longLine(599, 'L');
-    ASSERT_TRUE(StartPaste(r.tt.t, "go\r" + longLine + "\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "go\r" + longLine + "\r"));
     // The echo of the first CR holds the next byte until line mode begins.
     const auto sent = r.RunPaste([&](uint32_t at) {
         if (at == 200) r.Received();
@@ -179,7 +179,7 @@ TEST(Paste, LongLineGoesInShortStrings) {
 
 TEST(Paste, CancelStopsAtOnceAndKeepsTheLastCr) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "a\rb"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "a\rb"));
     EXPECT_EQ(r.Tick(), "a");
     EXPECT_EQ(r.Tick(), "\r");
     EXPECT_EQ(r.interval, kPasteAfterCrIntervalMs);
@@ -195,7 +195,7 @@ TEST(Paste, CancelStopsAtOnceAndKeepsTheLastCr) {
 
     // The next paste, 100 ms after the echo, still waits for 300 ms of
     // receive quiet after that CR.
-    ASSERT_TRUE(StartPaste(r.tt.t, "c"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "c"));
     r.interval = 100;
     EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.interval, kPasteCharIntervalMs);
@@ -211,7 +211,7 @@ TEST(Paste, CancelStopsAtOnceAndKeepsTheLastCr) {
 TEST(Paste, PendingWhileOffline) {
     PasteRig r;
     ClosePort(r.tt.t);
-    ASSERT_TRUE(StartPaste(r.tt.t, "hi"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "hi"));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.interval, kTimer3IdleIntervalMs);
     EXPECT_EQ(r.tt.t.paste.PastePos, 1);
@@ -222,7 +222,7 @@ TEST(Paste, PendingWhileOffline) {
 
     // A connection lost in line mode parks the paste at its place, its
     // interval as it was.
-    ASSERT_TRUE(StartPaste(r.tt.t, "x\rnext\rlast\rmore\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "x\rnext\rlast\rmore\r"));
     r.RunPaste([&](uint32_t) {
         if (r.tt.t.paste.PastePos > 12) r.tt.t.link.CommState = kOffline;
     });
@@ -234,7 +234,7 @@ TEST(Paste, PendingWhileOffline) {
 // A failed write leaves the position; the same byte goes once the line is back.
 TEST(Paste, FailedAndRefusedWritesAreRetried) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "ok"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "ok"));
     r.tt.device.failWrites = true;
     EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(r.tt.t.link.CommState.load(), kOffline);
@@ -255,7 +255,7 @@ TEST(Paste, FailedAndRefusedWritesAreRetried) {
 TEST(Paste, NextPieceWaitsForTheLine) {
     PasteRig r;
     const std::string a(200, 'a'), b(200, 'b');
-    ASSERT_TRUE(StartPaste(r.tt.t, "x\r" + a + "\r" + b + "\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "x\r" + a + "\r" + b + "\r"));
     int32_t posWhileWaiting = 0;
     uint32_t waitingBefore = 0, waitingAfter = 0;
     r.RunPaste([&](uint32_t at) {
@@ -365,7 +365,7 @@ TEST_P(PasteIntoABoard, StoresEveryLineAndLosesNothing) {
     PasteRig r;
     Board board(GetParam().board);
     const std::string text = Program(40);
-    ASSERT_TRUE(StartPaste(r.tt.t, text));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, text));
     const auto sent = r.RunPaste([&](uint32_t ms) { board.Step(r, ms); });
     EXPECT_EQ(r.tt.t.paste.PastePos, 0);
     for (uint32_t ms = 0; ms < 2000; ++ms) board.Step(r, 200000 + ms);
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, PasteIntoABoard,
 // character mode, whatever the busy time and the plain prompt take after.
 TEST(Paste, ALineAfterAPlainPromptStaysInCharacterMode) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "ab\rcd\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "ab\rcd\r"));
     std::vector<uint32_t> crAt;
     const auto sent = r.RunPaste([&](uint32_t ms) {
         const std::string& out = r.tt.device.sent;
@@ -421,7 +421,7 @@ TEST_P(LineModeAnswer, NextPieceWaitsForIt) {
     const AnswerCase& c = GetParam();
     PasteRig r;
     // A long first line: character mode ends within it.
-    ASSERT_TRUE(StartPaste(r.tt.t, std::string(40, 'a') + "\r10 A\r20 B\r30 C\r"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, std::string(40, 'a') + "\r10 A\r20 B\r30 C\r"));
     size_t seen = 0;
     uint32_t lastSent = 0;
     const auto sent = r.RunPaste([&](uint32_t ms) {
@@ -460,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Paste, AStallKeepsItsBytes) {
     PasteRig r;
     const std::string text = std::string(40, 'a') + "\r" + "10 PRINT \"LINE 10\"\r20 PRINT \"LINE 20\"\r";
-    ASSERT_TRUE(StartPaste(r.tt.t, text));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, text));
     bool stalled = false, reopened = false;
     size_t echoed = 0;
     r.RunPaste([&](uint32_t ms) {
@@ -490,7 +490,7 @@ TEST(Paste, AStallKeepsItsBytes) {
 TEST(Paste, TheLastPieceIsResentAfterADrop) {
     PasteRig r;
     r.tt.device.room = 0;
-    ASSERT_TRUE(StartPaste(r.tt.t, "go"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "go"));
     EXPECT_EQ(r.Tick(), "");
     EXPECT_EQ(TxWaiting(r.tt.t), 1u);
     r.tt.device.room = UINT32_MAX;
@@ -505,7 +505,7 @@ TEST(Paste, TheLastPieceIsResentAfterADrop) {
 
     // The watcher's thread closes a port with only CommState and the
     // handle; the next Timer1 tick drops what still waits, and says so.
-    ASSERT_TRUE(StartPaste(r.tt.t, "xyz"));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "xyz"));
     r.tt.device.room = 0;
     EXPECT_EQ(r.Tick(), "");
     r.tt.t.link.CommState = kOffline;
@@ -519,10 +519,10 @@ TEST(Paste, TheLastPieceIsResentAfterADrop) {
 
 TEST(Paste, EmptySourcesStartNothing) {
     PasteRig r;
-    ASSERT_TRUE(StartPaste(r.tt.t, "run"));
-    for (const char* text : {"", "   ", " \t\x01\x1b  "}) EXPECT_FALSE(StartPaste(r.tt.t, text));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "run"));
+    for (const char* text : {"", "   ", " \t\x01\x1b  "}) EXPECT_FALSE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, text));
     r.tt.clipboard.text = "";
-    EXPECT_FALSE(PasteFromClipboard(r.tt.t));
+    EXPECT_FALSE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));
     EXPECT_FALSE(PasteFromFile(r.tt.t, "/tmp/vexlume-no-such-file"));
     EXPECT_FALSE(PasteFromFile(r.tt.t, "/tmp"));
     EXPECT_EQ(r.tt.t.paste.PasteText, "run");
@@ -532,10 +532,10 @@ TEST(Paste, EmptySourcesStartNothing) {
 TEST(Paste, FromTheClipboard) {
     PasteRig r;
     r.tt.clipboard.text = "ab\r\n\nc";
-    ASSERT_TRUE(PasteFromClipboard(r.tt.t));
+    ASSERT_TRUE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));
     EXPECT_EQ(r.tt.t.paste.PasteText, "ab\rc");
     r.tt.clipboard.text = "caf\xc3\xa9 \xe2\x82\xac\n";
-    ASSERT_TRUE(PasteFromClipboard(r.tt.t));  // replaces the running paste
+    ASSERT_TRUE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));  // replaces the running paste
     EXPECT_EQ(r.tt.t.paste.PasteText, "caf\xe9 \x80\r");
     EXPECT_EQ(r.tt.t.paste.PastePos, 1);
 }
@@ -546,21 +546,21 @@ TEST(Paste, FromThePrimarySelectionOnlyOnlineAndIdle) {
     PasteRig r;
     r.tt.clipboard.text = "clipboard";
     r.tt.clipboard.selection = "10 PRINT\n";
-    ASSERT_TRUE(PasteFromSelection(r.tt.t));
+    ASSERT_TRUE(PasteFromSelection(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.link, *r.tt.t.io.clipboard));
     EXPECT_EQ(r.tt.t.paste.PasteText, "10 PRINT\r");
     EXPECT_EQ(r.RunPaste().front().bytes.substr(0, 1), "1");
 
     r.tt.clipboard.selection = "";
-    EXPECT_FALSE(PasteFromSelection(r.tt.t));
+    EXPECT_FALSE(PasteFromSelection(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.link, *r.tt.t.io.clipboard));
 
     r.tt.clipboard.selection = "second";
-    ASSERT_TRUE(StartPaste(r.tt.t, "running"));
-    EXPECT_FALSE(PasteFromSelection(r.tt.t));
+    ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "running"));
+    EXPECT_FALSE(PasteFromSelection(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.link, *r.tt.t.io.clipboard));
     EXPECT_EQ(r.tt.t.paste.PasteText, "running");
     CancelPaste(r.tt.t.paste);
 
     r.tt.t.link.CommState = kOffline;
-    EXPECT_FALSE(PasteFromSelection(r.tt.t));
+    EXPECT_FALSE(PasteFromSelection(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.link, *r.tt.t.io.clipboard));
     EXPECT_EQ(r.tt.t.paste.PastePos, 0);
 }
 

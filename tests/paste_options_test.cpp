@@ -73,7 +73,7 @@ TEST(PasteOptions, FixedDelaysPaceThePaste) {
     tt.GoOnline();
     tt.t.pasteOptions.CharDelayMs = 10;
     tt.t.pasteOptions.LineDelayMs = 100;
-    ASSERT_TRUE(StartPaste(tt.t, "ab\rc"));
+    ASSERT_TRUE(StartPaste(tt.t.paste, tt.t.pasteOptions, "ab\rc"));
     std::vector<uint32_t> at;
     int32_t interval = kTimer3IdleIntervalMs;
     uint32_t next = 0;
@@ -89,7 +89,7 @@ TEST(PasteOptions, FixedDelaysPaceThePaste) {
 
     // 0 ms a character: the line goes whole, then the line's delay.
     tt.t.pasteOptions.CharDelayMs = 0;
-    ASSERT_TRUE(StartPaste(tt.t, "10 A\r20 B\r"));
+    ASSERT_TRUE(StartPaste(tt.t.paste, tt.t.pasteOptions, "10 A\r20 B\r"));
     EXPECT_EQ(Timer3Timer(tt.t, kTimer3IdleIntervalMs), 100);
     EXPECT_EQ(tt.device.sent.substr(4), "10 A\r");
 }

@@ -33,7 +33,7 @@ int32_t Step(Terminal& t, int32_t interval) {
     // The paste engine's own start: the bytes are the macro's as written,
     // control bytes included (a Ctrl-C to the board), so they go past the
     // paste's normalisation; its pacing takes any bytes.
-    if (!piece.bytes.empty()) StartNormalisedPaste(t, std::move(piece.bytes));
+    if (!piece.bytes.empty()) StartNormalisedPaste(t.paste, t.pasteOptions, std::move(piece.bytes));
     // The piece's first byte goes at the paste's quick pace, not the idle one.
     return std::min(interval, kPasteCharIntervalMs);
 }

@@ -165,22 +165,22 @@ int32_t FixedPace(Terminal& t) {
 
 }  // namespace
 
-bool StartPaste(Terminal& t, std::string text) {
+bool StartPaste(PasteState& paste, const PasteOptions& options, std::string text) {
     const int32_t tabs = static_cast<int32_t>(std::count(text.begin(), text.end(), '\t'));
     NormalisePaste(text);
-    return StartNormalisedPaste(t, std::move(text), tabs);
+    return StartNormalisedPaste(paste, options, std::move(text), tabs);
 }
 
-bool StartNormalisedPaste(Terminal& t, std::string text, int32_t tabsRemoved) {
+bool StartNormalisedPaste(PasteState& paste, const PasteOptions& options, std::string text, int32_t tabsRemoved) {
     if (text.empty() || text.size() > kMaxPasteBytes) return false;
-    ClearPaste(t.paste);
-    PasteState& p = t.paste;
+    ClearPaste(paste);
+    PasteState& p = paste;
     p.PasteText = std::move(text);
     p.PasteLen = static_cast<int32_t>(p.PasteText.size());
     p.PastePos = 1;
-    t.paste.PasteLoading = false;  // this paste replaces a file still being read
+    p.PasteLoading = false;  // this paste replaces a file still being read
     p.Echo.TabsRemoved = tabsRemoved;
-    EchoBegin(t.paste, t.pasteOptions);
+    EchoBegin(p, options);
     return true;
 }
 
@@ -192,27 +192,27 @@ void PasteEchoStep(Terminal& t) {
         FinishPaste(t);
 }
 
-bool PasteFromClipboard(Terminal& t) {
+bool PasteFromClipboard(PasteState& paste, const PasteOptions& options, Clipboard& clipboard) {
     std::string text;
     try {
-        text = ClipboardTextBytes(t.io.clipboard->Text());
+        text = ClipboardTextBytes(clipboard.Text());
     } catch (...) {
         return false;  // an unreadable clipboard gives an empty text
     }
-    return StartPaste(t, std::move(text));
+    return StartPaste(paste, options, std::move(text));
 }
 
-bool PasteFromSelection(Terminal& t) {
+bool PasteFromSelection(PasteState& paste, const PasteOptions& options, const LinkState& link, Clipboard& clipboard) {
     // A stray middle click must not start a paste that waits offline, nor
     // cut into one that runs.
-    if (t.link.CommState.load() != kOnline || t.paste.PastePos != 0) return false;
+    if (link.CommState.load() != kOnline || paste.PastePos != 0) return false;
     std::string text;
     try {
-        text = ClipboardTextBytes(t.io.clipboard->SelectionText());
+        text = ClipboardTextBytes(clipboard.SelectionText());
     } catch (...) {
         return false;
     }
-    return StartPaste(t, std::move(text));
+    return StartPaste(paste, options, std::move(text));
 }
 
 bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {

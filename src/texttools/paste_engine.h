@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/link_state.h"
 #include "model/paste_state.h"
+#include "seams/clipboard.h"
 
 namespace vex {
 
@@ -53,22 +55,22 @@ constexpr uint32_t kPasteSilentBoardMs = 1000;
 // Normalises text and, if anything is left, makes it the paste, replacing
 // one that runs; false when nothing is left (a running paste goes on). The
 // connection plays no part: offline the paste waits for one.
-bool StartPaste(Terminal& t, std::string text);
+bool StartPaste(PasteState& paste, const PasteOptions& options, std::string text);
 
 // StartPaste for a text that NormalisePaste has already seen; tabsRemoved
 // is how many tabs it took out, for the summary.
-bool StartNormalisedPaste(Terminal& t, std::string text, int32_t tabsRemoved = 0);
+bool StartNormalisedPaste(PasteState& paste, const PasteOptions& options, std::string text, int32_t tabsRemoved = 0);
 
 // Bytes arrived: while the echo paces the paste, the credit they freed is
 // used at once, and a line they ended lets the next one go.
 void PasteEchoStep(Terminal& t);
 
 // "from clipboard": the clipboard's text; false when it gives no paste.
-bool PasteFromClipboard(Terminal& t);
+bool PasteFromClipboard(PasteState& paste, const PasteOptions& options, Clipboard& clipboard);
 
 // A middle click: the primary selection's text, paced like the clipboard's;
 // only while online and no paste runs. False when nothing starts.
-bool PasteFromSelection(Terminal& t);
+bool PasteFromSelection(PasteState& paste, const PasteOptions& options, const LinkState& link, Clipboard& clipboard);
 
 // "from text file", once the file dialog has given a path; false when the
 // file cannot be read or gives no paste, and why, in words that follow the

@@ -40,7 +40,7 @@ bool PasteFileLoad::Finish(std::string* why) {
     reader_.reset();
     t_.paste.PasteLoading = false;
     // Normalised slice by slice as it was read.
-    const bool started = load.text && StartNormalisedPaste(t_, std::move(*load.text), load.tabs);
+    const bool started = load.text && StartNormalisedPaste(t_.paste, t_.pasteOptions, std::move(*load.text), load.tabs);
     if (started) {
         t_.paste.PasteSource = load.id;
     } else if (why) {

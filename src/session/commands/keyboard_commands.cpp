@@ -57,7 +57,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             break;
         case KeyCommand::PasteClipboard:
         case KeyCommand::DesktopPaste:
-            PasteFromClipboard(t);
+            PasteFromClipboard(t.paste, t.pasteOptions, *t.io.clipboard);
             break;
         case KeyCommand::Reset:
             FullReset(t);

@@ -390,7 +390,7 @@ void TForm1::mousePressEvent(QMouseEvent* e) {
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
     // The X habit: the middle button pastes the primary selection.
-    if (e->button() == Qt::MiddleButton && PasteFromSelection(*term_)) loop_->WakePaste();
+    if (e->button() == Qt::MiddleButton && PasteFromSelection(term_->paste, term_->pasteOptions, term_->link, *term_->io.clipboard)) loop_->WakePaste();
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {

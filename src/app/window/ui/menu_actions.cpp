@@ -137,7 +137,7 @@ void MenuActions::Item2Click() {
 void MenuActions::Item3Click(PasteChoice choice) {
     Terminal& t = t_;
     if (choice == PasteChoice::Clipboard) {
-        PasteFromClipboard(t);
+        PasteFromClipboard(t.paste, t.pasteOptions, *t.io.clipboard);
     } else if (choice == PasteChoice::File) {
         // The folder last used, else the working folder, else home: not the
         // program's own folder (/usr/bin once installed); and the filter last chosen.

@@ -59,7 +59,7 @@ void BM_PasteFile200MBAndCancel(benchmark::State& state) {
     if (!written) state.SkipWithError("cannot write the file");
     Terminal t;
     for (auto _ : state) {
-        if (!PasteFromFile(t, path)) state.SkipWithError("no paste");
+        if (!PasteFromFile(t.paste, t.pasteOptions, t.log, t.io, path)) state.SkipWithError("no paste");
         benchmark::DoNotOptimize(t.paste.PasteLen);
         CancelPaste(t.paste);
     }

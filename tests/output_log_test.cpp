@@ -238,7 +238,7 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     std::ofstream(rig.path, std::ios::binary) << program;
     const std::string link = rig.folder + "/same.bas";
     ASSERT_EQ(symlink(rig.path.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(PasteFromFile(rig.tt.t, rig.path));
+    ASSERT_TRUE(PasteFromFile(rig.tt.t.paste, rig.tt.t.pasteOptions, rig.tt.t.log, rig.tt.t.io, rig.path));
     EXPECT_FALSE(StartLog(rig.tt.t, link));  // another name for the same file
     EXPECT_EQ(rig.sink.OpenError(), "is the file being pasted; it is left as it is");
     EXPECT_FALSE(rig.tt.t.log.LogActive);
@@ -248,7 +248,7 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     ASSERT_TRUE(StartLog(rig.tt.t, link));
     rig.tt.Feed("READY\r\n");
     std::string why;
-    EXPECT_FALSE(PasteFromFile(rig.tt.t, rig.path, &why));
+    EXPECT_FALSE(PasteFromFile(rig.tt.t.paste, rig.tt.t.pasteOptions, rig.tt.t.log, rig.tt.t.io, rig.path, &why));
     EXPECT_EQ(why, "is the output log being written");
     StopLog(rig.tt.t);
     EXPECT_EQ(FileText(rig.path), "READY\r\n");
@@ -259,7 +259,7 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
 TEST(PasteFileLoad, CountsTheTabsItRemoved) {
     LogRig rig;
     std::ofstream(rig.path, std::ios::binary) << "10 PRINT\t1\t\n20 END\t\n";
-    PasteFileLoad load(rig.tt.t);
+    PasteFileLoad load(rig.tt.t.paste, rig.tt.t.pasteOptions, rig.tt.t.log, rig.tt.t.io);
     std::string why;
     ASSERT_TRUE(load.Start(rig.path, &why, 4));
     while (!load.Step(&why, 4)) {
@@ -275,7 +275,7 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     std::string program;
     for (int i = 1; i <= 300; ++i) program += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"\r\n";
     std::ofstream(rig.path, std::ios::binary) << program;
-    PasteFileLoad load(rig.tt.t);
+    PasteFileLoad load(rig.tt.t.paste, rig.tt.t.pasteOptions, rig.tt.t.log, rig.tt.t.io);
     std::string why;
     const size_t slice = 1024;  // a few slices for this file
     ASSERT_TRUE(load.Start(rig.path, &why, slice));

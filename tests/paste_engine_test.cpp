@@ -523,8 +523,8 @@ TEST(Paste, EmptySourcesStartNothing) {
     for (const char* text : {"", "   ", " \t\x01\x1b  "}) EXPECT_FALSE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, text));
     r.tt.clipboard.text = "";
     EXPECT_FALSE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));
-    EXPECT_FALSE(PasteFromFile(r.tt.t, "/tmp/vexlume-no-such-file"));
-    EXPECT_FALSE(PasteFromFile(r.tt.t, "/tmp"));
+    EXPECT_FALSE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, "/tmp/vexlume-no-such-file"));
+    EXPECT_FALSE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, "/tmp"));
     EXPECT_EQ(r.tt.t.paste.PasteText, "run");
     EXPECT_EQ(r.tt.t.paste.PastePos, 1);
 }
@@ -586,19 +586,19 @@ public:
 TEST(Paste, FromATextFile) {
     PasteRig r;
     TempFile f("10 PRINT \"HI\"\t\n20 GOTO 10  ");  // the last line has no line end
-    ASSERT_TRUE(PasteFromFile(r.tt.t, f.path));
+    ASSERT_TRUE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, f.path));
     EXPECT_EQ(r.tt.t.paste.PasteText, "10 PRINT \"HI\"\r20 GOTO 10\r");
 
     // A binary file chosen by mistake: only what comes before its first NUL.
     TempFile binary(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(1 << 20, '\xff'));
-    ASSERT_TRUE(PasteFromFile(r.tt.t, binary.path));
+    ASSERT_TRUE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, binary.path));
     EXPECT_EQ(r.tt.t.paste.PasteText, "\x7f" "ELF\r");
 
     // A large one: loaded whole, and a cancel gives the memory back at once.
     std::string big;
     for (int i = 0; i < 200000; ++i) big += "10 PRINT \"" + std::to_string(i) + "\"\r\n";
     TempFile large(big);
-    ASSERT_TRUE(PasteFromFile(r.tt.t, large.path));
+    ASSERT_TRUE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, large.path));
     EXPECT_GT(r.tt.t.paste.PasteLen, 3000000);
     EXPECT_EQ(r.Tick(), "1");
     CancelPaste(r.tt.t.paste);

@@ -215,9 +215,10 @@ bool PasteFromSelection(PasteState& paste, const PasteOptions& options, const Li
     return StartPaste(paste, options, std::move(text));
 }
 
-bool PasteFromFile(Terminal& t, const std::string& path, std::string* why) {
+bool PasteFromFile(PasteState& paste, const PasteOptions& options, const LogState& log, const Seams& io,
+                   const std::string& path, std::string* why) {
     std::string reason;
-    PasteFileLoad load(t);
+    PasteFileLoad load(paste, options, log, io);
     load.Start(path, &reason, SIZE_MAX);
     if (why) *why = reason;
     return reason.empty();

@@ -27,8 +27,10 @@
 #include <string>
 
 #include "model/link_state.h"
+#include "model/log_state.h"
 #include "model/paste_state.h"
 #include "seams/clipboard.h"
+#include "seams/seams.h"
 
 namespace vex {
 
@@ -75,7 +77,8 @@ bool PasteFromSelection(PasteState& paste, const PasteOptions& options, const Li
 // "from text file", once the file dialog has given a path; false when the
 // file cannot be read or gives no paste, and why, in words that follow the
 // file's name. The file the log writes is refused.
-bool PasteFromFile(Terminal& t, const std::string& path, std::string* why = nullptr);
+bool PasteFromFile(PasteState& paste, const PasteOptions& options, const LogState& log, const Seams& io,
+                   const std::string& path, std::string* why = nullptr);
 
 // "CANCEL paste", the keyboard's cancel and the reset: the paste ends at
 // once and its text is freed. LastPasteChar keeps its value, so a paste

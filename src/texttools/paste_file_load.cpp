@@ -1,6 +1,5 @@
 #include "texttools/paste_file_load.h"
 
-#include "model/terminal.h"
 #include "texttools/paste_engine.h"
 
 namespace vex {
@@ -11,10 +10,10 @@ bool PasteFileLoad::Start(const std::string& path, std::string* why, size_t slic
     std::string reason;
     reader_ = std::make_unique<TextFileReader>();
     // The file being logged to is not read back into the port.
-    if (reader_->Open(path, t_.log.LogActive ? t_.io.log->Id() : FileId{}, true)) {
+    if (reader_->Open(path, log_.LogActive ? io_.log->Id() : FileId{}, true)) {
         // From here the log keeps its hands off the file.
-        t_.paste.PasteSource = reader_->Id();
-        t_.paste.PasteLoading = true;
+        paste_.PasteSource = reader_->Id();
+        paste_.PasteLoading = true;
         if (!Step(&reason, sliceBytes)) return true;
     } else {
         Finish(&reason);
@@ -26,7 +25,7 @@ bool PasteFileLoad::Start(const std::string& path, std::string* why, size_t slic
 bool PasteFileLoad::Step(std::string* why, size_t sliceBytes) {
     if (!reader_) return true;
     // Cancelled, or replaced by another paste, while it was read.
-    if (!t_.paste.PasteLoading) {
+    if (!paste_.PasteLoading) {
         reader_.reset();
         return true;
     }
@@ -38,11 +37,11 @@ bool PasteFileLoad::Step(std::string* why, size_t sliceBytes) {
 bool PasteFileLoad::Finish(std::string* why) {
     TextFileLoad load = reader_->Take();
     reader_.reset();
-    t_.paste.PasteLoading = false;
+    paste_.PasteLoading = false;
     // Normalised slice by slice as it was read.
-    const bool started = load.text && StartNormalisedPaste(t_.paste, t_.pasteOptions, std::move(*load.text), load.tabs);
+    const bool started = load.text && StartNormalisedPaste(paste_, options_, std::move(*load.text), load.tabs);
     if (started) {
-        t_.paste.PasteSource = load.id;
+        paste_.PasteSource = load.id;
     } else if (why) {
         *why = load.text ? "has nothing to paste (only blanks and control characters)" : TextFileFaultText(load);
     }
@@ -52,7 +51,7 @@ bool PasteFileLoad::Finish(std::string* why) {
 void PasteFileLoad::Cancel() {
     if (!reader_) return;
     reader_.reset();
-    t_.paste.PasteLoading = false;
+    paste_.PasteLoading = false;
 }
 
 }  // namespace vex

@@ -8,18 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "model/log_state.h"
+#include "model/paste_state.h"
+#include "seams/seams.h"
 #include "texttools/paste_text.h"
 
 namespace vex {
-
-class Terminal;
 
 // How much of a file one slice reads: a few milliseconds of work.
 constexpr size_t kPasteLoadSliceBytes = 4u << 20;
 
 class PasteFileLoad {
 public:
-    explicit PasteFileLoad(Terminal& t) : t_(t) {}
+    // The log's switch and its sink tell which file the log writes.
+    PasteFileLoad(PasteState& paste, const PasteOptions& options, const LogState& log, const Seams& io)
+        : paste_(paste), options_(options), log_(log), io_(io) {}
     ~PasteFileLoad() { Cancel(); }
     PasteFileLoad(const PasteFileLoad&) = delete;
     PasteFileLoad& operator=(const PasteFileLoad&) = delete;
@@ -42,7 +45,10 @@ private:
     // After the last slice: the paste, or why there is none.
     bool Finish(std::string* why);
 
-    Terminal& t_;
+    PasteState& paste_;
+    const PasteOptions& options_;
+    const LogState& log_;
+    const Seams& io_;
     std::unique_ptr<TextFileReader> reader_;
     std::string path_;
 };

@@ -44,7 +44,7 @@ MenuActions::MenuActions(Terminal& t, ReceiveLoop& loop, QWidget* parent, std::f
       loop_(loop),
       parent_(parent),
       cellsChanged_(std::move(cellsChanged)),
-      pasteLoad_(std::make_unique<PasteFileLoad>(t)),
+      pasteLoad_(std::make_unique<PasteFileLoad>(t.paste, t.pasteOptions, t.log, t.io)),
       listingSave_(std::make_unique<ListingSave>(t)) {}
 
 MenuActions::~MenuActions() = default;

@@ -85,7 +85,7 @@ struct MacroRig {
             if (ms == stopAtMs) CancelMacro(tt.t.macro), CancelPaste(tt.t.paste);
             if (ms != next) continue;
             const size_t before = tt.device.sent.size();
-            interval = MacroTimer(tt.t, Timer3Timer(tt.t, interval));
+            interval = MacroTimer(tt.t.macro, tt.t.paste, tt.t.pasteOptions, *tt.t.io.ticks, Timer3Timer(tt.t, interval));
             next = ms + static_cast<uint32_t>(interval);
             if (tt.device.sent.size() > before) out.push_back({ms, tt.device.sent.substr(before)});
         }

@@ -14,9 +14,8 @@ void EndMacro(MacroState& m) { m = MacroState{}; }
 
 // The next piece once the paste of the last has ended and its pause is
 // over; the interval Timer3 needs meanwhile.
-int32_t Step(Terminal& t, int32_t interval) {
-    MacroState& m = t.macro;
-    if (!m.Running || t.paste.PastePos != 0) return interval;
+int32_t Step(MacroState& m, PasteState& paste, const PasteOptions& options, TickSource& ticks, int32_t interval) {
+    if (!m.Running || paste.PastePos != 0) return interval;
     if (m.Next >= m.Pieces.size()) {
         EndMacro(m);
         return interval;
@@ -24,16 +23,16 @@ int32_t Step(Terminal& t, int32_t interval) {
     MacroState::Piece& piece = m.Pieces[m.Next];
     if (!m.Pausing) {
         m.Pausing = true;
-        m.PauseFrom = t.Now();
+        m.PauseFrom = ticks.GetTickCount();
     }
-    const uint32_t waited = t.Elapsed(m.PauseFrom);
+    const uint32_t waited = Elapsed(ticks, m.PauseFrom);
     if (waited < piece.pauseMs) return std::min<int32_t>(interval, static_cast<int32_t>(piece.pauseMs - waited));
     m.Pausing = false;
     ++m.Next;
     // The paste engine's own start: the bytes are the macro's as written,
     // control bytes included (a Ctrl-C to the board), so they go past the
     // paste's normalisation; its pacing takes any bytes.
-    if (!piece.bytes.empty()) StartNormalisedPaste(t.paste, t.pasteOptions, std::move(piece.bytes));
+    if (!piece.bytes.empty()) StartNormalisedPaste(paste, options, std::move(piece.bytes));
     // The piece's first byte goes at the paste's quick pace, not the idle one.
     return std::min(interval, kPasteCharIntervalMs);
 }
@@ -58,13 +57,16 @@ bool StartMacro(Terminal& t, std::string_view text, std::string* why) {
     EndMacro(m);
     for (const MacroPiece& p : parsed.pieces) m.Pieces.push_back({p.pauseMs, p.bytes});
     m.Running = true;
-    Step(t, kPasteCharIntervalMs);
+    Step(m, t.paste, t.pasteOptions, *t.io.ticks, kPasteCharIntervalMs);
     return true;
 }
 
 bool MacroRunning(const Terminal& t) { return t.macro.Running; }
 
-int32_t MacroTimer(Terminal& t, int32_t interval) { return Step(t, interval); }
+int32_t MacroTimer(MacroState& macro, PasteState& paste, const PasteOptions& options, TickSource& ticks,
+                   int32_t interval) {
+    return Step(macro, paste, options, ticks, interval);
+}
 
 void CancelMacro(MacroState& macro) { EndMacro(macro); }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "model/macro_state.h"
+#include "model/paste_state.h"
+#include "seams/tick_source.h"
 
 namespace vex {
 
@@ -28,7 +30,8 @@ bool MacroRunning(const Terminal& t);
 // next piece once the paste of the last has ended and its pause is over.
 // Returns the interval Timer3 needs for it (at most interval), or interval
 // when the macro has nothing to wait for.
-int32_t MacroTimer(Terminal& t, int32_t interval);
+int32_t MacroTimer(MacroState& macro, PasteState& paste, const PasteOptions& options, TickSource& ticks,
+                   int32_t interval);
 
 // "CANCEL paste", Alt+Z and the reset: the rest of the macro is dropped
 // with the paste.

@@ -194,7 +194,7 @@ void ReceiveLoop::TellPasteSummary() {
 
 void ReceiveLoop::Timer3Timer() {
     // A macro's next piece starts on the tick its last one's paste ended.
-    const int next = static_cast<int>(MacroTimer(t_, vex::Timer3Timer(t_, Timer3.interval())));
+    const int next = static_cast<int>(MacroTimer(t_.macro, t_.paste, t_.pasteOptions, *t_.io.ticks, vex::Timer3Timer(t_, Timer3.interval())));
     TellPasteSummary();
     if (next != Timer3.interval()) Timer3.setInterval(next);
     // Idle, the pacing timer sleeps until the next paste or macro.

@@ -75,7 +75,7 @@ public:
         t.link.Attach();
         if (logPath) StartLog(t, logPath);
     }
-    ~Rig() { StopLog(t); }
+    ~Rig() { StopLog(t.log, *t.io.log); }
     // One window paint's worth: fill the ring, pump it dry, sync the pixels.
     void Run(const std::string& stream) {
         size_t at = 0;

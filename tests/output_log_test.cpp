@@ -76,7 +76,7 @@ TEST(OutputLog, ExactlyTheBytesThatReachTheScreen) {
         EXPECT_TRUE(rig.tt.t.log.LogActive);
         rig.tt.Feed(r.received);
         EXPECT_EQ(FileText(rig.path), r.logged) << testing::PrintToString(r.received);
-        StopLog(rig.tt.t);
+        StopLog(rig.tt.t.log, *rig.tt.t.io.log);
         EXPECT_FALSE(rig.tt.t.log.LogActive);
         EXPECT_EQ(FileText(rig.path), r.logged);
     }
@@ -108,7 +108,7 @@ TEST(OutputLog, TimestampedLinesAreThePlainLogAfterTheirStamps) {
             rig->tt.Feed(line);
             rig->tt.wallClock.Advance(7);
         }
-        StopLog(rig->tt.t);
+        StopLog(rig->tt.t.log, *rig->tt.t.io.log);
     }
     const std::string plainText = FileText(plain.path), stampedText = FileText(stamped.path);
     ASSERT_EQ(plainText.size(), 60u * 2 + [&] {
@@ -151,8 +151,8 @@ TEST(OutputLog, CurrentAfterEveryPumpTick) {
         expected += line;
         ASSERT_EQ(FileText(rig.path), expected);
     }
-    StopLog(rig.tt.t);
-    StopLog(rig.tt.t);  // not logging: nothing happens
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);  // not logging: nothing happens
     EXPECT_EQ(FileText(rig.path), expected);
 }
 
@@ -178,7 +178,7 @@ TEST(OutputLog, StartingEmptiesTheFile) {
     ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
     EXPECT_EQ(FileText(rig.path), "");
     rig.tt.Feed("one");
-    StopLog(rig.tt.t);
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);
     ASSERT_TRUE(StartLog(rig.tt.t, rig.path));  // the same name again
     rig.tt.Feed("two");
     EXPECT_EQ(FileText(rig.path), "two");
@@ -186,7 +186,7 @@ TEST(OutputLog, StartingEmptiesTheFile) {
     const std::string other = rig.folder + "/other.txt";
     ASSERT_TRUE(StartLog(rig.tt.t, other));
     rig.tt.Feed("three");
-    StopLog(rig.tt.t);
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);
     EXPECT_EQ(FileText(rig.path), "two");
     EXPECT_EQ(FileText(other), "three");
     unlink(other.c_str());
@@ -224,7 +224,7 @@ TEST(OutputLog, OnlyPlainFilesAndDevicesAreLogsAndNothingWaits) {
     for (const Row& r : rows) {
         EXPECT_EQ(StartLog(rig.tt.t, r.path), r.opens) << r.path;
         EXPECT_EQ(rig.sink.OpenError(), r.why) << r.path;
-        StopLog(rig.tt.t);
+        StopLog(rig.tt.t.log, *rig.tt.t.io.log);
     }
     close(reader);
     unlink(fifo.c_str());
@@ -250,7 +250,7 @@ TEST(OutputLog, TheFileBeingPastedIsNeverEmptied) {
     std::string why;
     EXPECT_FALSE(PasteFromFile(rig.tt.t.paste, rig.tt.t.pasteOptions, rig.tt.t.log, rig.tt.t.io, rig.path, &why));
     EXPECT_EQ(why, "is the output log being written");
-    StopLog(rig.tt.t);
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);
     EXPECT_EQ(FileText(rig.path), "READY\r\n");
     unlink(link.c_str());
 }
@@ -300,7 +300,7 @@ TEST(OutputLog, AFileReadInSlicesIsKeptFromTheLogToo) {
     EXPECT_EQ(why, "");
     EXPECT_EQ(rig.tt.t.paste.PastePos, 0);
     EXPECT_TRUE(StartLog(rig.tt.t, rig.path));
-    StopLog(rig.tt.t);
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);
     // A clipboard paste started while the file is read wins.
     std::ofstream(rig.path, std::ios::binary) << program;
     ASSERT_TRUE(load.Start(rig.path, &why, slice));
@@ -338,7 +338,7 @@ TEST(OutputLog, AWriteFailureStopsLoggingAndSaysSoOnce) {
     // Logging can start again elsewhere.
     ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
     rig.tt.Feed("g");
-    StopLog(rig.tt.t);
+    StopLog(rig.tt.t.log, *rig.tt.t.io.log);
     EXPECT_EQ(FileText(rig.path), "g");
 }
 

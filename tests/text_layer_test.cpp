@@ -12,7 +12,7 @@ namespace {
 void PaintAtOnce(TestTerminal& tt) {
     auto& c = tt.t.cell;
     tt.t.text.SetUp(c.Font, c.Width, c.Height, c.AutoSize, true);
-    ClearArea(tt.t, 1, 1, 80, 24);
+    ClearArea(tt.t.screen, tt.t.text, 1, 1, 80, 24);
 }
 
 std::string RandomStream(std::mt19937& rng, size_t n) {

@@ -98,14 +98,14 @@ TEST(TextScreen, FullScreenScrollMovesPixelsAndTextTogether) {
 TEST(TextScreen, ClearAreaCornersAndClipping) {
     TestTerminal tt;
     for (int r = 1; r <= 6; ++r) tt.Feed("\x1b[" + std::to_string(r) + "H" + std::string(80, 'q'));
-    ClearArea(tt.t, 80, 3, 1, 1);
+    ClearArea(tt.t.screen, tt.t.text, 80, 3, 1, 1);
     EXPECT_EQ(tt.Text(1), "");
     EXPECT_EQ(tt.Text(3), "");
     EXPECT_EQ(tt.Text(4), std::string(80, 'q'));
-    ClearArea(tt.t, 81, 5, 80, 5);
+    ClearArea(tt.t.screen, tt.t.text, 81, 5, 80, 5);
     EXPECT_EQ(tt.Text(5), std::string(79, 'q'));
     EXPECT_EQ(tt.Text(6), std::string(80, 'q'));
-    ClearArea(tt.t, -5, 30, -1, 40);  // wholly outside: nothing
+    ClearArea(tt.t.screen, tt.t.text, -5, 30, -1, 40);  // wholly outside: nothing
     EXPECT_EQ(tt.Text(6), std::string(80, 'q'));
 }
 
@@ -172,11 +172,11 @@ TEST(TextScreen, ScrollMovesEachLookWithItsCharacter) {
 
 TEST(TextScreen, GotoXYClampsAndAlwaysTouches) {
     TestTerminal tt;
-    GotoXY(tt.t, 0, 99);
+    GotoXY(tt.t.screen, 0, 99);
     EXPECT_EQ(tt.t.screen.CurCol, 1);
     EXPECT_EQ(tt.t.screen.CurRow, 24);
     tt.t.screen.CursorPlaced();
-    GotoXY(tt.t, -1, -1);
+    GotoXY(tt.t.screen, -1, -1);
     EXPECT_EQ(tt.t.screen.CurCol, 1);
     EXPECT_EQ(tt.t.screen.CurRow, 24);
     EXPECT_TRUE(tt.t.screen.CursorTouched());

@@ -34,7 +34,7 @@ bool CursorUp(Terminal& t, const EscSequence& q) {
     int64_t row = s.CurRow - int64_t{OrOne(n)};
     // Inside the region or below it the top margin stops the cursor.
     if (s.CurRow >= s.ScrollTop) row = std::max<int64_t>(row, s.ScrollTop);
-    GotoXY(t, -1, Clamp(row, kScreenRows));
+    GotoXY(t.screen, -1, Clamp(row, kScreenRows));
     return true;
 }
 
@@ -44,28 +44,28 @@ bool CursorDown(Terminal& t, const EscSequence& q) {
     if (!OneNumber(q, n)) return false;
     int64_t row = s.CurRow + int64_t{OrOne(n)};
     if (s.CurRow <= s.ScrollBottom) row = std::min<int64_t>(row, s.ScrollBottom);
-    GotoXY(t, -1, Clamp(row, kScreenRows));
+    GotoXY(t.screen, -1, Clamp(row, kScreenRows));
     return true;
 }
 
 bool CursorForward(Terminal& t, const EscSequence& q) {
     int32_t n = 0;
     if (!OneNumber(q, n)) return false;
-    GotoXY(t, Clamp(t.screen.CurCol + int64_t{OrOne(n)}, kScreenCols), -1);
+    GotoXY(t.screen, Clamp(t.screen.CurCol + int64_t{OrOne(n)}, kScreenCols), -1);
     return true;
 }
 
 bool CursorBack(Terminal& t, const EscSequence& q) {
     int32_t n = 0;
     if (!OneNumber(q, n)) return false;
-    GotoXY(t, Clamp(t.screen.CurCol - int64_t{OrOne(n)}, kScreenCols), -1);
+    GotoXY(t.screen, Clamp(t.screen.CurCol - int64_t{OrOne(n)}, kScreenCols), -1);
     return true;
 }
 
 // Row, then column; each empty, 0 or too large reads as 1. GotoXY clamps.
 bool CursorPosition(Terminal& t, const EscSequence& q) {
     if (q.Count > 2) return false;
-    GotoXY(t, OrOne(q.Param(1)), OrOne(q.Param(0)));
+    GotoXY(t.screen, OrOne(q.Param(1)), OrOne(q.Param(0)));
     return true;
 }
 
@@ -75,14 +75,14 @@ bool EraseDisplay(Terminal& t, const EscSequence& q) {
     if (!OneNumber(q, n)) return false;
     switch (n) {
         case 0:
-            ClearArea(t, s.CurCol, s.CurRow, kScreenCols, s.CurRow);
-            if (s.CurRow != kScreenRows) ClearArea(t, 1, s.CurRow + 1, kScreenCols, kScreenRows);
+            ClearArea(t.screen, t.text, s.CurCol, s.CurRow, kScreenCols, s.CurRow);
+            if (s.CurRow != kScreenRows) ClearArea(t.screen, t.text, 1, s.CurRow + 1, kScreenCols, kScreenRows);
             return true;
         case 1:
-            if (s.CurRow > 1) ClearArea(t, 1, 1, kScreenCols, s.CurRow - 1);
-            ClearArea(t, 1, s.CurRow, s.CurCol, s.CurRow);
+            if (s.CurRow > 1) ClearArea(t.screen, t.text, 1, 1, kScreenCols, s.CurRow - 1);
+            ClearArea(t.screen, t.text, 1, s.CurRow, s.CurCol, s.CurRow);
             return true;
-        case 2: ClearArea(t, 1, 1, kScreenCols, kScreenRows); return true;
+        case 2: ClearArea(t.screen, t.text, 1, 1, kScreenCols, kScreenRows); return true;
         default: return false;
     }
 }
@@ -92,9 +92,9 @@ bool EraseLine(Terminal& t, const EscSequence& q) {
     int32_t n = 0;
     if (!OneNumber(q, n)) return false;
     switch (n) {
-        case 0: ClearArea(t, s.CurCol, s.CurRow, kScreenCols, s.CurRow); return true;
-        case 1: ClearArea(t, 1, s.CurRow, s.CurCol, s.CurRow); return true;
-        case 2: ClearArea(t, 1, s.CurRow, kScreenCols, s.CurRow); return true;
+        case 0: ClearArea(t.screen, t.text, s.CurCol, s.CurRow, kScreenCols, s.CurRow); return true;
+        case 1: ClearArea(t.screen, t.text, 1, s.CurRow, s.CurCol, s.CurRow); return true;
+        case 2: ClearArea(t.screen, t.text, 1, s.CurRow, kScreenCols, s.CurRow); return true;
         default: return false;
     }
 }
@@ -172,7 +172,7 @@ bool SetScrollRegion(Terminal& t, const EscSequence& q) {
         }
         default: return false;
     }
-    GotoXY(t, 1, 1);
+    GotoXY(t.screen, 1, 1);
     return true;
 }
 
@@ -207,7 +207,7 @@ bool RestoreCursor(Terminal& t, const EscSequence&) {
     ScreenState& s = t.screen;
     if (s.SavedCol > 0 && s.SavedRow > 0) {
         // The saved column may be 81 (pending wrap); GotoXY makes it 80.
-        GotoXY(t, s.SavedCol, s.SavedRow);
+        GotoXY(t.screen, s.SavedCol, s.SavedRow);
         s.CurFG = s.SavedFG;
         s.CurBG = s.SavedBG;
         s.CurStyle = s.SavedStyle;
@@ -222,7 +222,7 @@ bool RestoreCursor(Terminal& t, const EscSequence&) {
 // Down a row; at the region's bottom (or below the region) the region scrolls.
 bool Index(Terminal& t, const EscSequence&) {
     const ScreenState& s = t.screen;
-    if (s.CurRow < s.ScrollBottom) GotoXY(t, -1, s.CurRow + 1);
+    if (s.CurRow < s.ScrollBottom) GotoXY(t.screen, -1, s.CurRow + 1);
     else ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
     return true;
 }
@@ -230,17 +230,17 @@ bool Index(Terminal& t, const EscSequence&) {
 bool NextLine(Terminal& t, const EscSequence&) {
     const ScreenState& s = t.screen;
     if (s.CurRow < s.ScrollBottom) {
-        GotoXY(t, 1, s.CurRow + 1);
+        GotoXY(t.screen, 1, s.CurRow + 1);
     } else {
         ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
-        GotoXY(t, 1, -1);
+        GotoXY(t.screen, 1, -1);
     }
     return true;
 }
 
 bool ReverseIndex(Terminal& t, const EscSequence&) {
     const ScreenState& s = t.screen;
-    if (s.CurRow > s.ScrollTop) GotoXY(t, -1, s.CurRow - 1);
+    if (s.CurRow > s.ScrollTop) GotoXY(t.screen, -1, s.CurRow - 1);
     else ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, -1);
     return true;
 }

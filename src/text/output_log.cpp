@@ -7,9 +7,9 @@ namespace vex {
 namespace {
 
 // A failing close changes nothing: the log is off either way.
-void CloseQuietly(Terminal& t) {
+void CloseQuietly(LogSink& sink) {
     try {
-        t.io.log->Close();
+        sink.Close();
     } catch (...) {
     }
 }
@@ -22,14 +22,14 @@ void LogFailed(Terminal& t) {
         why = t.io.log->WriteError();
     } catch (...) {
     }
-    StopLog(t);
+    StopLog(t.log, *t.io.log);
     t.io.trace->AddPlainLine("NOTE: logging stopped: the log file cannot be written" + (why.empty() ? "" : ": " + why));
 }
 
 }  // namespace
 
 bool StartLog(Terminal& t, const std::string& path) {
-    StopLog(t);
+    StopLog(t.log, *t.io.log);
     bool opened = false;
     try {
         // The file a running paste was read from is never emptied.
@@ -38,7 +38,7 @@ bool StartLog(Terminal& t, const std::string& path) {
     } catch (...) {
     }
     if (!opened) {
-        CloseQuietly(t);
+        CloseQuietly(*t.io.log);
         return false;
     }
     t.log.LogActive = true;
@@ -46,10 +46,10 @@ bool StartLog(Terminal& t, const std::string& path) {
     return true;
 }
 
-void StopLog(Terminal& t) {
-    if (!t.log.LogActive) return;
-    t.log.LogActive = false;
-    CloseQuietly(t);
+void StopLog(LogState& log, LogSink& sink) {
+    if (!log.LogActive) return;
+    log.LogActive = false;
+    CloseQuietly(sink);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/log_state.h"
+#include "seams/log_sink.h"
+
 namespace vex {
 
 class Terminal;
@@ -19,7 +22,7 @@ bool StartLog(Terminal& t, const std::string& path);
 // The log command while logging, the window's close and the reset: closes
 // the file, with everything logged so far in it; LogActive is clear after.
 // Does nothing when not logging.
-void StopLog(Terminal& t);
+void StopLog(LogState& log, LogSink& sink);
 
 // Writes one byte to the log and flushes it, or within a LogTickBatch
 // leaves the flush to its end; a failed write closes the log (the byte is on

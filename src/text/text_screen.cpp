@@ -8,41 +8,41 @@
 
 namespace vex {
 
-void SetUpTextLayer(Terminal& t) {
-    t.text.SetUp(t.cell.Font, t.cell.Width, t.cell.Height, t.cell.AutoSize);
+void SetUpTextLayer(TextLayer& text, const CellMetrics& cell) {
+    text.SetUp(cell.Font, cell.Width, cell.Height, cell.AutoSize);
 }
 
 namespace {
 
 // Fonts whose glyphs overhang their cells are painted at once, in drawing order.
-[[gnu::noinline]] void PutGlyphNow(Terminal& t, int col, int row, uint8_t ch, CellAttr attr) {
-    t.text.PaintGlyph(col, row, ch, attr);
+[[gnu::noinline]] void PutGlyphNow(ScreenState& s, TextLayer& text, int col, int row, uint8_t ch, CellAttr attr) {
+    text.PaintGlyph(col, row, ch, attr);
     if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
-    t.screen.ScreenText.Put(col, row, ch, attr);
+    s.ScreenText.Put(col, row, ch, attr);
 }
 
 }  // namespace
 
 // Inlined into OutputChar: this is the per-byte path of plain text.
-[[gnu::always_inline]] inline void PutGlyphInline(Terminal& t, int col, int row, uint8_t ch) {
-    GlyphColours c = CurrentGlyphColours(t.screen);
-    CellAttr attr = MakeGlyphAttr(c.font, c.brush, t.screen.CurStyle);
-    if (!t.text.Deferred()) {
-        PutGlyphNow(t, col, row, ch, attr);
+[[gnu::always_inline]] inline void PutGlyphInline(ScreenState& s, TextLayer& text, int col, int row, uint8_t ch) {
+    GlyphColours c = CurrentGlyphColours(s);
+    CellAttr attr = MakeGlyphAttr(c.font, c.brush, s.CurStyle);
+    if (!text.Deferred()) {
+        PutGlyphNow(s, text, col, row, ch, attr);
         return;
     }
     // Cells outside the grid are clipped away by the bitmap and never stored.
     if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} || static_cast<unsigned>(row - 1) >= unsigned{kScreenRows}) return;
     // The cell alone: the text layer finds it changed when it next syncs.
-    t.screen.ScreenText.Put(col, row, ch, attr);
+    s.ScreenText.Put(col, row, ch, attr);
 }
 
-void PutGlyph(Terminal& t, int col, int row, uint8_t ch) { PutGlyphInline(t, col, row, ch); }
+void PutGlyph(ScreenState& s, TextLayer& text, int col, int row, uint8_t ch) { PutGlyphInline(s, text, col, row, ch); }
 
-void GotoXY(Terminal& t, int col, int row) {
-    if (col != -1) t.screen.CurCol = std::clamp(col, 1, kScreenCols);
-    if (row != -1) t.screen.CurRow = std::clamp(row, 1, kScreenRows);
-    t.screen.TouchCursor();
+void GotoXY(ScreenState& s, int col, int row) {
+    if (col != -1) s.CurCol = std::clamp(col, 1, kScreenCols);
+    if (row != -1) s.CurRow = std::clamp(row, 1, kScreenRows);
+    s.TouchCursor();
 }
 
 namespace {
@@ -61,12 +61,11 @@ bool OrderAndClip(int& x1, int& y1, int& x2, int& y2) {
 
 }  // namespace
 
-void ClearArea(Terminal& t, int x1, int y1, int x2, int y2) {
-    ScreenState& s = t.screen;
+void ClearArea(ScreenState& s, TextLayer& text, int x1, int y1, int x2, int y2) {
     if (!OrderAndClip(x1, y1, x2, y2)) return;
     int bg = s.CurBG & 7;
     for (int r = y1; r <= y2; ++r) s.ScreenText.Erase(r, x1, x2, MakeFillAttr(bg));
-    if (!t.text.Deferred()) t.text.PaintFill(x1, y1, x2, y2, bg);
+    if (!text.Deferred()) text.PaintFill(x1, y1, x2, y2, bg);
 }
 
 void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir) {
@@ -112,7 +111,7 @@ void OutputChar(Terminal& t, uint8_t ch) {
     s.LastChar = ch;
     if (ch >= 32) {
         WrapIfPending(t);
-        PutGlyphInline(t, s.CurCol, s.CurRow, ch);
+        PutGlyphInline(s, t.text, s.CurCol, s.CurRow, ch);
         ++s.CurCol;
     } else {
         switch (ch) {
@@ -125,7 +124,7 @@ void OutputChar(Terminal& t, uint8_t ch) {
             case 9:
                 WrapIfPending(t);
                 do {
-                    PutGlyph(t, s.CurCol, s.CurRow, ' ');
+                    PutGlyph(s, t.text, s.CurCol, s.CurRow, ' ');
                     ++s.CurCol;
                 } while ((s.CurCol - 1) % 8 != 0);
                 break;

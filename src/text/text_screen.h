@@ -6,18 +6,20 @@
 #include <cstdint>
 
 #include "base/terminal_types.h"
+#include "model/cell_metrics.h"
 #include "model/screen_state.h"
 
 namespace vex {
 
 class Terminal;
+class TextLayer;
 
 // Rebuilds the text layer for the Cursor control's cell size and font.
-void SetUpTextLayer(Terminal& t);
+void SetUpTextLayer(TextLayer& text, const CellMetrics& cell);
 
-void PutGlyph(Terminal& t, int col, int row, uint8_t ch);
-void GotoXY(Terminal& t, int col, int row);
-void ClearArea(Terminal& t, int x1, int y1, int x2, int y2);
+void PutGlyph(ScreenState& s, TextLayer& text, int col, int row, uint8_t ch);
+void GotoXY(ScreenState& s, int col, int row);
+void ClearArea(ScreenState& s, TextLayer& text, int x1, int y1, int x2, int y2);
 void ScrollArea(Terminal& t, int x1, int y1, int x2, int y2, int dir);
 void OutputChar(Terminal& t, uint8_t ch);
 

@@ -15,7 +15,7 @@ namespace vex {
 
 namespace {
 
-void ClearTextLayer(Terminal& t) { ClearArea(t, 1, 1, kScreenCols, kScreenRows); }
+void ClearTextLayer(Terminal& t) { ClearArea(t.screen, t.text, 1, 1, kScreenCols, kScreenRows); }
 
 constexpr int kMacroRefusedHz = 440;
 constexpr int kMacroRefusedMs = 60;
@@ -78,7 +78,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
 }
 
 void FullReset(Terminal& t) {
-    StopLog(t);
+    StopLog(t.log, *t.io.log);
     t.rx.Clear();
     CancelPaste(t.paste);
     CancelListing(t.listing);
@@ -91,7 +91,7 @@ void FullReset(Terminal& t) {
     t.input.MouseMode = 0;
     ClearTextLayer(t);
     GfxClearLayer(t.gfx);
-    GotoXY(t, 1, 1);
+    GotoXY(t.screen, 1, 1);
 }
 
 }  // namespace vex

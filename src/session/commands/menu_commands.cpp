@@ -148,7 +148,7 @@ void Item7Click(Terminal& t, ClearCommand what) {
             GfxClearLayer(t.gfx);
             break;
         case ClearCommand::TextLayer:
-            ClearArea(t, 1, 1, kScreenCols, kScreenRows);
+            ClearArea(t.screen, t.text, 1, 1, kScreenCols, kScreenRows);
             break;
         case ClearCommand::RingBuffer:
             t.rx.Clear();

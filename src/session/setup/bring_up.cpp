@@ -21,9 +21,9 @@ void ApplyCells(Terminal& t, CellChoice cells) {
 }
 
 void ClearScreens(Terminal& t) {
-    ClearArea(t, 1, 1, kScreenCols, kScreenRows);
+    ClearArea(t.screen, t.text, 1, 1, kScreenCols, kScreenRows);
     GfxClear(t.gfx, 0, 0, GfxWidth(t.gfx), GfxHeight(t.gfx));
-    GotoXY(t, 1, 1);
+    GotoXY(t.screen, 1, 1);
 }
 
 void StampTicks(Terminal& t) {
@@ -39,7 +39,7 @@ void BringUp(Terminal& t, CellChoice cells) {
     t.display.DefaultFontName = "Terminal";
     t.display.DefaultFontCharset = kCharsetOem;
     ApplyCells(t, std::move(cells));
-    SetUpTextLayer(t);
+    SetUpTextLayer(t.text, t.cell);
     GfxSetUp(t.gfx, t.cell);
     ClearScreens(t);
     t.screen.CursorPlaced();
@@ -48,7 +48,7 @@ void BringUp(Terminal& t, CellChoice cells) {
 
 void ChangeCells(Terminal& t, CellChoice cells) {
     ApplyCells(t, std::move(cells));
-    SetUpTextLayer(t);
+    SetUpTextLayer(t.text, t.cell);
     GfxResize(t.gfx, t.cell);
     ClearScreens(t);
 }

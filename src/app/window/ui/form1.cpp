@@ -438,7 +438,7 @@ void TForm1::FormClose() {
             // A close that fails must not keep the window open.
         }
     }
-    StopLog(t);
+    StopLog(t.log, *t.io.log);
     // Gives the port-loss watcher time to see the port gone.
     QThread::msleep(200);
 }

@@ -118,7 +118,7 @@ void MenuActions::StepPasteLoad() {
 void MenuActions::Item2Click() {
     Terminal& t = t_;
     if (t.log.LogActive) {
-        StopLog(t);
+        StopLog(t.log, *t.io.log);
         return;
     }
     // SaveDialog1: asks before overwriting; the folder starts at the program's own.

@@ -109,7 +109,8 @@ const Hostile kHostile[] = {
          GfxInk(g, 0, 255, 0, -1);
          GfxFill(g, 0, 0);
      }},
-    {"FillCheckerboardRows", [](GfxLayer& g) {
+    {"FillCheckerboardRows",
+     [](GfxLayer& g) {
          // Every other pixel of every other row is a border: many short runs.
          GfxClear(g, 0, 0, 960, 384);
          GfxInk(g, 255, 0, 0, 1);

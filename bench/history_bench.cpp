@@ -22,9 +22,11 @@ constexpr int kDeep = 1000000;
 // characters in the default look, the rest of the row erased.
 void PushListing(ScrollbackHistory& h, int rows) {
     static const char* const kStatements[] = {
-        "PRINT \"VALUE\";X",     "IF X>10 THEN GOSUB 2000", "FOR I=1 TO 100 STEP 2", "NEXT I",
-        "A$=MID$(B$,I,1)",       "GOTO 100",                "REM ---- MAIN LOOP ----", "POKE 53280,0:POKE 53281,0",
-        "X=X+1:Y=Y*2:Z=SIN(X)", "RETURN",
+        "PRINT \"VALUE\";X",       "IF X>10 THEN GOSUB 2000",
+        "FOR I=1 TO 100 STEP 2",   "NEXT I",
+        "A$=MID$(B$,I,1)",         "GOTO 100",
+        "REM ---- MAIN LOOP ----", "POKE 53280,0:POKE 53281,0",
+        "X=X+1:Y=Y*2:Z=SIN(X)",    "RETURN",
     };
     ScrollbackHistory::Row r;
     std::mt19937 rng(5);

@@ -54,7 +54,8 @@ void BM_PasteFile200MBAndCancel(benchmark::State& state) {
     const int fd = mkstemp(path);
     const std::string chunk = ProgramText(1u << 20);
     bool written = fd >= 0;
-    for (int i = 0; written && i < 200; ++i) written = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+    for (int i = 0; written && i < 200; ++i)
+        written = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
     if (fd >= 0) close(fd);
     if (!written) state.SkipWithError("cannot write the file");
     Terminal t;
@@ -75,7 +76,8 @@ void BM_PasteFileOneSlice(benchmark::State& state) {
     const int fd = mkstemp(path);
     const std::string chunk = ProgramText(1u << 20);
     bool written = fd >= 0;
-    for (int i = 0; written && i < 64; ++i) written = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+    for (int i = 0; written && i < 64; ++i)
+        written = write(fd, chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
     if (fd >= 0) close(fd);
     if (!written) state.SkipWithError("cannot write the file");
     std::unique_ptr<TextFileReader> reader;

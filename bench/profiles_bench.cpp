@@ -41,11 +41,13 @@ struct ProfileFile {
           << "\"TraceHeight\"=dword:000001e0\n";
         for (int i = 0; i < n; ++i) {
             f << "\n[" << key << "\\Profiles\\board-" << i << "]\n"
-              << "\"CommPort\"=\"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A" << i << "-if00-port0:115200,8N1,rtscts\"\n"
+              << "\"CommPort\"=\"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A" << i
+              << "-if00-port0:115200,8N1,rtscts\"\n"
               << "\"DtrAtOpen\"=\"off\"\n\"FontSize\"=dword:0000000e\n\"Zoom\"=dword:00000001\n"
               << "\"DefaultFG\"=dword:00000002\n";
             for (int m = 1; m <= 6; ++m)
-                f << "\"Macro" << m << "\"=\"10 PRINT \\\"BOARD " << i << " MACRO " << m << "\\\"\\\\r\\\\pRUN\\\\r\"\n";
+                f << "\"Macro" << m << "\"=\"10 PRINT \\\"BOARD " << i << " MACRO " << m
+                  << "\\\"\\\\r\\\\pRUN\\\\r\"\n";
         }
     }
     ~ProfileFile() {

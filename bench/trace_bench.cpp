@@ -33,7 +33,8 @@ struct TraceRig {
 
 std::string Burst(int commands) {
     std::string s;
-    for (int i = 0; i < commands; ++i) s += "\x1b[" + std::to_string(1 + i % 24) + ";" + std::to_string(1 + i % 80) + "H";
+    for (int i = 0; i < commands; ++i)
+        s += "\x1b[" + std::to_string(1 + i % 24) + ";" + std::to_string(1 + i % 80) + "H";
     return s;
 }
 

@@ -110,12 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             step = vex::EscParse(seq, b);
             if (step != EscStep::Overlong) bytes += static_cast<char>(b);
         }
-        if (step == EscStep::Complete) CheckComplete(seq, bytes);
+        if (step == EscStep::Complete)
+            CheckComplete(seq, bytes);
         else if (step == EscStep::Overlong) {
             FUZZ_CHECK(bytes.size() == vex::kMaxSequence && bytes[1] == '[');
             for (char c : std::string_view(bytes).substr(2)) FUZZ_CHECK(IsParamByte(c));
-        }
-        else FUZZ_CHECK(seq.Length == bytes.size());
+        } else
+            FUZZ_CHECK(seq.Length == bytes.size());
     }
     return 0;
 }

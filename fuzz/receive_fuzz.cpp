@@ -69,9 +69,9 @@ std::unique_ptr<TestTerminal> MakeTerminal(int cells, bool traceShown) {
             const bool wider = cells == 3;
             const int cellW = wider ? 8 : 10, fontW = wider ? 11 : 6, h = wider ? 14 : 12;
             tt = std::make_unique<TestTerminal>(8, 12, true);
-            vex::ChangeCells(tt->t, vex::CellChoice{.font = std::make_shared<FakeCellFont>(fontW, h),
-                                                    .autoSize = false,
-                                                    .manualWidth = cellW});
+            vex::ChangeCells(
+                tt->t, vex::CellChoice{
+                           .font = std::make_shared<FakeCellFont>(fontW, h), .autoSize = false, .manualWidth = cellW});
             FUZZ_CHECK(tt->t.text.Deferred() == !wider);
             break;
         }
@@ -148,7 +148,7 @@ void CheckState(const TestTerminal& tt) {
         for (int c = 1; c <= vex::kScreenCols; ++c) FUZZ_CHECK(tt.t.screen.ScreenText.At(c, r) >= 32);
     FUZZ_CHECK(tt.t.rx.Empty());
     FUZZ_CHECK(tt.t.link.CommState == vex::kOnline);  // the fake port never fails
-    FUZZ_CHECK(tt.messages.texts.empty());     // nobody had reason to show a message box
+    FUZZ_CHECK(tt.messages.texts.empty());            // nobody had reason to show a message box
     for (const auto& tone : tt.beeper.tones) FUZZ_CHECK(tone.frequencyHz == 440 && tone.durationMs == 250);
 }
 

@@ -101,15 +101,19 @@ private:
         const std::string done = std::move(gfx_);
         gfx_.clear();
         gfxActive_ = false;
-        if (pass) skipLf_ = true;
+        if (pass)
+            skipLf_ = true;
         else
             for (char c : done) Screen(static_cast<uint8_t>(c));
     }
 
     void Screen(uint8_t b) {
-        if (b == kEnq) replies_.push_back(Reply::kAck);
-        else if (b == kBel) ++bells_;
-        else if (b == 8 || b == 9 || b == kLf || b == kCr || b >= 32) log_.push_back(static_cast<char>(b));
+        if (b == kEnq)
+            replies_.push_back(Reply::kAck);
+        else if (b == kBel)
+            ++bells_;
+        else if (b == 8 || b == 9 || b == kLf || b == kCr || b >= 32)
+            log_.push_back(static_cast<char>(b));
     }
 
     // The next trace line: "NNNNNN  PASS: " or "FAIL: ", the introducer's

@@ -35,10 +35,16 @@ TEST(Allocation, PumpTickOverBusyStreamAllocatesNothing) {
     std::string chunk =
         "plain text line with some words in it\r\n"
         "\x1b[1;31;44mcolour\x1b[0m \x1b[5;10H\x1b[K\x1b[2J\x1b[3A\x1b[6n\t\b\x05"
-        "\x1b[5;20r\x1b[20;1H\n\n\n\x1b" "7\x1b" "8\x1bM\x1b[?9h\x1b[?1006l"
-        "\x1b[12\r\x1b[999999999999C\x1b\x1b[1\x1b\x10" "CLEAR\r\n\x10PLOT 1,2\r"
-        "\x10LINE 1,2,300,200\r\n\x10INK 0,255,0,5\r\x10" "ARC 10,10,100,100,0,90\r\x10" "FILL 5,5\r"
-        "\x10SCROLL 0,0,100,100,3,3\r\x10?\r\x10" "BOGUS 1\r";
+        "\x1b[5;20r\x1b[20;1H\n\n\n\x1b"
+        "7\x1b"
+        "8\x1bM\x1b[?9h\x1b[?1006l"
+        "\x1b[12\r\x1b[999999999999C\x1b\x1b[1\x1b\x10"
+        "CLEAR\r\n\x10PLOT 1,2\r"
+        "\x10LINE 1,2,300,200\r\n\x10INK 0,255,0,5\r\x10"
+        "ARC 10,10,100,100,0,90\r\x10"
+        "FILL 5,5\r"
+        "\x10SCROLL 0,0,100,100,3,3\r\x10?\r\x10"
+        "BOGUS 1\r";
     std::string stream;
     while (stream.size() < 60000) stream += chunk;
     tt.Receive(stream);

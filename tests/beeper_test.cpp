@@ -109,8 +109,8 @@ TEST(ThreadedAudioBeeper, WaitingToneTakesTheLatestRequestAndLongOnesAreCut) {
     beeper.Beep(440, 250);
     ASSERT_TRUE(gate.WaitStarted(1));
     beeper.Beep(300, 50);
-    beeper.Beep(0, 250);    // nothing to play: ignored
-    beeper.Beep(440, -1);   // likewise
+    beeper.Beep(0, 250);   // nothing to play: ignored
+    beeper.Beep(440, -1);  // likewise
     beeper.Beep(600, 60000);
     gate.Release();
     ASSERT_TRUE(gate.WaitFinished(2));

@@ -149,9 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarRow{"FullWidthDigits", "\xEF\xBC\x99\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x90", "",
                    "the baud rate \"\\uFF19\\uFF16\\uFF10\\uFF10\" is not a number" + kBaudAdvice},
         GrammarRow{"EmptyItem", "9600,,8N1", "", "two commas with nothing between them in \",8N1\"" + kItemAdvice},
-        GrammarRow{"TwoTrailingCommas", "9600,8N1,,", "", "two commas with nothing between them in \"8N1,,\"" + kItemAdvice},
+        GrammarRow{"TwoTrailingCommas", "9600,8N1,,", "",
+                   "two commas with nothing between them in \"8N1,,\"" + kItemAdvice},
         GrammarRow{"UnknownItem", "9600, 9N1", "", "\"9N1\" is neither a framing nor a flow control" + kItemAdvice},
-        GrammarRow{"C1ControlItem", "9600,\xC2\x9B", "", "\"\\u009B\" is neither a framing nor a flow control" + kItemAdvice},
+        GrammarRow{"C1ControlItem", "9600,\xC2\x9B", "",
+                   "\"\\u009B\" is neither a framing nor a flow control" + kItemAdvice},
         GrammarRow{"TwoFramings", "9600,8N1,7e1", "", "two framings, \"8N1\" and \"7e1\"" + kItemAdvice},
         GrammarRow{"TwoFlows", "9600,rtscts,8N1,none", "", "two flow controls, \"rtscts\" and \"none\"" + kItemAdvice}),
     [](const ::testing::TestParamInfo<GrammarRow>& row) { return std::string(row.param.name); });
@@ -169,21 +171,21 @@ TEST(OfferPorts, PreselectsTheSavedPortAndRate) {
         int framing = 0;
         int flow = 0;
     } rows[] = {
-        {"", 0, 9},                     // first use: the first port, 38400
+        {"", 0, 9},  // first use: the first port, 38400
         {"ttyUSB1:9600,7E1", 2, 6, 4, 0},
         {"ttyUSB1:9600,xonxoff,8n2", 2, 6, 3, 2},
         {"ttyUSB1:9600,rtscts", 2, 6, 0, 1},
         {"ttyUSB1:9600,5S2,rtscts", 2, 6, 0, 1},  // a framing the list lacks: 8N1
         {"ttyUSB1:9600,7E1,junk", 2, 6, 0, 0},    // corrupt: ignored whole
         {"ttyUSB1:", 2, 9},
-        {"ttyUSB9:115200", 0, 11},      // the port is gone, the rate stays
-        {"ttyUSB1:fast", 2, 9},         // not a number
-        {"ttyUSB1:31250", 2, 9},        // a number, but not in the list
-        {"ttyUSB1", 2, 9},              // no colon: all of it is the port
-        {"ttyusb1:300", 0, 1},          // case counts
+        {"ttyUSB9:115200", 0, 11},  // the port is gone, the rate stays
+        {"ttyUSB1:fast", 2, 9},     // not a number
+        {"ttyUSB1:31250", 2, 9},    // a number, but not in the list
+        {"ttyUSB1", 2, 9},          // no colon: all of it is the port
+        {"ttyusb1:300", 0, 1},      // case counts
         {"ttyUSB1:921600", 2, 14},
         {"ttyUSB1:110", 2, 0},
-        {"/dev/ttyUSB1:9600", 2, 6},    // as the command line gives it
+        {"/dev/ttyUSB1:9600", 2, 6},  // as the command line gives it
         {"/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0:57600", 1, 10},
     };
     for (const Row& r : rows) {
@@ -252,8 +254,8 @@ TEST(Item1Click, ShiftQueryAsksAgainUntilATextOpens) {
     f.user.shift = true;
     f.p.tt.settings.WriteString("CommPort", "ttyS0:31250");
     const std::string pty = f.p.pty.name;
-    f.user.answers = {{.text = pty},                  // no colon: not tried
-                      {.text = pty + ":fast"},        // fails at BuildCommDCB
+    f.user.answers = {{.text = pty},                    // no colon: not tried
+                      {.text = pty + ":fast"},          // fails at BuildCommDCB
                       {.text = kNoSuchPort + ":9600"},  // fails at CreateFile
                       {.text = pty + ":57600"}};
     std::vector<std::string> pending;
@@ -337,7 +339,8 @@ TEST(ConnectFromText, PortWithOrWithoutRate) {
     EXPECT_EQ(f.State(), kOffline);
     EXPECT_EQ(f.p.term().link.CommErrorText.Peek(), kMissing);
     EXPECT_FALSE(f.command.ConnectFromText(pty + ":fast"));
-    EXPECT_EQ(f.p.term().link.CommErrorText.Peek(), "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
+    EXPECT_EQ(f.p.term().link.CommErrorText.Peek(),
+              "Serial I/O error: BuildCommDCB failed\r(22)  \"Invalid argument\"");
     EXPECT_EQ(f.State(), kOffline);
     EXPECT_TRUE(f.user.queried.empty());
     EXPECT_TRUE(f.user.offered.empty());
@@ -459,7 +462,10 @@ TEST(ChoosePort, FramingAndFlowBecomeTheSuffix) {
 TEST(ChoosePort, AChosenProfileGoesAsItsText) {
     ConnectFixture f;
     f.command.SetProfileActions(
-        [] { return std::vector<ProfileEntry>{{"lab", "/dev/serial/by-id/usb-X-if00:115200,7E1"}, {"bench", ""}}; }, nullptr);
+        [] {
+            return std::vector<ProfileEntry>{{"lab", "/dev/serial/by-id/usb-X-if00:115200,7E1"}, {"bench", ""}};
+        },
+        nullptr);
     f.user.answers = {{.port = 1, .profile = 0}, {.profile = 1}, {.port = 1, .baud = 6}};
     std::string text = "ttyS0:9600";
     ASSERT_TRUE(f.command.ChoosePort(text));

@@ -111,5 +111,4 @@ private:
     size_t cursorScanned_ = 0;
 };
 
-
 }  // namespace vex::test

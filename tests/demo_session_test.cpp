@@ -35,7 +35,7 @@ TEST(DemoLineEditor, EditsLikeASmallBoard) {
         {"ab\x03", "ab", "ab^C\r\n", R::Cancelled},
         {"a\x1b[A\x1b[15~\x1bOPb", "ab", "ab", R::Editing},  // cursor and function keys vanish
         {"a\x1b\r", "a", "a\r\n", R::Line},                  // Escape, then Enter still ends the line
-        {"a\x1b[12\x1b[Bb", "ab", "ab", R::Editing},          // a sequence cut by another
+        {"a\x1b[12\x1b[Bb", "ab", "ab", R::Editing},         // a sequence cut by another
         {"\x01\x02\n\t\x10x", "x", "x", R::Editing},         // other controls are ignored
         {"\xB3\xFF", "\xB3\xFF", "\xB3\xFF", R::Editing},
         {std::string(80, 'a'), std::string(72, 'a'), std::string(72, 'a') + "\a", R::Editing},
@@ -230,7 +230,9 @@ TEST_F(DemoSession, ARequestWithoutAnswerGivesUpAfterASecond) {
     board.Tick();
     const std::string picture = Take();
     EXPECT_NE(picture.find("no size report came back: drawn for 640 x 288"), std::string::npos);
-    EXPECT_NE(picture.find("\x10" "CLEAR 0,0,640,288\r\n"), std::string::npos);
+    EXPECT_NE(picture.find("\x10"
+                           "CLEAR 0,0,640,288\r\n"),
+              std::string::npos);
 }
 
 TEST_F(DemoSession, TheSizeAnswerShapesThePicture) {
@@ -238,7 +240,9 @@ TEST_F(DemoSession, TheSizeAnswerShapesThePicture) {
     board.Receive("960, 384\r");
     const std::string picture = Take();
     EXPECT_NE(picture.find("on the 960 x 384 pixel layer"), std::string::npos);
-    EXPECT_NE(picture.find("\x10" "CLEAR 0,0,960,384\r\n"), std::string::npos);
+    EXPECT_NE(picture.find("\x10"
+                           "CLEAR 0,0,960,384\r\n"),
+              std::string::npos);
     EXPECT_TRUE(picture.ends_with("> "));
 
     Type("SIZE\r");
@@ -253,7 +257,10 @@ TEST_F(DemoSession, TheNextCommandClearsThePicture) {
     board.Receive("960, 384\r");
     Take();
     const std::string colours = Type("COLOURS\r");
-    EXPECT_NE(colours.find("\x10" "CLEAR 0,0,960,384\r\n"), std::string::npos) << colours.substr(0, 40);
+    EXPECT_NE(colours.find("\x10"
+                           "CLEAR 0,0,960,384\r\n"),
+              std::string::npos)
+        << colours.substr(0, 40);
     EXPECT_EQ(Type("HELP\r").find("\x10"), std::string::npos);
     Type("DRAW\r");
     board.Receive("640, 288\r");
@@ -261,7 +268,10 @@ TEST_F(DemoSession, TheNextCommandClearsThePicture) {
     // An empty line is no command: the picture stays.
     EXPECT_EQ(Type("\r").find("\x10"), std::string::npos);
     const std::string help = Type("nonsense\r");
-    EXPECT_NE(help.find("\x10" "CLEAR 0,0,640,288\r\n"), std::string::npos) << help.substr(0, 40);
+    EXPECT_NE(help.find("\x10"
+                        "CLEAR 0,0,640,288\r\n"),
+              std::string::npos)
+        << help.substr(0, 40);
     EXPECT_NE(Type("HELP\r").find("DRAW     every graphics command in one picture; the next command clears it\r\n"),
               std::string::npos);
 }

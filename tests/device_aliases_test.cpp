@@ -49,7 +49,7 @@ TEST_F(FakeDevTree, AliasesAreEveryLinkToTheDevice) {
 
     // The link given is listed once, first.
     EXPECT_EQ(Aliases("dev/gps0"), (std::vector<std::string>{P("dev/gps0"), P("dev/serial/by-id/usb-X-if00"),
-                                                              P("dev/serial/by-path/pci-0:1.0"), P("dev/chain")}));
+                                                             P("dev/serial/by-path/pci-0:1.0"), P("dev/chain")}));
 
     EXPECT_EQ(Aliases("dev/ttyUSB1"), (std::vector<std::string>{P("dev/serial/by-id/usb-Y-if00")}));
     EXPECT_TRUE(Aliases("dev/pts/3").empty());

@@ -109,10 +109,10 @@ TEST(DeviceHolders, TerminalLinesByTheDriverList) {
         bool line;
     };
     const Row rows[] = {
-        {"usb serial", makedev(188, 5), true},    {"past the usb range", makedev(188, 512), false},
+        {"usb serial", makedev(188, 5), true},      {"past the usb range", makedev(188, 512), false},
         {"one-minor driver", makedev(4, 64), true}, {"next to it", makedev(4, 65), false},
-        {"pty slave", makedev(136, 7), true},     {"pty master", makedev(128, 7), false},
-        {"/dev/tty", makedev(5, 0), false},       {"/dev/ptmx", makedev(5, 2), false},
+        {"pty slave", makedev(136, 7), true},       {"pty master", makedev(128, 7), false},
+        {"/dev/tty", makedev(5, 0), false},         {"/dev/ptmx", makedev(5, 2), false},
         {"/dev/null", makedev(1, 3), false},
     };
     for (const Row& r : rows) EXPECT_EQ(IsTerminalLine(r.device, proc.Root()), r.line) << r.name;
@@ -127,8 +127,8 @@ TEST(DeviceHolders, TerminalLinesByTheDriverList) {
 // process we may not look into.
 TEST(DeviceHolders, CredentialsThatMayOpenTheNode) {
     auto status = [](int uid, int gid, const char* groups, const char* caps) {
-        return "Name:\tx\nUid:\t" + std::to_string(uid) + "\t" + std::to_string(uid) + "\t" + std::to_string(uid) + "\t" +
-               std::to_string(uid) + "\nGid:\t" + std::to_string(gid) + "\t" + std::to_string(gid) + "\t" +
+        return "Name:\tx\nUid:\t" + std::to_string(uid) + "\t" + std::to_string(uid) + "\t" + std::to_string(uid) +
+               "\t" + std::to_string(uid) + "\nGid:\t" + std::to_string(gid) + "\t" + std::to_string(gid) + "\t" +
                std::to_string(gid) + "\t" + std::to_string(gid) + "\nGroups:\t" + groups + "\nCapEff:\t" + caps + "\n";
     };
     const DeviceNode dialout{makedev(188, 0), 0, 20, S_IFCHR | 0660, false};
@@ -141,7 +141,10 @@ TEST(DeviceHolders, CredentialsThatMayOpenTheNode) {
     };
     const Row rows[] = {
         {"root", status(0, 0, "", "000001ffffffffff"), dialout, true},
-        {"root without its capabilities, another's node", status(0, 0, "", "0000000000000000"), {makedev(136, 3), 1000, 5, S_IFCHR | 0600, false}, false},
+        {"root without its capabilities, another's node",
+         status(0, 0, "", "0000000000000000"),
+         {makedev(136, 3), 1000, 5, S_IFCHR | 0600, false},
+         false},
         {"the override capability alone", status(1001, 1001, "", "0000000000000002"), dialout, true},
         {"in the group", status(1001, 1001, "24 20 27", "0000000000000000"), dialout, true},
         {"out of the group", status(1001, 1001, "24 27", "0000000000000000"), dialout, false},
@@ -168,12 +171,17 @@ TEST(PortHolder, CommandLinesAsShown) {
     };
     const std::string longArg(100, 'x');
     const Row rows[] = {
-        {"plain", std::string("screen\0/dev/ttyUSB0\0" "115200\0", 27), "screen\n", "screen /dev/ttyUSB0 115200"},
+        {"plain",
+         std::string("screen\0/dev/ttyUSB0\0"
+                     "115200\0",
+                     27),
+         "screen\n", "screen /dev/ttyUSB0 115200"},
         {"blank in an argument", std::string("cat\0/tmp/my board\0", 18), "cat\n", "cat '/tmp/my board'"},
         {"quote in an argument", std::string("sh\0-c\0echo 'hi'\0", 16), "sh\n", "sh -c 'echo '\\''hi'\\'''"},
         {"empty argument", std::string("tio\0\0", 5), "tio\n", "tio ''"},
         {"no command line", "", "kworker/0:1\n", "kworker/0:1"},
-        {"long", std::string("cat\0", 4) + longArg + std::string(1, '\0'), "cat\n", "cat " + longArg.substr(0, kCommandChars - 7) + "..."},
+        {"long", std::string("cat\0", 4) + longArg + std::string(1, '\0'), "cat\n",
+         "cat " + longArg.substr(0, kCommandChars - 7) + "..."},
         {"control characters kept for the message to escape", std::string("a\x1b[2J\0", 6), "a\n", "a\x1b[2J"},
     };
     pid_t pid = 100;

@@ -41,7 +41,9 @@ TEST(EscActions, EveryFinalByteOfEveryKind) {
         for (int b = 0; b < 256; ++b) {
             const char c = static_cast<char>(b);
             const bool collects = prefix == "\x1b" ? c == '[' : (std::isdigit(b) || c == ';' || c == '?');
-            const std::string expected = collects ? "collecting" : k.taken.find(c) != std::string::npos ? "PASS" : "FAIL";
+            const std::string expected = collects                               ? "collecting"
+                                         : k.taken.find(c) != std::string::npos ? "PASS"
+                                                                                : "FAIL";
             EXPECT_EQ(Verdict(tt, prefix + c), expected) << ParamName(prefix.substr(1)) << " then byte " << b;
         }
     }

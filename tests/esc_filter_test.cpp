@@ -11,12 +11,12 @@ namespace {
 
 struct EscCase {
     const char* name;
-    std::string setup;   // fed first; its trace lines are dropped
+    std::string setup;  // fed first; its trace lines are dropped
     std::string input;
-    int col, row;        // cursor after input
-    std::string row1;    // text of row 1 afterwards (trailing blanks dropped)
-    std::string reply;   // bytes sent to the port
-    std::string trace;   // last trace line, without its number
+    int col, row;       // cursor after input
+    std::string row1;   // text of row 1 afterwards (trailing blanks dropped)
+    std::string reply;  // bytes sent to the port
+    std::string trace;  // last trace line, without its number
 };
 
 std::string E(std::string_view s) {
@@ -110,7 +110,7 @@ TEST(EscFilter, CursorMovesWithinRegion) {
         const char* seq;
         int to;
     };
-    const Move moves[] = {{7, "~[20A", 5}, {7, "~[20B", 10}, {3, "~[20A", 1}, {3, "~[20B", 10},
+    const Move moves[] = {{7, "~[20A", 5},   {7, "~[20B", 10}, {3, "~[20A", 1},        {3, "~[20B", 10},
                           {15, "~[20B", 24}, {15, "~[20A", 5}, {7, "~[2147483647A", 5}};
     for (const Move& m : moves) {
         TestTerminal tt;
@@ -199,8 +199,8 @@ TEST(EscFilter, ScrollRegionRules) {
         const char* seq;
         int top, bottom;
     };
-    const Region rows[] = {{"~[5;20r", 5, 20}, {"~[5;20r~[20;5r", 5, 20}, {"~[5;20r~[5;5r", 5, 20},
-                           {"~[5;20r~[5r", 5, 20}, {"~[0;99r", 1, 24},      {"~[5;20r~[r", 1, 24}};
+    const Region rows[] = {{"~[5;20r", 5, 20},     {"~[5;20r~[20;5r", 5, 20}, {"~[5;20r~[5;5r", 5, 20},
+                           {"~[5;20r~[5r", 5, 20}, {"~[0;99r", 1, 24},        {"~[5;20r~[r", 1, 24}};
     for (const Region& r : rows) {
         TestTerminal tt;
         tt.Feed(E("~[9;9H") + E(r.seq));

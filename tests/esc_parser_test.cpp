@@ -30,9 +30,12 @@ std::string Render(const EscSequence& s, std::string_view bytes) {
     text += " [";
     for (int i = 0; i < s.Count && i < EscSequence::kMaxParams; ++i) {
         if (i > 0) text += ' ';
-        if (s.IsOverflowed(i)) text += "big";
-        else if (!s.IsGiven(i)) text += "_";
-        else text += (s.IsPadded(i) ? "0" : "") + std::to_string(s.Param(i));
+        if (s.IsOverflowed(i))
+            text += "big";
+        else if (!s.IsGiven(i))
+            text += "_";
+        else
+            text += (s.IsPadded(i) ? "0" : "") + std::to_string(s.Param(i));
     }
     text += "]";
     if (s.Count > EscSequence::kMaxParams) {
@@ -92,7 +95,10 @@ const ParseCase kCases[] = {
     {"CutBySecondEsc", "\x1b[12\x1b", "CSI [12] 0x1b"},
     {"EndedByControl", "\x1b[12\r", "CSI [12] 0x0d"},
     {"EndedByHighByte", "\x1b[1\xb3", "CSI [1] 0xb3"},
-    {"EscAndDigit", "\x1b" "7", "ESC 7"},
+    {"EscAndDigit",
+     "\x1b"
+     "7",
+     "ESC 7"},
     {"EscAndLetter", "\x1bM", "ESC M"},
     {"EscEsc", "\x1b\x1b", "ESC 0x1b"},
 };
@@ -112,7 +118,10 @@ TEST_P(EscParserRows, ParsedForm) {
     // A form that has held a marker, a stray '?', an overflowed, a padded and
     // a spilled parameter, and an ESC-and-one-byte sequence before that.
     EscSequence used;
-    ASSERT_EQ(Feed(used, "\x1b" "7"), EscStep::Complete);
+    ASSERT_EQ(Feed(used,
+                   "\x1b"
+                   "7"),
+              EscStep::Complete);
     const std::string dirty = "\x1b[?07;99999999999;" + Numbers(3, 19) + "?m";
     ASSERT_EQ(Feed(used, dirty), EscStep::Complete);
     ASSERT_EQ(Render(used, dirty), "CSI ? stray [07 big " + Numbers(3, 16, " ") + "] then 17 18 19 m");

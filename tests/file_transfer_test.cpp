@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(FileTransfer, SendThroughLrzsz, ::testing::ValuesIn(kSe
 struct ReceiveCase {
     const char* name;
     TransferProtocol protocol;
-    const char* farCommand;         // sends a.bin (and b.bin) from far/
+    const char* farCommand;          // sends a.bin (and b.bin) from far/
     std::vector<std::string> names;  // what must arrive in ours/
 };
 
@@ -138,7 +138,8 @@ TEST_P(ReceiveThroughLrzsz, ArrivesByteForByte) {
     for (const auto& e : fs::directory_iterator(dirs.Ours())) there.push_back(e.path().filename());
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, c.names);  // no staging folder left behind
-    for (const std::string& name : c.names) EXPECT_TRUE(ReadFile(dirs.Ours() / name) == ReadFile(dirs.Far() / name)) << name;
+    for (const std::string& name : c.names)
+        EXPECT_TRUE(ReadFile(dirs.Ours() / name) == ReadFile(dirs.Far() / name)) << name;
     EXPECT_EQ(ours.tt.Text(1), "");
     EXPECT_TRUE(ours.t().rx.Empty());
 }
@@ -237,8 +238,8 @@ TEST(FileTransfer, ReceiveKeepsAnExistingFileUnlessToldToReplace) {
         ASSERT_TRUE(ours.Open(far.Tty()));
         FileTransfer transfer(ours.t());
         std::string why;
-        ASSERT_TRUE(transfer.Start({TransferDirection::Receive, TransferProtocol::Zmodem, {dirs.Ours().string()}, overwrite},
-                                   &why));
+        ASSERT_TRUE(transfer.Start(
+            {TransferDirection::Receive, TransferProtocol::Zmodem, {dirs.Ours().string()}, overwrite}, &why));
         EXPECT_TRUE(RunTransferToEnd(ours.t(), transfer)) << transfer.ResultText();
         if (overwrite) {
             EXPECT_EQ(ReadFile(dirs.Ours() / "a.bin"), sent);
@@ -261,8 +262,9 @@ TEST(FileTransfer, CancelMidwayLeavesThePortUsable) {
     WriteFile(big, std::string(32 << 20, 'v'));
     // The far end gives up on the cancel, then asks for the cursor
     // position and keeps the answer.
-    FarEnd far(dirs, "rz 2>/dev/null; sleep 1; printf 'ready\\033[6n'; "
-                     "dd bs=1 count=6 of=answer 2>/dev/null");
+    FarEnd far(dirs,
+               "rz 2>/dev/null; sleep 1; printf 'ready\\033[6n'; "
+               "dd bs=1 count=6 of=answer 2>/dev/null");
     ASSERT_TRUE(far.Ready());
     OurSide ours(dirs);
     ASSERT_TRUE(ours.Open(far.Tty()));
@@ -312,7 +314,8 @@ TEST(FileTransfer, FaultsSayWhatWentWrongAndKeepThePort) {
     // The far end aborts with CANs: lrzsz's own words.
     const fs::path file = dirs.Ours() / "f.bin";
     WriteFile(file, RandomBytes(kFileBytes, 1));
-    ASSERT_TRUE(transfer.Start({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
+    ASSERT_TRUE(transfer.Start({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why))
+        << why;
     EXPECT_FALSE(RunTransferToEnd(ours.t(), transfer));
     EXPECT_EQ(transfer.ResultText().rfind("transfer failed: the far end cancelled", 0), 0u) << transfer.ResultText();
     EXPECT_EQ(ours.t().link.CommState.load(), kOnline);

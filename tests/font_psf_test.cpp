@@ -60,7 +60,8 @@ TEST(PsfFont, ParsesPsf1WithTable) {
         b.push_back(0x01);
     }
     // Glyph 0 shows U+263A, glyph 1 U+0041 after a sequence, the rest nothing.
-    const uint8_t table[] = {0x3A, 0x26, 0xFF, 0xFF, 0xFE, 0xFF, 0x41, 0x00, 0x02, 0x03, 0xFF, 0xFF, 0x41, 0x00, 0xFF, 0xFF};
+    const uint8_t table[] = {0x3A, 0x26, 0xFF, 0xFF, 0xFE, 0xFF, 0x41, 0x00,
+                             0x02, 0x03, 0xFF, 0xFF, 0x41, 0x00, 0xFF, 0xFF};
     b.insert(b.end(), table, table + sizeof table);
     auto f = PsfFont::Parse(b);
     ASSERT_TRUE(f);
@@ -70,8 +71,8 @@ TEST(PsfFont, ParsesPsf1WithTable) {
     EXPECT_EQ(f->GlyphIndex(0x263A), 0);
     EXPECT_EQ(f->GlyphIndex(0x0302), -1) << "in a sequence";
     EXPECT_EQ(f->GlyphIndex('A'), 2);
-    EXPECT_TRUE(f->Pixel(2, 6, 0));   // 0x02 = bit 6
-    EXPECT_TRUE(f->Pixel(2, 7, 1));   // 0x01
+    EXPECT_TRUE(f->Pixel(2, 6, 0));  // 0x02 = bit 6
+    EXPECT_TRUE(f->Pixel(2, 7, 1));  // 0x01
     EXPECT_FALSE(f->Pixel(2, 0, 0));
 }
 

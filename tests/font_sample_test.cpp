@@ -52,8 +52,8 @@ TEST(FontSample, DISABLED_WritePngs) {
         const int w = f->TextWidth('A', 0), h = f->Height();
         const int scale = pt == 9 ? 3 : 2;
         auto save = [&](const QImage& img, const QString& name) {
-            QImage big = img.scaled(img.width() * scale, img.height() * scale, Qt::IgnoreAspectRatio,
-                                    Qt::FastTransformation);
+            QImage big =
+                img.scaled(img.width() * scale, img.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             ASSERT_TRUE(big.save(name.arg(pt)));
         };
 
@@ -64,8 +64,8 @@ TEST(FontSample, DISABLED_WritePngs) {
         grid.fill(Qt::black);
         for (int style = 0; style < 2; ++style)
             for (int ch = 0; ch < 256; ++ch)
-                DrawCell(grid, *f, style * (gridW + gap) + (ch % 16) * w, (ch / 16) * h, uint8_t(ch),
-                         uint8_t(style), ((ch % 16 + ch / 16) % 2) ? 40 : 0);
+                DrawCell(grid, *f, style * (gridW + gap) + (ch % 16) * w, (ch / 16) * h, uint8_t(ch), uint8_t(style),
+                         ((ch % 16 + ch / 16) % 2) ? 40 : 0);
         save(grid, QStringLiteral("/tmp/font_%1.png"));
 
         // Running text and frames, cell against cell as on the screen.
@@ -104,12 +104,12 @@ TEST(FontSample, DISABLED_WriteFallbackPngs) {
         grid.fill(Qt::black);
         for (int style = 0; style < 2; ++style)
             for (int ch = 0; ch < 256; ++ch)
-                DrawCell(grid, *f, style * (16 * w + 8) + (ch % 16) * w, (ch / 16) * h, uint8_t(ch),
-                         uint8_t(style), ((ch % 16 + ch / 16) % 2) ? 40 : 0);
+                DrawCell(grid, *f, style * (16 * w + 8) + (ch % 16) * w, (ch / 16) * h, uint8_t(ch), uint8_t(style),
+                         ((ch % 16 + ch / 16) % 2) ? 40 : 0);
         const int scale = pt == 9 ? 3 : 2;
-        ASSERT_TRUE(grid.scaled(grid.width() * scale, grid.height() * scale, Qt::IgnoreAspectRatio,
-                                Qt::FastTransformation)
-                        .save(QStringLiteral("/tmp/font_fallback_%1.png").arg(pt)));
+        ASSERT_TRUE(
+            grid.scaled(grid.width() * scale, grid.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .save(QStringLiteral("/tmp/font_fallback_%1.png").arg(pt)));
     }
 }
 

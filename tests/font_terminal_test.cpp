@@ -48,8 +48,8 @@ TEST(TerminalFont, PointSizesPickTheirCells) {
     struct Row {
         int Pt, W, H;
     };
-    for (Row r : {Row{9, 8, 12}, Row{12, 12, 16}, Row{14, 10, 18}, Row{10, 8, 12}, Row{11, 12, 16},
-                  Row{13, 12, 16}, Row{20, 10, 18}, Row{0, 8, 12}, Row{-14, 8, 12}}) {
+    for (Row r : {Row{9, 8, 12}, Row{12, 12, 16}, Row{14, 10, 18}, Row{10, 8, 12}, Row{11, 12, 16}, Row{13, 12, 16},
+                  Row{20, 10, 18}, Row{0, 8, 12}, Row{-14, 8, 12}}) {
         SCOPED_TRACE(r.Pt);
         CellSize c = TerminalCellSize(r.Pt);
         EXPECT_EQ(c.Width, r.W);

@@ -43,18 +43,28 @@ TEST(GfxCompose, ScenePicture) {
                 " The quick brown fox jumps over the lazy dog. 0123456789 ABCDEF\r" + (row < 24 ? "\n" : ""));
     tt.Feed(
         // A red diamond, filled yellow inside a yellow outline of its own.
-        "\x10INK 255,255,0,1\r\x10MOVETO 120,30\r\x10" "DRAWTO 200,110\r\x10" "DRAWTO 120,190\r"
-        "\x10" "DRAWTO 40,110\r\x10" "DRAWTO 120,30\r\x10" "FILL 120,110\r"
+        "\x10INK 255,255,0,1\r\x10MOVETO 120,30\r\x10"
+        "DRAWTO 200,110\r\x10"
+        "DRAWTO 120,190\r"
+        "\x10"
+        "DRAWTO 40,110\r\x10"
+        "DRAWTO 120,30\r\x10"
+        "FILL 120,110\r"
         // Circles: a full one, filled blue; a wide green arc, clockwise 0 to 270.
-        "\x10INK 0,128,255,1\r\x10" "ARC 250,40,390,180,0,0\r\x10" "FILL 320,110\r"
-        "\x10INK 0,255,0,7\r\x10" "ARC 420,30,600,210,0,270\r"
+        "\x10INK 0,128,255,1\r\x10"
+        "ARC 250,40,390,180,0,0\r\x10"
+        "FILL 320,110\r"
+        "\x10INK 0,255,0,7\r\x10"
+        "ARC 420,30,600,210,0,270\r"
         // Lines fanning out, one pixel and wider.
         "\x10INK 255,0,255,0\r");
     for (int i = 0; i <= 8; ++i)
         tt.Feed("\x10LINE 20,270," + std::to_string(20 + i * 70) + "," + std::to_string(200 + (i % 2) * 30) + "\r");
-    tt.Feed("\x10INK 255,128,0,5\r\x10LINE 440,250,620,270\r\x10INK 255,0,0,1\r\x10PLOT 630,280\r"
-            // An ellipse, then a band of it scrolled right by 30.
-            "\x10INK 255,255,255,3\r\x10" "ARC 440,230,600,280,90,0\r\x10SCROLL 440,255,639,287,30,0\r");
+    tt.Feed(
+        "\x10INK 255,128,0,5\r\x10LINE 440,250,620,270\r\x10INK 255,0,0,1\r\x10PLOT 630,280\r"
+        // An ellipse, then a band of it scrolled right by 30.
+        "\x10INK 255,255,255,3\r\x10"
+        "ARC 440,230,600,280,90,0\r\x10SCROLL 440,255,639,287,30,0\r");
     EXPECT_TRUE(t.gfx.Visible);
     int commands = 0;
     for (const std::string& line : tt.trace.lines)
@@ -73,7 +83,8 @@ TEST(GfxCompose, ScenePicture) {
     QImage text = t.text.Sync(t.screen.ScreenText);
     int textPixels = 0;
     for (int x = 0; x < 640; ++x)
-        for (int y = 0; y < 12; ++y) textPixels += shot.pixel(x, y) == text.pixel(x, y) && text.pixel(x, y) != 0xFF000000u;
+        for (int y = 0; y < 12; ++y)
+            textPixels += shot.pixel(x, y) == text.pixel(x, y) && text.pixel(x, y) != 0xFF000000u;
     EXPECT_GT(textPixels, 100);
 
     if (const char* path = std::getenv("GFX_SHOT_PNG")) {

@@ -189,7 +189,7 @@ TEST(GfxArcOffset, DirectionsPointAsOnAClockFace) {
     struct Case {
         float degrees;
         int32_t x, y;
-    } cases[] = {{0, 0, -999}, {90, 1000, 0}, {180, 0, 999}, {270, -999, 0},
+    } cases[] = {{0, 0, -999},   {90, 1000, 0},   {180, 0, 999},  {270, -999, 0},
                  {360, 0, -999}, {45, 707, -707}, {-90, -999, 0}, {30, 499, -866}};
     for (const Case& c : cases) {
         ArcOffset o = GfxArcOffset(c.degrees);
@@ -366,9 +366,8 @@ protected:
 TEST_F(GfxScrollTest, MovesContentAndBlackensTheUncoveredBands) {
     struct Case {
         int x1, y1, x2, y2, dx, dy;
-    } cases[] = {{0, 0, 63, 47, 0, -12}, {0, 0, 63, 47, 0, 5}, {5, 6, 40, 30, 3, 0},
-                 {5, 6, 40, 30, -7, 0},  {5, 6, 40, 30, 4, -2}, {5, 6, 40, 30, -3, 9},
-                 {10, 10, 10, 10, 0, 0}, {5, 6, 40, 30, 35, 24}};
+    } cases[] = {{0, 0, 63, 47, 0, -12}, {0, 0, 63, 47, 0, 5},  {5, 6, 40, 30, 3, 0},   {5, 6, 40, 30, -7, 0},
+                 {5, 6, 40, 30, 4, -2},  {5, 6, 40, 30, -3, 9}, {10, 10, 10, 10, 0, 0}, {5, 6, 40, 30, 35, 24}};
     for (const Case& c : cases) {
         SetUp();
         GfxScroll(g, c.x1, c.y1, c.x2, c.y2, c.dx, c.dy);

@@ -43,43 +43,34 @@ TEST_P(GfxCommandGrammar, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GfxCommandGrammar,
-    ::testing::Values(
-        CommandCase{"LINE 10,20,300,200", true, 'L', {10, 20, 300, 200}},
-        CommandCase{"line 10,20,300,200", true, 'L', {10, 20, 300, 200}},
-        CommandCase{"L 1 ,2;; 3,4", true, 'L', {1, 2, 3, 4}},
-        CommandCase{" \t,;L\x01\x10 1\x7F", false, 0, {}},  // DEL is not a separator
-        CommandCase{" \t,;L\x01\x10 1\x1F" "2 3\x20 4 ", true, 'L', {1, 2, 3, 4}},
-        CommandCase{"P-5,7", true, 'P', {-5, 7}},
-        CommandCase{"P+5,7", true, 'P', {5, 7}},
-        CommandCase{"PLOT-5,7", true, 'P', {-5, 7}},
-        CommandCase{"P5,7", false, 0, {}},
-        CommandCase{"-5,7", false, 0, {}},
-        CommandCase{"P --5,7", false, 0, {}},
-        CommandCase{"", false, 0, {}},
-        CommandCase{" ,; ", false, 0, {}},
-        CommandCase{"LINE 1,2,3", false, 0, {}},
-        CommandCase{"PLOT 1,2,3", true, 'P', {1, 2}},
-        CommandCase{"PLOT 1,,2", true, 'P', {1, 2}},
-        CommandCase{"PLOT 2.9,-2.9", true, 'P', {2, -2}},
-        CommandCase{"PLOT 1x,2", false, 0, {}},
-        CommandCase{"?", true, '?', {}},
-        CommandCase{"? 1,2", true, '?', {}},
-        CommandCase{"CLEAR", false, 0, {}},
-        CommandCase{"CLEAR 0,0,639,287", true, 'C', {0, 0, 639, 287}},
-        CommandCase{"c 1,2,3,4", true, 'C', {1, 2, 3, 4}},
-        CommandCase{"c", false, 0, {}},  // no separator: no upper-casing
-        CommandCase{"Clear 1,2,3,4", true, 'C', {1, 2, 3, 4}},
-        CommandCase{"CLEARS 1,2,3,4", false, 0, {}},
-        CommandCase{"X 1,2", false, 0, {}},
-        CommandCase{"INK 255,0,0,3", true, 'I', {255, 0, 0, 3}},
-        CommandCase{"ARC 0,0,10,10,90,0", true, 'A', {0, 0, 10, 10, 90, 0}},
-        CommandCase{"A 0,0,10,10,90", false, 0, {}},
-        CommandCase{"FILL 5,5", true, 'F', {5, 5}},
-        CommandCase{"MOVETO 1,2", true, 'M', {1, 2}},
-        CommandCase{"DRAWTO 3,4", true, 'D', {3, 4}},
-        CommandCase{"SCROLL 0,0,639,287,0,-12", true, 'S', {0, 0, 639, 287, 0, -12}},
-        CommandCase{"S 0,0,1,1,2", false, 0, {}},
-        CommandCase{"\xC4 1,2", false, 0, {}}),
+    ::testing::Values(CommandCase{"LINE 10,20,300,200", true, 'L', {10, 20, 300, 200}},
+                      CommandCase{"line 10,20,300,200", true, 'L', {10, 20, 300, 200}},
+                      CommandCase{"L 1 ,2;; 3,4", true, 'L', {1, 2, 3, 4}},
+                      CommandCase{" \t,;L\x01\x10 1\x7F", false, 0, {}},  // DEL is not a separator
+                      CommandCase{" \t,;L\x01\x10 1\x1F"
+                                  "2 3\x20 4 ",
+                                  true,
+                                  'L',
+                                  {1, 2, 3, 4}},
+                      CommandCase{"P-5,7", true, 'P', {-5, 7}}, CommandCase{"P+5,7", true, 'P', {5, 7}},
+                      CommandCase{"PLOT-5,7", true, 'P', {-5, 7}}, CommandCase{"P5,7", false, 0, {}},
+                      CommandCase{"-5,7", false, 0, {}}, CommandCase{"P --5,7", false, 0, {}},
+                      CommandCase{"", false, 0, {}}, CommandCase{" ,; ", false, 0, {}},
+                      CommandCase{"LINE 1,2,3", false, 0, {}}, CommandCase{"PLOT 1,2,3", true, 'P', {1, 2}},
+                      CommandCase{"PLOT 1,,2", true, 'P', {1, 2}}, CommandCase{"PLOT 2.9,-2.9", true, 'P', {2, -2}},
+                      CommandCase{"PLOT 1x,2", false, 0, {}}, CommandCase{"?", true, '?', {}},
+                      CommandCase{"? 1,2", true, '?', {}}, CommandCase{"CLEAR", false, 0, {}},
+                      CommandCase{"CLEAR 0,0,639,287", true, 'C', {0, 0, 639, 287}},
+                      CommandCase{"c 1,2,3,4", true, 'C', {1, 2, 3, 4}},
+                      CommandCase{"c", false, 0, {}},  // no separator: no upper-casing
+                      CommandCase{"Clear 1,2,3,4", true, 'C', {1, 2, 3, 4}},
+                      CommandCase{"CLEARS 1,2,3,4", false, 0, {}}, CommandCase{"X 1,2", false, 0, {}},
+                      CommandCase{"INK 255,0,0,3", true, 'I', {255, 0, 0, 3}},
+                      CommandCase{"ARC 0,0,10,10,90,0", true, 'A', {0, 0, 10, 10, 90, 0}},
+                      CommandCase{"A 0,0,10,10,90", false, 0, {}}, CommandCase{"FILL 5,5", true, 'F', {5, 5}},
+                      CommandCase{"MOVETO 1,2", true, 'M', {1, 2}}, CommandCase{"DRAWTO 3,4", true, 'D', {3, 4}},
+                      CommandCase{"SCROLL 0,0,639,287,0,-12", true, 'S', {0, 0, 639, 287, 0, -12}},
+                      CommandCase{"S 0,0,1,1,2", false, 0, {}}, CommandCase{"\xC4 1,2", false, 0, {}}),
     [](const ::testing::TestParamInfo<CommandCase>& row) { return ParamName(row.param.bytes); });
 
 struct NumberCase {
@@ -270,7 +261,9 @@ TEST_F(GfxFilterPath, LineFeedSwallowOutlivesTextAndCommands) {
 }
 
 TEST_F(GfxFilterPath, DleInsideACommandIsASeparator) {
-    EXPECT_EQ(Filter("\x10P 2\x10" "3\r"), "");
+    EXPECT_EQ(Filter("\x10P 2\x10"
+                     "3\r"),
+              "");
     EXPECT_EQ(At(2, 3), kGfxRed);
     EXPECT_EQ(Filter("plain\x05"), "plain\x05") << "bytes outside a command pass one by one";
 }
@@ -286,16 +279,26 @@ TEST_F(GfxFilterPath, ClearingHidesAndAnyAcceptedCommandShows) {
 }
 
 TEST_F(GfxFilterPath, AllCommandsThroughThePump) {
-    tt.Feed("\x10INK 0,255,0,1\r\x10MOVETO 10,10\r\x10" "DRAWTO 20,10\r\x10" "DRAWTO 20,20\r"
-            "\x10" "DRAWTO 10,20\r\x10" "DRAWTO 10,10\r\x10" "FILL 15,15\r");
+    tt.Feed(
+        "\x10INK 0,255,0,1\r\x10MOVETO 10,10\r\x10"
+        "DRAWTO 20,10\r\x10"
+        "DRAWTO 20,20\r"
+        "\x10"
+        "DRAWTO 10,20\r\x10"
+        "DRAWTO 10,10\r\x10"
+        "FILL 15,15\r");
     EXPECT_EQ(At(15, 15), 0xFF00FF00u);
     EXPECT_EQ(At(21, 15), kGfxBlack);
     tt.Feed("\x10SCROLL 0,0,639,287,100,0\r");
     EXPECT_EQ(At(115, 15), 0xFF00FF00u);
     EXPECT_EQ(At(15, 15), kGfxBlack);
-    tt.Feed("\x10" "CLEAR 100,0,639,287\r");
+    tt.Feed(
+        "\x10"
+        "CLEAR 100,0,639,287\r");
     EXPECT_EQ(At(115, 15), kGfxBlack);
-    tt.Feed("\x10" "ARC 100,100,200,200,0,0\r");
+    tt.Feed(
+        "\x10"
+        "ARC 100,100,200,200,0,0\r");
     EXPECT_EQ(At(150, 100), 0xFF00FF00u);
     EXPECT_EQ(tt.trace.lines.size(), 10u);
     for (const std::string& line : tt.trace.lines) EXPECT_NE(line.find("PASS: <DLE>"), std::string::npos) << line;
@@ -307,16 +310,26 @@ TEST_F(GfxFilterPath, HostileCommandsComplete) {
     tt.Feed("\x10INK 255,255,255,2147483647\r\x10LINE 5,5,6,6\r");
     EXPECT_EQ(At(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(At(639, 287), 0xFFFFFFFFu);
-    tt.Feed("\x10INK 255,0,0,1\r\x10" "CLEAR 0,0,640,288\r");
+    tt.Feed(
+        "\x10INK 255,0,0,1\r\x10"
+        "CLEAR 0,0,640,288\r");
     tt.Feed("\x10LINE -2147483648,-2147483648,2147483647,2147483647\r");
     EXPECT_EQ(At(100, 100), kGfxRed);
-    tt.Feed("\x10" "ARC -2000000000,-2000000000,2000000000,2000000000,17,300\r");
-    tt.Feed("\x10" "ARC -2147483648,-2147483648,2147483647,2147483647,1e9,-1e9\r");
-    tt.Feed("\x10" "FILL 1,0\r");
+    tt.Feed(
+        "\x10"
+        "ARC -2000000000,-2000000000,2000000000,2000000000,17,300\r");
+    tt.Feed(
+        "\x10"
+        "ARC -2147483648,-2147483648,2147483647,2147483647,1e9,-1e9\r");
+    tt.Feed(
+        "\x10"
+        "FILL 1,0\r");
     tt.Feed("\x10SCROLL -2147483648,-2147483648,2147483647,2147483647,2147483647,-2147483648\r");
     EXPECT_EQ(At(100, 100), kGfxBlack);
     tt.Feed("\x10SCROLL 0,0,639,287,99999999999,-99999999999\r");
-    tt.Feed("\x10" "CLEAR 2147483647,2147483647,-2147483648,-2147483648\r");
+    tt.Feed(
+        "\x10"
+        "CLEAR 2147483647,2147483647,-2147483648,-2147483648\r");
     ASSERT_EQ(tt.trace.lines.size(), 11u);
     for (const std::string& line : tt.trace.lines) EXPECT_NE(line.find("PASS: <DLE>"), std::string::npos) << line;
 }

@@ -66,7 +66,9 @@ struct HexRig {
 TEST(HexDump, RowsOfABurstAreXxdsAfterTimeAndDirection) {
     std::string burst = "Hello, world\r\n";
     for (int b = 0; b < 256; b += 3) burst += static_cast<char>(b);
-    burst += "\x1b[2J\x10" "CLEAR\r";
+    burst +=
+        "\x1b[2J\x10"
+        "CLEAR\r";
     HexRig rig;
     rig.tt.ticks.Set(12845);
     rig.Receive(burst);
@@ -112,7 +114,8 @@ TEST(HexDump, NothingWhileNotRecordingAndTheOldestRowsGoFirst) {
 
     rig.dump.SetRecording(true);
     const std::string full(HexDump::kRowBytes, 'z');
-    for (uint32_t i = 0; i < HexDump::kMaxRows; ++i) rig.dump.Received(reinterpret_cast<const uint8_t*>(full.data()), 16, 0);
+    for (uint32_t i = 0; i < HexDump::kMaxRows; ++i)
+        rig.dump.Received(reinterpret_cast<const uint8_t*>(full.data()), 16, 0);
     rig.dump.Received(reinterpret_cast<const uint8_t*>("last"), 4, 0);
     EXPECT_EQ(rig.dump.End() - rig.dump.First(), HexDump::kMaxRows);
     EXPECT_EQ(rig.dump.First(), 1u);
@@ -136,7 +139,7 @@ TEST(HexDump, WallClockColumnIsTheLocalTimeOfDay) {
 TEST(HexDump, FindsHexAndTextAcrossRowsOfOneStreamAndSaysWhatIsWrong) {
     HexRig rig;
     rig.Receive("0123456789abcde\r");  // the CR ends the first row...
-    rig.Receive("\nOK\r\n");         // ...its LF starts the next
+    rig.Receive("\nOK\r\n");           // ...its LF starts the next
     ASSERT_TRUE(WritePort(rig.tt.t, Str("\r\n")));
     rig.Receive("\r");
     ASSERT_TRUE(WritePort(rig.tt.t, Str("\n")));  // a CR LF only across a turn: no match

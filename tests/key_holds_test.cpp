@@ -56,7 +56,8 @@ struct HeldKeys {
     uint64_t Time() { return 100000u + tt.ticks.Now(); }
     int Count(std::string_view what) const {
         int n = 0;
-        for (size_t at = tt.device.sent.find(what); at != std::string::npos; at = tt.device.sent.find(what, at + 1)) ++n;
+        for (size_t at = tt.device.sent.find(what); at != std::string::npos; at = tt.device.sent.find(what, at + 1))
+            ++n;
         return n;
     }
 
@@ -123,15 +124,21 @@ TEST(HeldKeys, AnAltCommandIsDecidedAtThePressAndRunsAtTheRelease) {
         int runs;
     } orders[] = {
         {"letter let go first",
-         {{{Qt::Key_Alt, false}, kAlt}, {{Qt::Key_Return, false}, kAlt}, {{Qt::Key_Return, true}, kAlt},
+         {{{Qt::Key_Alt, false}, kAlt},
+          {{Qt::Key_Return, false}, kAlt},
+          {{Qt::Key_Return, true}, kAlt},
           {{Qt::Key_Alt, true}, kNone}},
          1},
         {"Alt let go first (xdotool)",
-         {{{Qt::Key_Alt, false}, kAlt}, {{Qt::Key_Return, false}, kAlt}, {{Qt::Key_Alt, true}, kNone},
+         {{{Qt::Key_Alt, false}, kAlt},
+          {{Qt::Key_Return, false}, kAlt},
+          {{Qt::Key_Alt, true}, kNone},
           {{Qt::Key_Return, true}, kNone}},
          1},
         {"letter pressed before Alt",
-         {{{Qt::Key_Return, false}, kNone}, {{Qt::Key_Alt, false}, kAlt}, {{Qt::Key_Return, true}, kAlt},
+         {{{Qt::Key_Return, false}, kNone},
+          {{Qt::Key_Alt, false}, kAlt},
+          {{Qt::Key_Return, true}, kAlt},
           {{Qt::Key_Alt, true}, kNone}},
          0},
     };

@@ -50,9 +50,10 @@ TEST(KeyMap, CursorAndEditingKeysSendOnEveryKeyDown) {
         const char* sent;
     };
     const Row rows[] = {
-        {Qt::Key_PageUp, "\x1b[5~"}, {Qt::Key_PageDown, "\x1b[6~"}, {Qt::Key_End, "\x1b[4~"}, {Qt::Key_Home, "\x1b[1~"},
-        {Qt::Key_Left, "\x1b[D"},    {Qt::Key_Up, "\x1b[A"},        {Qt::Key_Right, "\x1b[C"}, {Qt::Key_Down, "\x1b[B"},
-        {Qt::Key_Insert, "\x1b[2~"}, {Qt::Key_Delete, "\x7f"},
+        {Qt::Key_PageUp, "\x1b[5~"}, {Qt::Key_PageDown, "\x1b[6~"}, {Qt::Key_End, "\x1b[4~"},
+        {Qt::Key_Home, "\x1b[1~"},   {Qt::Key_Left, "\x1b[D"},      {Qt::Key_Up, "\x1b[A"},
+        {Qt::Key_Right, "\x1b[C"},   {Qt::Key_Down, "\x1b[B"},      {Qt::Key_Insert, "\x1b[2~"},
+        {Qt::Key_Delete, "\x7f"},
     };
     const Qt::KeyboardModifiers mods[] = {kNone, kShift, kCtrl, kAlt, kShift | kCtrl | kAlt, Qt::KeypadModifier};
     for (const Row& r : rows) {
@@ -78,10 +79,12 @@ TEST(KeyMap, FunctionKeysSendOnceOnRelease) {
         const char* shifted;
     };
     const Row rows[] = {
-        {Qt::Key_F1, "\x1b[11~", ""},         {Qt::Key_F2, "\x1b[12~", ""},         {Qt::Key_F3, "\x1b[13~", "\x1b[25~"},
-        {Qt::Key_F4, "\x1b[14~", "\x1b[26~"}, {Qt::Key_F5, "\x1b[15~", "\x1b[28~"}, {Qt::Key_F6, "\x1b[17~", "\x1b[29~"},
-        {Qt::Key_F7, "\x1b[18~", "\x1b[31~"}, {Qt::Key_F8, "\x1b[19~", "\x1b[32~"}, {Qt::Key_F9, "\x1b[20~", "\x1b[33~"},
-        {Qt::Key_F10, "\x1b[21~", "\x1b[34~"}, {Qt::Key_F11, "\x1b[23~", ""},       {Qt::Key_F12, "\x1b[24~", ""},
+        {Qt::Key_F1, "\x1b[11~", ""},         {Qt::Key_F2, "\x1b[12~", ""},
+        {Qt::Key_F3, "\x1b[13~", "\x1b[25~"}, {Qt::Key_F4, "\x1b[14~", "\x1b[26~"},
+        {Qt::Key_F5, "\x1b[15~", "\x1b[28~"}, {Qt::Key_F6, "\x1b[17~", "\x1b[29~"},
+        {Qt::Key_F7, "\x1b[18~", "\x1b[31~"}, {Qt::Key_F8, "\x1b[19~", "\x1b[32~"},
+        {Qt::Key_F9, "\x1b[20~", "\x1b[33~"}, {Qt::Key_F10, "\x1b[21~", "\x1b[34~"},
+        {Qt::Key_F11, "\x1b[23~", ""},        {Qt::Key_F12, "\x1b[24~", ""},
     };
     auto expect = [](const char* s) { return *s ? Seq(s) : std::string("nothing"); };
     for (const Row& r : rows) {
@@ -104,11 +107,16 @@ TEST(KeyMap, AltCommandsRunOnReleaseWithAltHeld) {
         KeyCommand command;
     };
     const Row rows[] = {
-        {Qt::Key_Return, KeyCommand::TraceSeparator}, {Qt::Key_Enter, KeyCommand::TraceSeparator},
-        {Qt::Key_A, KeyCommand::ClearRing},           {Qt::Key_B, KeyCommand::Break},
-        {Qt::Key_C, KeyCommand::ClearGfx},            {Qt::Key_D, KeyCommand::ClearText},
-        {Qt::Key_P, KeyCommand::PasteClipboard},      {Qt::Key_R, KeyCommand::Reset},
-        {Qt::Key_Z, KeyCommand::CancelPaste},         {Qt::Key_X, KeyCommand::HexView},
+        {Qt::Key_Return, KeyCommand::TraceSeparator},
+        {Qt::Key_Enter, KeyCommand::TraceSeparator},
+        {Qt::Key_A, KeyCommand::ClearRing},
+        {Qt::Key_B, KeyCommand::Break},
+        {Qt::Key_C, KeyCommand::ClearGfx},
+        {Qt::Key_D, KeyCommand::ClearText},
+        {Qt::Key_P, KeyCommand::PasteClipboard},
+        {Qt::Key_R, KeyCommand::Reset},
+        {Qt::Key_Z, KeyCommand::CancelPaste},
+        {Qt::Key_X, KeyCommand::HexView},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "key " << std::hex << r.key);

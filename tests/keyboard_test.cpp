@@ -164,8 +164,8 @@ TEST(Keyboard, NothingGoesOutDuringAPasteButAltCommandsWork) {
         tt.GoOnline();
         tt.t.link.CommState = state;
         tt.t.paste.PasteText = "abc";
-    tt.t.paste.PasteLen = 3;
-    tt.t.paste.PastePos = 2;
+        tt.t.paste.PasteLen = 3;
+        tt.t.paste.PastePos = 2;
         Keys k(tt.t);
         PressOneOfEach(k);
         EXPECT_EQ(tt.device.sent, "");
@@ -324,7 +324,8 @@ void Dirty(TestTerminal& tt) {
 TEST(Keyboard, FullResetInItsTenSteps) {
     TestTerminal tt;
     Dirty(tt);
-    ASSERT_TRUE(tt.t.screen.CurDim && tt.t.screen.CurReverse && tt.t.screen.CurStyle != 0 && tt.t.screen.CurFG == 5 && tt.t.screen.CurBG == 4);
+    ASSERT_TRUE(tt.t.screen.CurDim && tt.t.screen.CurReverse && tt.t.screen.CurStyle != 0 && tt.t.screen.CurFG == 5 &&
+                tt.t.screen.CurBG == 4);
     ASSERT_EQ(tt.t.screen.ScrollTop, 5);
     ASSERT_EQ(tt.t.gfx.PenWidth, 5);
     Keys k(tt.t);

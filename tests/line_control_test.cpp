@@ -76,7 +76,8 @@ TEST(OpenPort, EachFramingAndFlowChoiceOnAPseudoTerminal) {
         if (!r.opens) {
             EXPECT_EQ(p.term().link.CommState.load(), kOffline);
             EXPECT_EQ(p.term().link.CommHandle.load(), -1);
-            EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
+            EXPECT_EQ(p.term().link.CommErrorText.Peek(),
+                      "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
             continue;
         }
         ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
@@ -153,7 +154,8 @@ TEST(ControlLines, PseudoTerminalRefusesButStaysOpen) {
     p.Open();
     ASSERT_EQ(p.term().link.CommState.load(), kOnline);
     const std::string none = " on " + p.pty.name + ": the port has no modem lines (a pseudo-terminal has none)";
-    EXPECT_EQ(SetControlLine(p.tt.t.link, *p.tt.t.io.device, ControlLine::Dtr, false), "DTR could not be lowered" + none);
+    EXPECT_EQ(SetControlLine(p.tt.t.link, *p.tt.t.io.device, ControlLine::Dtr, false),
+              "DTR could not be lowered" + none);
     EXPECT_EQ(PulseDtr(p.tt.t.link, *p.tt.t.io.device, p.tt.t.Now()), "DTR could not be pulsed" + none);
     EXPECT_EQ(ApplyLineChoices(p.tt.t.link, *p.tt.t.io.device, p.tt.t.Now(), DtrChoice::On, RtsChoice::Off),
               "RTS could not be lowered" + none + "\nDTR could not be raised" + none);

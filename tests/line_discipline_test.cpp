@@ -34,7 +34,9 @@ struct InMapRow {
 // cursor report must still be decided as sequences), and a graphics command
 // whose end is a CR (an LF right after it is swallowed by the interpreter).
 constexpr const char* kBefore = "A\x1b[1m";
-constexpr const char* kAfter = "\x1b[6nB\x10" "CLEAR 0,0,9,9";
+constexpr const char* kAfter =
+    "\x1b[6nB\x10"
+    "CLEAR 0,0,9,9";
 
 class InMap : public ::testing::TestWithParam<InMapRow> {};
 
@@ -63,28 +65,29 @@ TEST_P(InMap, InterpretersSeeTheMappedBytes) {
     EXPECT_EQ(mapped.device.sent, plain.device.sent);  // the cursor report
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineEnds, InMap,
-    ::testing::Values(InMapRow{"none", "\r", "\r"}, InMapRow{"none", "\n", "\n"}, InMapRow{"none", "\r\n", "\r\n"},
-                      InMapRow{"none", "\n\r", "\n\r"},
-                      // A lone LF also returns the carriage.
-                      InMapRow{"lf", "\r", "\r"}, InMapRow{"lf", "\n", "\r\n"}, InMapRow{"lf", "\r\n", "\r\n"},
-                      InMapRow{"lf", "\n\r", "\r\n\r"},
-                      // A lone CR also feeds a line; CR LF and LF CR are pairs.
-                      InMapRow{"cr", "\r", "\r\n"}, InMapRow{"cr", "\n", "\n"}, InMapRow{"cr", "\r\n", "\r\n"},
-                      InMapRow{"cr", "\n\r", "\n\r"},
-                      InMapRow{"lf,cr", "\r", "\r\n"}, InMapRow{"lf,cr", "\n", "\r\n"},
-                      InMapRow{"lf,cr", "\r\n", "\r\n"}, InMapRow{"lf,cr", "\n\r", "\r\n\r"}),
-    [](const ::testing::TestParamInfo<InMapRow>& row) {
-        std::string ending;
-        for (const char* c = row.param.ending; *c; ++c) ending += *c == '\r' ? "Cr" : "Lf";
-        return ParamName(std::string("Map ") + row.param.map + " " + ending);
-    });
+INSTANTIATE_TEST_SUITE_P(LineEnds, InMap,
+                         ::testing::Values(InMapRow{"none", "\r", "\r"}, InMapRow{"none", "\n", "\n"},
+                                           InMapRow{"none", "\r\n", "\r\n"}, InMapRow{"none", "\n\r", "\n\r"},
+                                           // A lone LF also returns the carriage.
+                                           InMapRow{"lf", "\r", "\r"}, InMapRow{"lf", "\n", "\r\n"},
+                                           InMapRow{"lf", "\r\n", "\r\n"}, InMapRow{"lf", "\n\r", "\r\n\r"},
+                                           // A lone CR also feeds a line; CR LF and LF CR are pairs.
+                                           InMapRow{"cr", "\r", "\r\n"}, InMapRow{"cr", "\n", "\n"},
+                                           InMapRow{"cr", "\r\n", "\r\n"}, InMapRow{"cr", "\n\r", "\n\r"},
+                                           InMapRow{"lf,cr", "\r", "\r\n"}, InMapRow{"lf,cr", "\n", "\r\n"},
+                                           InMapRow{"lf,cr", "\r\n", "\r\n"}, InMapRow{"lf,cr", "\n\r", "\r\n\r"}),
+                         [](const ::testing::TestParamInfo<InMapRow>& row) {
+                             std::string ending;
+                             for (const char* c = row.param.ending; *c; ++c) ending += *c == '\r' ? "Cr" : "Lf";
+                             return ParamName(std::string("Map ") + row.param.map + " " + ending);
+                         });
 
 TEST(InMap, AnLfMapCompletesAGraphicsCommandEndedByLfAlone) {
     TestTerminal tt;
     tt.t.discipline.In.LoneLfReturns = true;
-    tt.Feed("\x10" "CLEAR 0,0,9,9\nX");
+    tt.Feed(
+        "\x10"
+        "CLEAR 0,0,9,9\nX");
     ASSERT_EQ(tt.trace.lines.size(), 1u);
     EXPECT_NE(tt.trace.lines[0].find("PASS: <DLE>CLEAR"), std::string::npos) << tt.trace.lines[0];
     EXPECT_EQ(tt.Text(1), "X");  // the LF after the command's CR was swallowed

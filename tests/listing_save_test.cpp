@@ -96,7 +96,8 @@ std::string Program(int lines) {
     std::string p;
     char buf[96];
     for (int i = 1; i <= lines; ++i) {
-        std::snprintf(buf, sizeof buf, "%d PRINT \"LINE %03d\":\tX = X + %d%s\r\n", i * 10, i, i, i % 7 == 0 ? "   " : "");
+        std::snprintf(buf, sizeof buf, "%d PRINT \"LINE %03d\":\tX = X + %d%s\r\n", i * 10, i, i,
+                      i % 7 == 0 ? "   " : "");
         p += buf;
     }
     return p;
@@ -206,11 +207,13 @@ TEST(ListingSave, RefusalsBeforeTheBoardIsAsked) {
     const Row rows[] = {
         {dir.Path("old.bas"), "LIST", dir.Path("old.bas") + " exists and is kept; the listing is not saved",
          ListingFileFault::Exists},
-        {dir.Path("folder"), "LIST", dir.Path("folder") + " is a folder; the listing is not saved", ListingFileFault::IsAFolder},
+        {dir.Path("folder"), "LIST", dir.Path("folder") + " is a folder; the listing is not saved",
+         ListingFileFault::IsAFolder},
         {dir.Path("none/x.bas"), "LIST",
          "cannot write into " + dir.Path("none") + ": No such file or directory; the listing is not saved",
          ListingFileFault::CannotWrite},
-        {dir.Path("plain/x.bas"), "LIST", "cannot write into " + dir.Path("plain") + ": Not a directory; the listing is not saved",
+        {dir.Path("plain/x.bas"), "LIST",
+         "cannot write into " + dir.Path("plain") + ": Not a directory; the listing is not saved",
          ListingFileFault::CannotWrite},
         {dir.Path("new.bas"), "LIST\r RUN", "the list command holds a control character", ListingFileFault::None},
         {dir.Path("new.bas"), "", "the list command is empty", ListingFileFault::None},
@@ -235,7 +238,9 @@ TEST(ListingSave, RefusalsBeforeTheBoardIsAsked) {
 TEST(ListingSave, OverwriteReplacesOnlyAtTheEnd) {
     SaveRig r;
     std::string answer = "LIST\r\n10 NEW\r\n";
-    r.board = [&answer](const std::string& in) { return in.find("LIST\r") != std::string::npos ? answer : std::string(); };
+    r.board = [&answer](const std::string& in) {
+        return in.find("LIST\r") != std::string::npos ? answer : std::string();
+    };
     TempTree dir;
     dir.File("old.bas", "10 OLD\n");
     ASSERT_FALSE(r.save.Start({.path = dir.Path("old.bas"), .command = "LIST", .overwrite = true}).over);
@@ -281,7 +286,9 @@ TEST(ListingSave, EarlyEndsSaveNothing) {
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
         SaveRig r;
-        r.board = [](const std::string& in) { return in.find("LIST\r") != std::string::npos ? std::string("LIST\r\n10 A") : ""; };
+        r.board = [](const std::string& in) {
+            return in.find("LIST\r") != std::string::npos ? std::string("LIST\r\n10 A") : "";
+        };
         if (std::string(f.name) == "silent board") r.board = nullptr;
         TempTree dir;
         ASSERT_FALSE(r.save.Start({.path = dir.Path("l.bas"), .command = "LIST"}).over);

@@ -50,11 +50,18 @@ const Case kCases[] = {
     {"cursor right pads", "LIST\r\n10\x1b[3CA\r\n> ", "10   A\n"},
     {"tab to column 8", "LIST\r\n10 A\tB\r\n> ", "10 A    B\n"},
     {"modes titles and colours", "LIST\r\n\x1b[?25l\x1b]0;board\x07\x1b[1;32m10 A\x1b[0m\x1b(B\r\n> ", "10 A\n"},
-    {"control bytes", "LIST\r\n1\x00" "0\x07 \x11" "A\x13\x05\r\n> "s, "10 A\n"},
+    {"control bytes",
+     "LIST\r\n1\x00"
+     "0\x07 \x11"
+     "A\x13\x05\r\n> "s,
+     "10 A\n"},
     {"trailing blanks", "LIST\r\n10 A   \r\n> ", "10 A\n"},
     {"high bytes stay", "LIST\r\n10 \xb0\xe9\r\n> ", "10 \xb0\xe9\n"},
     {"cursor far right stays bounded", "LIST\r\n\x1b[99999CX\r\n10 A\r\n> ", "10 A\n"},
-    {"sequence cut by CAN", "LIST\r\n\x1b[3\x18" "10 A\r\n> ", "10 A\n"},
+    {"sequence cut by CAN",
+     "LIST\r\n\x1b[3\x18"
+     "10 A\r\n> ",
+     "10 A\n"},
     {"nothing but the prompt", "LIST\r\n> ", ""},
 };
 

@@ -63,8 +63,9 @@ public:
         : tty_((dirs.root / ("tty-" + dirs.root.filename().string())).string()) {
         std::string why;
         WriteFile(dirs.root / "far-end.sh", command + "\n");
-        started_ = socat_.Start({"socat", "pty,raw,echo=0,link=" + tty_, "EXEC:sh " + (dirs.root / "far-end.sh").string()},
-                                dirs.Far().string(), &why);
+        started_ =
+            socat_.Start({"socat", "pty,raw,echo=0,link=" + tty_, "EXEC:sh " + (dirs.root / "far-end.sh").string()},
+                         dirs.Far().string(), &why);
         for (int i = 0; i < 500 && started_ && !fs::exists(tty_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

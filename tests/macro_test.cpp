@@ -49,21 +49,20 @@ TEST_P(MacroTextTable, GivesItsBytesOrWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Macro, MacroTextTable,
-    ::testing::Values(
-        TextCase{"plain", "RUN", {{0, "RUN"}}},
-        TextCase{"empty", "", {}},
-        TextCase{"every escape", "A\\r\\n\\x03\\x1b\\\\Z", {{0, std::string("A\r\n\x03\x1b\\Z")}}},
-        TextCase{"pauses between and before", "\\p\\pLIST\\rRUN\\p\\r", {{200, "LIST\rRUN"}, {100, "\r"}}},
-        TextCase{"a trailing pause", "X\\p", {{0, "X"}, {100, ""}}},
-        TextCase{"code page", "\xc3\xa4\xe2\x82\xac", {{0, "\xe4\x80"}}},  // a-umlaut and the euro sign
-        TextCase{"unknown escape", "10 PRINT \\q", {}, 10, "\\q is not an escape"},
-        TextCase{"position after a wide character", "\xc3\xa4\\xZZ", {}, 2, "two hex digits"},
-        TextCase{"position after an escape", "\\x41\\rA\\", {}, 8, "a lone \\ at the end"},
-        TextCase{"one hex digit at the end", "\\x4", {}, 1, "two hex digits"},
-        TextCase{"a raw control character", "A\tB", {}, 2, "control character"},
-        TextCase{"outside the code page", "\xe2\x98\x83", {}, 1, "Windows-1252"},
-        TextCase{"not UTF-8", "ab\xff", {}, 3, "not UTF-8"},
-        TextCase{"too long", std::string(kMaxMacroBytes + 1, 'x'), {}, kMaxMacroBytes + 1, "more than"}),
+    ::testing::Values(TextCase{"plain", "RUN", {{0, "RUN"}}}, TextCase{"empty", "", {}},
+                      TextCase{"every escape", "A\\r\\n\\x03\\x1b\\\\Z", {{0, std::string("A\r\n\x03\x1b\\Z")}}},
+                      TextCase{
+                          "pauses between and before", "\\p\\pLIST\\rRUN\\p\\r", {{200, "LIST\rRUN"}, {100, "\r"}}},
+                      TextCase{"a trailing pause", "X\\p", {{0, "X"}, {100, ""}}},
+                      TextCase{"code page", "\xc3\xa4\xe2\x82\xac", {{0, "\xe4\x80"}}},  // a-umlaut and the euro sign
+                      TextCase{"unknown escape", "10 PRINT \\q", {}, 10, "\\q is not an escape"},
+                      TextCase{"position after a wide character", "\xc3\xa4\\xZZ", {}, 2, "two hex digits"},
+                      TextCase{"position after an escape", "\\x41\\rA\\", {}, 8, "a lone \\ at the end"},
+                      TextCase{"one hex digit at the end", "\\x4", {}, 1, "two hex digits"},
+                      TextCase{"a raw control character", "A\tB", {}, 2, "control character"},
+                      TextCase{"outside the code page", "\xe2\x98\x83", {}, 1, "Windows-1252"},
+                      TextCase{"not UTF-8", "ab\xff", {}, 3, "not UTF-8"},
+                      TextCase{"too long", std::string(kMaxMacroBytes + 1, 'x'), {}, kMaxMacroBytes + 1, "more than"}),
     [](const auto& row) { return ParamName(row.param.name); });
 
 // Runs Timer3 as the window does, the paste's tick then the macro's, a
@@ -81,11 +80,13 @@ struct MacroRig {
     std::vector<Sent> Run(uint32_t limitMs = 20000, uint32_t stopAtMs = UINT32_MAX) {
         std::vector<Sent> out;
         uint32_t next = 0;
-        for (uint32_t ms = 0; ms < limitMs && (MacroRunning(tt.t) || tt.t.paste.PastePos != 0); ++ms, tt.ticks.Advance(1)) {
+        for (uint32_t ms = 0; ms < limitMs && (MacroRunning(tt.t) || tt.t.paste.PastePos != 0);
+             ++ms, tt.ticks.Advance(1)) {
             if (ms == stopAtMs) CancelMacro(tt.t.macro), CancelPaste(tt.t.paste);
             if (ms != next) continue;
             const size_t before = tt.device.sent.size();
-            interval = MacroTimer(tt.t.macro, tt.t.paste, tt.t.pasteOptions, *tt.t.io.ticks, Timer3Timer(tt.t, interval));
+            interval =
+                MacroTimer(tt.t.macro, tt.t.paste, tt.t.pasteOptions, *tt.t.io.ticks, Timer3Timer(tt.t, interval));
             next = ms + static_cast<uint32_t>(interval);
             if (tt.device.sent.size() > before) out.push_back({ms, tt.device.sent.substr(before)});
         }
@@ -158,8 +159,8 @@ TEST(Macro, RefusedWhenItCannotGoAndNothingIsSent) {
 // a low tone; one with a bad text saved by hand, a message.
 TEST(Macro, TheAltKeysOfTheNumberRowSendThem) {
     MacroRig r;
-    r.tt.settings.values = {{"Macro1", std::string("LIST\\r")}, {"Macro12", std::string("\\x03")},
-                            {"Macro5", std::string("bad\\")}};
+    r.tt.settings.values = {
+        {"Macro1", std::string("LIST\\r")}, {"Macro12", std::string("\\x03")}, {"Macro5", std::string("bad\\")}};
     auto alt = [&](int key) {
         for (bool release : {false, true}) {
             KeyEvent e;
@@ -180,7 +181,8 @@ TEST(Macro, TheAltKeysOfTheNumberRowSendThem) {
     EXPECT_EQ(r.tt.beeper.tones.size(), 1u);
     alt(Qt::Key_5);
     ASSERT_EQ(r.tt.messages.texts.size(), 1u);
-    EXPECT_EQ(r.tt.messages.texts[0], "The macro of Alt+5 is not sent: at position 4: a lone \\ at the end (write \\\\ for a backslash)");
+    EXPECT_EQ(r.tt.messages.texts[0],
+              "The macro of Alt+5 is not sent: at position 4: a lone \\ at the end (write \\\\ for a backslash)");
     EXPECT_FALSE(MacroRunning(r.tt.t));
     KeyEvent f5;
     f5.key = Qt::Key_F5;

@@ -94,10 +94,17 @@ TEST(FontCommands, ManualAnswers) {
         int width;
         uint8_t charset;
     } rows[] = {
-        {"10", true, true, 10, kCharsetAnsi}, {" 10 ", true, true, 10, kCharsetAnsi}, {"-10", true, true, 10, kCharsetOem},
-        {"0", true, true, 8, kCharsetAnsi},   {"-0", true, true, 8, kCharsetOem},     {"32", true, true, 32, kCharsetAnsi},
-        {"5", true, false, 8, 0},              {"40", true, false, 8, 0},              {"x", false, false, 8, 0},
-        {"", false, false, 8, 0},              {"1 0", false, false, 8, 0},
+        {"10", true, true, 10, kCharsetAnsi},
+        {" 10 ", true, true, 10, kCharsetAnsi},
+        {"-10", true, true, 10, kCharsetOem},
+        {"0", true, true, 8, kCharsetAnsi},
+        {"-0", true, true, 8, kCharsetOem},
+        {"32", true, true, 32, kCharsetAnsi},
+        {"5", true, false, 8, 0},
+        {"40", true, false, 8, 0},
+        {"x", false, false, 8, 0},
+        {"", false, false, 8, 0},
+        {"1 0", false, false, 8, 0},
     };
     for (const Row& r : rows) {
         TestTerminal tt;

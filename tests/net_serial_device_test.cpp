@@ -262,8 +262,8 @@ TEST(NetDevice, RawTcpAndUnixCarryBytesUntouched) {
 struct ServerRow {
     const char* name;
     bool agrees;
-    bool answers;       // answers the settings at all
-    int stopAnswer;     // what it answers for stop bits (0: as asked)
+    bool answers;         // answers the settings at all
+    int stopAnswer;       // what it answers for stop bits (0: as asked)
     uint32_t baudAnswer;  // what it answers for the rate (0: as asked)
     bool ok;
     int code;
@@ -296,8 +296,8 @@ void PlayServer(int peer, const ServerRow& row, std::string& requests) {
             std::string value = body.substr(1);
             if (cmd == kSetStopSize && row.stopAnswer) value = std::string(1, static_cast<char>(row.stopAnswer));
             if (cmd == kSetBaudRate && row.baudAnswer)
-                value = B({0, static_cast<int>(row.baudAnswer >> 16 & 0xFF), static_cast<int>(row.baudAnswer >> 8 & 0xFF),
-                           static_cast<int>(row.baudAnswer & 0xFF)});
+                value = B({0, static_cast<int>(row.baudAnswer >> 16 & 0xFF),
+                           static_cast<int>(row.baudAnswer >> 8 & 0xFF), static_cast<int>(row.baudAnswer & 0xFF)});
             std::string answer;
             TelnetCodec::ComPortRequest(static_cast<uint8_t>(cmd + kServerOffset),
                                         reinterpret_cast<const uint8_t*>(value.data()), value.size(), answer);
@@ -317,7 +317,8 @@ TEST_P(ThreadedNetDevice, SettingsSentAndAnswersChecked) {
         ReceiveFor(peer, 5000);  // until the device closes
         ::close(peer);
     });
-    const OpenedPort opened = OpenOnDevice(dev, server.Address("rfc2217://"), LineSettings{.StopBits = 2, .CtsFlow = true});
+    const OpenedPort opened =
+        OpenOnDevice(dev, server.Address("rfc2217://"), LineSettings{.StopBits = 2, .CtsFlow = true});
     if (opened.Ok()) dev.Close(opened.handle);
     play.join();
     EXPECT_EQ(opened.Ok(), row.ok) << opened.text;

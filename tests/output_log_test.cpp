@@ -63,11 +63,13 @@ TEST(OutputLog, ExactlyTheBytesThatReachTheScreen) {
     } rows[] = {
         {"AB\r\n\x1b[2J\a", "AB\r\n"},
         {"\a\x1b[2JAB\r\n\x1b[2J\a", "AB\r\n"},
-        {"\x1b[5X", "[5X"},           // rejected: its bytes without the ESC
-        {"\t", "\t"},                 // one byte, though the screen shows eight blanks
+        {"\x1b[5X", "[5X"},  // rejected: its bytes without the ESC
+        {"\t", "\t"},        // one byte, though the screen shows eight blanks
         {"a\bb\x01\x0b\x0c\x7f\xff", "a\bb\x7f\xff"},
-        {"x\x05y", "xy"},             // the answered ENQ never reaches the screen
-        {"\x10" "CLEAR 0,0,9,9\r\nok\n", "ok\n"},  // nor a graphics command and its line feed
+        {"x\x05y", "xy"},  // the answered ENQ never reaches the screen
+        {"\x10"
+         "CLEAR 0,0,9,9\r\nok\n",
+         "ok\n"},  // nor a graphics command and its line feed
     };
     for (const Row& r : rows) {
         LogRig rig;
@@ -97,7 +99,8 @@ TEST(OutputLog, TimestampedLinesAreThePlainLogAfterTheirStamps) {
     constexpr int64_t kStart = 1798977599950;  // 2027-01-03T11:59:59.950Z
     std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i)
-        lines.push_back(std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"" + (i % 7 ? "" : "\x1b[K") + "\r\n");
+        lines.push_back(std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + "\"" + (i % 7 ? "" : "\x1b[K") +
+                        "\r\n");
     LogRig plain, stamped;
     stamped.tt.t.log.LogTimestamps = true;
     for (LogRig* rig : {&plain, &stamped}) {
@@ -111,11 +114,12 @@ TEST(OutputLog, TimestampedLinesAreThePlainLogAfterTheirStamps) {
         StopLog(rig->tt.t.log, *rig->tt.t.io.log);
     }
     const std::string plainText = FileText(plain.path), stampedText = FileText(stamped.path);
-    ASSERT_EQ(plainText.size(), 60u * 2 + [&] {
-        size_t n = 0;
-        for (const std::string& l : lines) n += l.size() - 2 - (l.find('\x1b') != std::string::npos ? 3 : 0);
-        return n;
-    }());
+    ASSERT_EQ(
+        plainText.size(), 60u * 2 + [&] {
+            size_t n = 0;
+            for (const std::string& l : lines) n += l.size() - 2 - (l.find('\x1b') != std::string::npos ? 3 : 0);
+            return n;
+        }());
     const std::regex stamp(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) )");
     std::string rest;
     std::vector<std::string> stamps;
@@ -329,12 +333,14 @@ TEST(OutputLog, AWriteFailureStopsLoggingAndSaysSoOnce) {
         EXPECT_FALSE(rig.tt.t.log.LogActive);
         EXPECT_EQ(rig.tt.Text(2), "def");
         EXPECT_TRUE(rig.tt.messages.texts.empty());
-        EXPECT_EQ(rig.tt.trace.lines,
-                  std::vector<std::string>{"NOTE: logging stopped: the log file cannot be written: No space left on device"});
+        EXPECT_EQ(
+            rig.tt.trace.lines,
+            std::vector<std::string>{"NOTE: logging stopped: the log file cannot be written: No space left on device"});
         rig.tt.Feed("\x1b[2J\x1b[H");
     }
-    EXPECT_EQ(rig.Warnings(), "vexlume: the log /dev/full cannot be written: No space left on device; logging stopped\n"
-                              "vexlume: the log /dev/full cannot be written: No space left on device; logging stopped\n");
+    EXPECT_EQ(rig.Warnings(),
+              "vexlume: the log /dev/full cannot be written: No space left on device; logging stopped\n"
+              "vexlume: the log /dev/full cannot be written: No space left on device; logging stopped\n");
     // Logging can start again elsewhere.
     ASSERT_TRUE(StartLog(rig.tt.t, rig.path));
     rig.tt.Feed("g");

@@ -28,8 +28,7 @@ std::string Program(int lines) {
 // A terminal wired to a simulated board: what the port sends reaches the
 // board, what the board prints waits in the port to be read.
 struct BoardRig {
-    explicit BoardRig(const BoardSpec& row, bool echoTap = true)
-        : board(row, uint64_t{tt.ticks.Now()} * 1000) {
+    explicit BoardRig(const BoardSpec& row, bool echoTap = true) : board(row, uint64_t{tt.ticks.Now()} * 1000) {
         tt.GoOnline();
         tt.t.escFilter.Restart(tt.ticks.Now() - 60000);
         if (echoTap) tap = std::make_unique<PasteEchoTap>(tt.t.tap, tt.t.paste, *tt.t.io.ticks);
@@ -199,9 +198,12 @@ TEST(PasteByEcho, AnEchoThatStopsFallsBackToThePlainPace) {
     uint32_t interval = kTimer3IdleIntervalMs;
     for (int ms = 0; ms < 60000 && r.tt.t.paste.PastePos != 0; ++ms) {
         r.tt.ticks.Advance(1);
-        if (r.tt.t.paste.Echo.LinesDone < 2) r.Step();  // the board's output is cut after two lines
-        else r.tt.device.inbox.clear();
-        if (ms % static_cast<int>(interval) == 0) interval = static_cast<uint32_t>(Timer3Timer(r.tt.t, static_cast<int32_t>(interval)));
+        if (r.tt.t.paste.Echo.LinesDone < 2)
+            r.Step();  // the board's output is cut after two lines
+        else
+            r.tt.device.inbox.clear();
+        if (ms % static_cast<int>(interval) == 0)
+            interval = static_cast<uint32_t>(Timer3Timer(r.tt.t, static_cast<int32_t>(interval)));
     }
     EXPECT_EQ(r.tt.t.paste.PastePos, 0);
     EXPECT_EQ(r.tt.t.paste.Echo.Mode, PasteMode::NoEcho);
@@ -246,8 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"plain echo", "10 PRINT X\r\n", 11, 10, false, true},
         MatchCase{"after a prompt", "> 10 PRINT X\r\n", 11, 10, false, true},
         MatchCase{"half of it", "> 10 PRI", 11, 6, false, false},
-        MatchCase{"redrawn after each byte", "1\r> 1\x1b[K0\r> 10\x1b[K \r> 10 \x1b[KP\r> 10 P\x1b[K", 11, 4, false, false},
-        MatchCase{"redrawn with colours", "\x1b[33m0010\x1b[0m 10 PR\r\x1b[33m0010\x1b[0m 10 PR\x1b[KINT X\r\n", 11, 10, false, true},
+        MatchCase{"redrawn after each byte", "1\r> 1\x1b[K0\r> 10\x1b[K \r> 10 \x1b[KP\r> 10 P\x1b[K", 11, 4, false,
+                  false},
+        MatchCase{"redrawn with colours", "\x1b[33m0010\x1b[0m 10 PR\r\x1b[33m0010\x1b[0m 10 PR\x1b[KINT X\r\n", 11, 10,
+                  false, true},
         MatchCase{"the whole line again after its end", "10 PRINT X\r\n10 PRINT X\r\n> ", 11, 10, false, true},
         MatchCase{"wrapped at five columns: not followed", "10 PR\r\nINT X", 10, 5, false, false},
         MatchCase{"a redraw that repeats only", "10 PR\r> 10 PR\r> 10 P", 11, 5, false, false},

@@ -259,7 +259,7 @@ TEST(Paste, NextPieceWaitsForTheLine) {
     int32_t posWhileWaiting = 0;
     uint32_t waitingBefore = 0, waitingAfter = 0;
     r.RunPaste([&](uint32_t at) {
-        if (at == 200) r.Received();         // holds the next byte until line mode, at 510
+        if (at == 200) r.Received();            // holds the next byte until line mode, at 510
         if (at == 500) r.tt.device.room = 100;  // the driver takes 100 bytes of the first line
         if (at == 700) {
             posWhileWaiting = r.tt.t.paste.PastePos;
@@ -393,7 +393,8 @@ TEST(Paste, ALineAfterAPlainPromptStaysInCharacterMode) {
     const auto sent = r.RunPaste([&](uint32_t ms) {
         const std::string& out = r.tt.device.sent;
         if (!out.empty() && out.back() != '\r' && ms % 15 == 4) r.Redraws();  // the echo of each character
-        if (!out.empty() && out.back() == '\r' && crAt.size() < static_cast<size_t>(std::count(out.begin(), out.end(), '\r')))
+        if (!out.empty() && out.back() == '\r' &&
+            crAt.size() < static_cast<size_t>(std::count(out.begin(), out.end(), '\r')))
             crAt.push_back(ms);
         if (!crAt.empty() && ms == crAt.back() + 200) r.Received();  // "> " after the busy time
     });
@@ -409,7 +410,7 @@ TEST(Paste, ALineAfterAPlainPromptStaysInCharacterMode) {
 // paste until it stops.
 struct AnswerCase {
     const char* name;
-    int from, to;  // the board sends a byte every ms from..to after a piece; from < 0: nothing
+    int from, to;       // the board sends a byte every ms from..to after a piece; from < 0: nothing
     uint32_t earliest;  // the next piece, at the earliest, after the one before
 };
 
@@ -443,14 +444,14 @@ TEST_P(LineModeAnswer, NextPieceWaitsForIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, LineModeAnswer,
-    ::testing::Values(AnswerCase{"EchoAtOnce", 1, 5, 5 + kPasteLineQuietMs + 1},
-                      AnswerCase{"SilentWhileBusyThenPrompt", 700, 702, 702 + kPasteLineQuietMs + 1},
-                      AnswerCase{"AnErrorForEveryLine", 2, 20, 20 + kPasteLineQuietMs + 1},
-                      AnswerCase{"FloodForTwoSeconds", 0, 2000, 2000 + kPasteLineQuietMs + 1},
-                      AnswerCase{"NoAnswerAtAll", -1, -1, kPasteSilentBoardMs}),
-    [](const ::testing::TestParamInfo<AnswerCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, LineModeAnswer,
+                         ::testing::Values(AnswerCase{"EchoAtOnce", 1, 5, 5 + kPasteLineQuietMs + 1},
+                                           AnswerCase{"SilentWhileBusyThenPrompt", 700, 702,
+                                                      702 + kPasteLineQuietMs + 1},
+                                           AnswerCase{"AnErrorForEveryLine", 2, 20, 20 + kPasteLineQuietMs + 1},
+                                           AnswerCase{"FloodForTwoSeconds", 0, 2000, 2000 + kPasteLineQuietMs + 1},
+                                           AnswerCase{"NoAnswerAtAll", -1, -1, kPasteSilentBoardMs}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& i) { return std::string(i.param.name); });
 
 // The driver stops taking bytes halfway through a line; the stall bound
 // closes the port. The paste had not moved past the line, and goes back to
@@ -520,7 +521,8 @@ TEST(Paste, TheLastPieceIsResentAfterADrop) {
 TEST(Paste, EmptySourcesStartNothing) {
     PasteRig r;
     ASSERT_TRUE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, "run"));
-    for (const char* text : {"", "   ", " \t\x01\x1b  "}) EXPECT_FALSE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, text));
+    for (const char* text : {"", "   ", " \t\x01\x1b  "})
+        EXPECT_FALSE(StartPaste(r.tt.t.paste, r.tt.t.pasteOptions, text));
     r.tt.clipboard.text = "";
     EXPECT_FALSE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));
     EXPECT_FALSE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, "/tmp/vexlume-no-such-file"));
@@ -535,7 +537,8 @@ TEST(Paste, FromTheClipboard) {
     ASSERT_TRUE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));
     EXPECT_EQ(r.tt.t.paste.PasteText, "ab\rc");
     r.tt.clipboard.text = "caf\xc3\xa9 \xe2\x82\xac\n";
-    ASSERT_TRUE(PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));  // replaces the running paste
+    ASSERT_TRUE(
+        PasteFromClipboard(r.tt.t.paste, r.tt.t.pasteOptions, *r.tt.t.io.clipboard));  // replaces the running paste
     EXPECT_EQ(r.tt.t.paste.PasteText, "caf\xe9 \x80\r");
     EXPECT_EQ(r.tt.t.paste.PastePos, 1);
 }
@@ -590,9 +593,14 @@ TEST(Paste, FromATextFile) {
     EXPECT_EQ(r.tt.t.paste.PasteText, "10 PRINT \"HI\"\r20 GOTO 10\r");
 
     // A binary file chosen by mistake: only what comes before its first NUL.
-    TempFile binary(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + std::string(1 << 20, '\xff'));
+    TempFile binary(std::string("\x7f"
+                                "ELF\x02\x01\x01\0\0\0",
+                                10) +
+                    std::string(1 << 20, '\xff'));
     ASSERT_TRUE(PasteFromFile(r.tt.t.paste, r.tt.t.pasteOptions, r.tt.t.log, r.tt.t.io, binary.path));
-    EXPECT_EQ(r.tt.t.paste.PasteText, "\x7f" "ELF\r");
+    EXPECT_EQ(r.tt.t.paste.PasteText,
+              "\x7f"
+              "ELF\r");
 
     // A large one: loaded whole, and a cancel gives the memory back at once.
     std::string big;

@@ -47,7 +47,7 @@ TEST(NormalisePaste, Cases) {
         {"a\n\r\nb", "a\r\rb"},
         {"a\r\t\nb", "a\r\rb"},  // a control between CR and LF keeps them apart
         {"x\ty\fz\x1b[1m\x01", "xyz[1m"},
-        {"    \r", "\r"},         // a line of blanks becomes an empty line
+        {"    \r", "\r"},  // a line of blanks becomes an empty line
         {"a  \t \r b  ", "a\r b"},
         {"\x7f\x80\xff\xa0", "\x7f\x80\xff\xa0"},
         {std::string("a\0b", 3), "ab"},
@@ -105,12 +105,12 @@ TEST(ClipboardTextBytes, Windows1252WithQuestionMarks) {
         std::string utf8, bytes;
     } rows[] = {
         {"Ab\r\n", "Ab\r\n"},
-        {"\xc3\xa9\xc3\xbf\xc2\xa0", "\xe9\xff\xa0"},                     // é ÿ no-break space
-        {"\xe2\x82\xac\xe2\x80\x9c\xc5\x93", "\x80\x93\x9c"},             // € “ œ
-        {"\xc2\x81\xc2\x80", "\x81?"},                                    // U+0081 is 0x81; U+0080 has no byte
-        {"\xe4\xb8\xad\xf0\x9f\x98\x80!", "?\?!"},                        // 中 and an emoji
-        {"a\xff\xc3(\xed\xa0\x80\xc0\xafz", "a?\?(?????z"},               // not UTF-8: one ? per byte
-        {std::string("ab\0cd", 5), "ab"},                                 // ends at the NUL
+        {"\xc3\xa9\xc3\xbf\xc2\xa0", "\xe9\xff\xa0"},          // é ÿ no-break space
+        {"\xe2\x82\xac\xe2\x80\x9c\xc5\x93", "\x80\x93\x9c"},  // € “ œ
+        {"\xc2\x81\xc2\x80", "\x81?"},                         // U+0081 is 0x81; U+0080 has no byte
+        {"\xe4\xb8\xad\xf0\x9f\x98\x80!", "?\?!"},             // 中 and an emoji
+        {"a\xff\xc3(\xed\xa0\x80\xc0\xafz", "a?\?(?????z"},    // not UTF-8: one ? per byte
+        {std::string("ab\0cd", 5), "ab"},                      // ends at the NUL
     };
     for (const Row& r : rows) EXPECT_EQ(ClipboardTextBytes(r.utf8), r.bytes) << r.utf8;
 }
@@ -182,7 +182,11 @@ TEST(ReadTextFile, EachSourceWithoutTextNamesWhatIsWrong) {
         {"over the limit", sparse, {}, TextFileFault::TooLarge, "is too large to paste (2 GiB at most)"},
         {"the log", program.path, programId, TextFileFault::IsTheLog, "is the output log being written"},
         {"missing", dir + "/none", {}, TextFileFault::CannotOpen, "cannot be opened: No such file or directory"},
-        {"endless device of NULs", "/dev/zero", {}, TextFileFault::StartsWithNul, "starts with a NUL byte (a binary file?)"},
+        {"endless device of NULs",
+         "/dev/zero",
+         {},
+         TextFileFault::StartsWithNul,
+         "starts with a NUL byte (a binary file?)"},
         {"device with nothing", "/dev/null", {}, TextFileFault::Empty, "is empty"},
     };
     for (const Row& r : rows) {

@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PortAddressParse, ::testing::ValuesIn(kAddresses)
                          [](const auto& row) { return test::ParamName(row.param.text); });
 
 TEST(PortAddress, DeviceNamesAreNoAddresses) {
-    for (const char* name : {"ttyUSB0", "/dev/ttyUSB0", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0",
-                             "tcpdump", "unixish"})
+    for (const char* name :
+         {"ttyUSB0", "/dev/ttyUSB0", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", "tcpdump", "unixish"})
         EXPECT_FALSE(IsNetworkPortName(name)) << name;
 }
 

@@ -74,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "sudo usermod -aG dialout $USER"},
         FakeCase{"NoSuchDevice", ENOENT, "Serial I/O error: CreateFile failed\r(2)  \"fake failure\"",
                  "ls /dev/serial/by-id"},
-        FakeCase{"NoDevice", ENODEV, "Serial I/O error: CreateFile failed\r(19)  \"fake failure\"",
-                 "Check the cable"},
+        FakeCase{"NoDevice", ENODEV, "Serial I/O error: CreateFile failed\r(19)  \"fake failure\"", "Check the cable"},
         FakeCase{"BusyWithoutHolder", EBUSY, "Serial I/O error: CreateFile failed\r(16)  \"fake failure\"",
                  "is in use by another program. Close it"}),
     [](const ::testing::TestParamInfo<FakeCase>& row) { return std::string(row.param.name); });
@@ -94,12 +93,14 @@ TEST(OpenPort, RealFailuresCarryAdvice) {
     const std::string framing9 = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(framing9, "are not understood") && Contains(framing9, ":9600,8N1")) << framing9;
     p.Open(Line(9600, 7, 'e'));
-    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(),
+              "Serial I/O error: SetCommState failed\r(95)  \"Operation not supported\"");
     const std::string framing = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(framing, "cannot do this framing or flow control")) << framing;
 
     OpenPort(p.tt.t, "/dev/ttyVEXLUME-none", kLineSettings);
-    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(),
+              "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
     EXPECT_TRUE(Contains(p.term().link.CommErrorText.PeekDetail(), "There is no device at /dev/ttyVEXLUME-none"));
 
     p.Open();
@@ -107,7 +108,8 @@ TEST(OpenPort, RealFailuresCarryAdvice) {
     p.pty.CloseMaster();
     ShortString buf;
     for (int i = 0; i < 50 && p.term().link.CommState.load() == kOnline; ++i) ReadPort(p.tt.t, buf);
-    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(),
+              "Serial I/O error: ClearCommError failed\r(5)  \"Input/output error\"");
     const std::string lost = p.term().link.CommErrorText.PeekDetail();
     EXPECT_TRUE(Contains(lost, "The line to " + p.pty.name + " was lost")) << lost;
 }
@@ -147,13 +149,14 @@ TEST(OpenPort, BusyPortNamesTheHolderFromItsLockFile) {
     LockHolder holder(dir.path, p.pty.name);
     ASSERT_TRUE(holder.taken());
     p.Open();
-    EXPECT_EQ(p.term().link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"");
+    EXPECT_EQ(p.term().link.CommErrorText.Peek(),
+              "Serial I/O error: CreateFile failed\r(16)  \"Device or resource busy\"");
     // The child is a fork of this test binary: its command is ours.
     const std::string command = ProcessCommand(getpid());
     ASSERT_FALSE(command.empty());
     EXPECT_EQ(p.term().link.CommErrorText.PeekDetail(), p.pty.name + " is in use by another program, pid " +
-                                                     std::to_string(holder.pid()) + " (" + command +
-                                                     "). Close it, then connect again.");
+                                                            std::to_string(holder.pid()) + " (" + command +
+                                                            "). Close it, then connect again.");
 }
 
 TEST(OpenPort, BusyPortNamesTheFlockHolderFromProc) {
@@ -219,7 +222,9 @@ TEST(VisiblePath, ControlsEscapedAndLongPathsShortenedInTheMiddle) {
     // UTF-8 and a byte that starts no character are each one escape, so the
     // text stays valid UTF-8 and a look-alike digit shows.
     EXPECT_EQ(VisiblePath("/dev/ttyUSB\xEF\xBC\x90"), "/dev/ttyUSB\\uFF10");
-    EXPECT_EQ(VisiblePath("/dev/tty\xC2\x9B" "2J"), "/dev/tty\\u009B2J");
+    EXPECT_EQ(VisiblePath("/dev/tty\xC2\x9B"
+                          "2J"),
+              "/dev/tty\\u009B2J");
     EXPECT_EQ(VisiblePath("/dev/\xF0\x9F\x98\x80\xC3(\xE2\x82"), "/dev/\\U0001F600\\xC3(\\xE2\\x82");
     EXPECT_EQ(VisiblePath("/dev/\xC0\xAF\xED\xA0\x80"), "/dev/\\xC0\\xAF\\xED\\xA0\\x80");  // overlong, surrogate
     const std::string huge = "/dev/" + std::string(4000, 'a') + "\x07" + "ttyUSB0";
@@ -245,7 +250,10 @@ TEST(OpenPort, HostilePortNameIsShownSafely) {
     EXPECT_TRUE(Contains(advice, "\\x1B]0;owned\\x07")) << advice;
 
     // A C1 control in UTF-8 is refused like a C0 one, and shown escaped.
-    OpenPort(tt.t, "/dev/tty\xC2\x9B" "2J", LineSettings{});
+    OpenPort(tt.t,
+             "/dev/tty\xC2\x9B"
+             "2J",
+             LineSettings{});
     EXPECT_EQ(tt.t.link.CommErrorText.Peek(), "Serial I/O error: CreateFile failed\r(22)  \"fake failure\"");
     EXPECT_TRUE(Contains(tt.t.link.CommErrorText.PeekDetail(), "/dev/tty\\u009B2J holds control characters"))
         << tt.t.link.CommErrorText.PeekDetail();

@@ -11,7 +11,10 @@ namespace {
 
 // A machine's tty class and /dev in a temporary folder.
 struct FakeMachine {
-    FakeMachine() { tree.Dir("sys/class/tty"); tree.Dir("dev"); }
+    FakeMachine() {
+        tree.Dir("sys/class/tty");
+        tree.Dir("dev");
+    }
 
     // A tty as sysfs shows it: a device link when hardware is behind it, a
     // UART type when serial_core drives it; and its /dev node.
@@ -40,8 +43,8 @@ TEST(ListSerialPorts, HardwarePortsOnlySortedAsText) {
     m.Tty("ptmx", false);
     m.Tty("tty", false);
     for (int i = 0; i < 64; ++i) m.Tty("tty" + std::to_string(i), false);  // virtual consoles
-    m.Tty("ttyS0", true, "4");                                            // a 16550A
-    for (int i = 1; i < 32; ++i)  // empty legacy slots, but for two real ones
+    m.Tty("ttyS0", true, "4");                                             // a 16550A
+    for (int i = 1; i < 32; ++i)                                           // empty legacy slots, but for two real ones
         m.Tty("ttyS" + std::to_string(i), true, i == 2 ? "1" : i == 10 ? "4" : "0");
     m.Tty("ttyUSB1", true);
     m.Tty("ttyUSB0", true);
@@ -49,8 +52,8 @@ TEST(ListSerialPorts, HardwarePortsOnlySortedAsText) {
     m.Tty("ttyAMA0", true, "84");
     m.Tty("ttymxc1", true, "105");
     m.Tty("ttyO2", true);
-    m.Tty("ttySAC0", true, "0");  // a UART slot with nothing found behind it
-    m.Tty("rfcomm0", false);      // bound by hand, no device link of its own
+    m.Tty("ttySAC0", true, "0");             // a UART slot with nothing found behind it
+    m.Tty("rfcomm0", false);                 // bound by hand, no device link of its own
     m.Tty("ttyUSB7", true, nullptr, false);  // no /dev node: could not be opened
     m.Tty("ttyX\x1b[1m", true);
 

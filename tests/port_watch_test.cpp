@@ -70,11 +70,11 @@ struct WatchRig {
 TEST(PortWatch, BurstOfNoticesGivesOneCheckASecondAfterTheLast) {
     struct Row {
         int notices;
-        int perMs;      // notices in one millisecond
-        uint32_t gapMs; // then this long to the next group
+        int perMs;       // notices in one millisecond
+        uint32_t gapMs;  // then this long to the next group
     } rows[] = {
-        {10, 1, 300},   // ten notices 300 ms apart
-        {5000, 5, 1},   // a storm: five thousand a second
+        {10, 1, 300},  // ten notices 300 ms apart
+        {5000, 5, 1},  // a storm: five thousand a second
     };
     for (const Row& r : rows) {
         WatchRig rig;

@@ -68,7 +68,7 @@ TEST(Profiles, OverlayReadsTheProfileFirstAndWritesOnlyItsOwnLine) {
     EXPECT_EQ(s->ReadInteger("Zoom"), 2);
     EXPECT_EQ(s->ReadString("CommPort"), "/dev/serial/by-id/usb-Espressif-if00:115200,8N1,rtscts");
     EXPECT_EQ(s->ReadInteger("TraceWidth"), 512);  // only in the main section
-    EXPECT_EQ(s->ReadString("Other"), "kept");      // a value this code does not know
+    EXPECT_EQ(s->ReadString("Other"), "kept");     // a value this code does not know
     EXPECT_FALSE(s->ReadInteger("FontSize"));
 
     // A profile value goes into the profile, where it is.
@@ -110,9 +110,11 @@ TEST(Profiles, ANewProfileIsAddedAfterTheRestOfTheFile) {
     ASSERT_TRUE(SaveProfileValues(*session, *section, "ttyACM0:9600", {.dtr = true, .rts = false}));
     const std::string after = f.Read();
     ASSERT_EQ(after.compare(0, kFile.size(), kFile), 0) << after;
-    EXPECT_NE(after.find("[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume\\Profiles\\copy]\r\n\"CommPort\"=\"ttyACM0:9600\"\r\n",
-                         kFile.size()),
-              std::string::npos)
+    EXPECT_NE(
+        after.find(
+            "[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume\\Profiles\\copy]\r\n\"CommPort\"=\"ttyACM0:9600\"\r\n",
+            kFile.size()),
+        std::string::npos)
         << after;
     std::unique_ptr<ProfileSettings> copy = OpenProfile(f.path, "copy");
     EXPECT_EQ(copy->ReadInteger("Zoom"), 2);  // the session's, from lab-esp32
@@ -139,9 +141,12 @@ TEST(Profiles, ListedInTheFilesOrderWithTheirPorts) {
 // keep their types; one the session does not have is left out.
 TEST(Profiles, SavingTakesTheConnectionAndTheSessionsProfileValues) {
     MemorySettings session, profile;
-    session.values = {{"FontSize", -1},       {"FontInfo", std::string("\"DejaVu Sans Mono\", 0, 11, 9")},
-                      {"Zoom", 2},            {"Macro1", std::string("RUN\\r")},
-                      {"TraceWidth", 700},    {"CommPort", std::string("old:9600")},
+    session.values = {{"FontSize", -1},
+                      {"FontInfo", std::string("\"DejaVu Sans Mono\", 0, 11, 9")},
+                      {"Zoom", 2},
+                      {"Macro1", std::string("RUN\\r")},
+                      {"TraceWidth", 700},
+                      {"CommPort", std::string("old:9600")},
                       {"DtrAtOpen", std::string("pulse")}};
     ASSERT_TRUE(SaveProfileValues(session, profile, "ttyUSB1:115200,7E1", {.dtr = std::nullopt, .rts = false}));
     const decltype(profile.values) expected = {
@@ -177,12 +182,13 @@ TEST_P(ProfileName, IsAcceptedOrSaysWhy) {
     EXPECT_EQ(IsProfileName(GetParam().name), GetParam().ok);
     EXPECT_EQ(ProfileNameProblem(GetParam().name).empty(), GetParam().ok);
 }
-INSTANTIATE_TEST_SUITE_P(Names, ProfileName,
-                         ::testing::Values(NameCase{"lab-esp32", true}, NameCase{"a.b_C-9", true}, NameCase{"", false},
-                                           NameCase{"two words", false}, NameCase{"a\\b", false},
-                                           NameCase{"lab]", false}, NameCase{"caf\xc3\xa9", false},
-                                           NameCase{"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", false}),
-                         [](const auto& row) { return ParamName(std::string(row.param.name) + (row.param.ok ? " ok" : " refused")); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProfileName,
+    ::testing::Values(NameCase{"lab-esp32", true}, NameCase{"a.b_C-9", true}, NameCase{"", false},
+                      NameCase{"two words", false}, NameCase{"a\\b", false}, NameCase{"lab]", false},
+                      NameCase{"caf\xc3\xa9", false},
+                      NameCase{"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", false}),
+    [](const auto& row) { return ParamName(std::string(row.param.name) + (row.param.ok ? " ok" : " refused")); });
 
 }  // namespace
 }  // namespace vex::test

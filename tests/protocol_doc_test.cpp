@@ -124,11 +124,13 @@ TEST(ProtocolReference, EveryExampleDoesWhatThePageSays) {
         for (const auto& [kind, text] : e.expects) {
             if (kind == "trace") {
                 EXPECT_NE(Section(report, "trace:", "messages:").find("  " + text + "\n"), std::string::npos)
-                    << text << "\n" << report;
+                    << text << "\n"
+                    << report;
             } else if (kind == "reply") {
                 EXPECT_EQ(ReportLine(report, "replies"), text) << report;
             } else if (kind == "screen") {
-                EXPECT_NE(Section(report, "screen:", "cursor:").find(text), std::string::npos) << text << "\n" << report;
+                EXPECT_NE(Section(report, "screen:", "cursor:").find(text), std::string::npos) << text << "\n"
+                                                                                               << report;
             } else if (kind == "graphics") {
                 EXPECT_NE(ReportLine(report, "graphics").find(text), std::string::npos) << text << "\n" << report;
             } else {

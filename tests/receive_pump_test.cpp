@@ -88,7 +88,9 @@ TEST(ReceivePump, EnqIsAnsweredOnlyOnline) {
 TEST(ReceivePump, EnqInsideSequenceFollowsItsFate) {
     TestTerminal tt;
     tt.GoOnline();
-    tt.Feed("\x1b[\x05" "5H");  // ENQ is a final byte: rejected, then answered in place
+    tt.Feed(
+        "\x1b[\x05"
+        "5H");  // ENQ is a final byte: rejected, then answered in place
     EXPECT_EQ(tt.device.sent, "\x06");
     EXPECT_EQ(tt.Text(1), "[5H");
 }
@@ -97,7 +99,10 @@ TEST(ReceivePump, TheAcksOfOneRunGoOutTogetherInTheirPlaceAmongReplies) {
     TestTerminal tt;
     tt.GoOnline();
     // The cursor report between them keeps its place: ACKs before it first.
-    tt.Feed("a\x05" "b\x05\x1b[6n\x05" "c\x05");
+    tt.Feed(
+        "a\x05"
+        "b\x05\x1b[6n\x05"
+        "c\x05");
     EXPECT_EQ(tt.device.sent, "\x06\x06\x1b[1;3R\x06\x06");
     EXPECT_EQ(tt.device.writes, 3);
     // More ACKs than one write holds: every one of them, in full writes.
@@ -175,7 +180,10 @@ TEST(EscConservation, AdversarialStreams) {
     for (int b = 0; b < 256; ++b) all += "\x1b" + std::string(1, char(b)) + "y";
     ExpectConserved(all);
     ExpectConserved("\x1b[" + std::string(1000, '9') + "H" + "\x1b[" + std::string(600, ';') + "m");
-    ExpectConserved("\x1b\x1b\x1b[\x1b[1\x1b[?\x1b" "7\x1b" "8\x1b[6n\x1b");
+    ExpectConserved(
+        "\x1b\x1b\x1b[\x1b[1\x1b[?\x1b"
+        "7\x1b"
+        "8\x1b[6n\x1b");
     std::mt19937 rng(1234);
     const char alphabet[] = "\x1b[;?0123456789HJKmhlnrABCDf78DEM\r\n\x05\x10 x";
     for (int round = 0; round < 50; ++round) {
@@ -218,7 +226,9 @@ void ExpectChainConserved(const std::string& input) {
 }
 
 TEST(ChainConservation, GraphicsAndEscapesMixed) {
-    ExpectChainConserved("\x10LINE 1,2,3,4\r\nab\x10" "CLEAR\r\x1b[2J\n\x10PLOT 1\r\x10?\r\n\n\x10\x1b[1mx\r");
+    ExpectChainConserved(
+        "\x10LINE 1,2,3,4\r\nab\x10"
+        "CLEAR\r\x1b[2J\n\x10PLOT 1\r\x10?\r\n\n\x10\x1b[1mx\r");
     ExpectChainConserved("\x10" + std::string(300, '9') + "\r\x10\x10\x10");
     std::mt19937 rng(4321);
     const char alphabet[] = "\x10\x1b\r\n\x05 ,;.-+eE0123456789LINEPLOTARCFILLCLEARSCROLLINKMOVETODRAWTO?[m";

@@ -76,11 +76,11 @@ TEST(ReceiveSchedule, AFewBytesAfterAFewBytesAreATrickle) {
         bool took;
     };
     const size_t few = kTrickleBytes - 1;
-    for (const Case& c : {Case{"echo after echo", 1, 1, true, true}, Case{"a trickle", few, few, true, true},
-                          Case{"a batch after an echo", 1, kTrickleBytes, false, true},
-                          Case{"a short read in a flood", 4095, 3, false, true},
-                          Case{"nothing after a short read", few, 0, false, false},
-                          Case{"a driver buffer", 4095, 4095, false, true}}) {
+    for (const Case& c :
+         {Case{"echo after echo", 1, 1, true, true}, Case{"a trickle", few, few, true, true},
+          Case{"a batch after an echo", 1, kTrickleBytes, false, true},
+          Case{"a short read in a flood", 4095, 3, false, true},
+          Case{"nothing after a short read", few, 0, false, false}, Case{"a driver buffer", 4095, 4095, false, true}}) {
         TestTerminal tt;
         tt.GoOnline();
         ReceiveSchedule schedule;
@@ -128,9 +128,9 @@ SliceOutcome Took(uint32_t bytes, bool dry) {
 TEST(ReceiveSchedule, PaintsAreDueWithinAFrameOfAPauseAndOncePerFrameInAFloodOrAStream) {
     struct Case {
         const char* what;
-        uint32_t start;        // the clock at the last paint
-        int previousBytesAt;   // ms after that paint when bytes came before, or -1
-        uint32_t now;          // ms after the paint when this slice runs
+        uint32_t start;       // the clock at the last paint
+        int previousBytesAt;  // ms after that paint when bytes came before, or -1
+        uint32_t now;         // ms after the paint when this slice runs
         SliceOutcome out;
         uint32_t delay;
     };

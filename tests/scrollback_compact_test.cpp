@@ -53,7 +53,12 @@ const Shape kShapes[] = {
          return r;
      },
      "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnop"},
-    {"ends in a non blank after blanks", [] { Row r = Filled("x", ' ', kPlain, kFill); r.chars[79] = 'y'; return r; },
+    {"ends in a non blank after blanks",
+     [] {
+         Row r = Filled("x", ' ', kPlain, kFill);
+         r.chars[79] = 'y';
+         return r;
+     },
      std::string_view("x                                                                              y")},
     {"looks differ at both edges",
      [] {
@@ -82,7 +87,8 @@ const Shape kShapes[] = {
     {"80 different looks",
      [] {
          Row r = Filled("every cell its own", ' ', kPlain, kFill);
-         for (int c = 0; c < kScreenCols; ++c) r.attrs[static_cast<size_t>(c)] = static_cast<CellAttr>(0x400 | (c * 13));
+         for (int c = 0; c < kScreenCols; ++c)
+             r.attrs[static_cast<size_t>(c)] = static_cast<CellAttr>(0x400 | (c * 13));
          return r;
      },
      "every cell its own"},

@@ -49,8 +49,8 @@ TEST(ScrollbackHistory, TakesWhatAFullScreenScrollLosesWithItsLook) {
 TEST(ScrollbackHistory, RegionScrollsAndScrollsDownKeepNothing) {
     TestTerminal tt;
     tt.Feed("top\x1b[5;10r\x1b[10;1H" + std::string(30, '\n'));  // inside a region
-    tt.Feed("\x1b[r\x1b[1;1H\x1bM\x1bM");                     // reverse index at the top
-    tt.Feed("\x1b[5;24r\x1b[24;1H\n\n");                      // a region reaching the bottom
+    tt.Feed("\x1b[r\x1b[1;1H\x1bM\x1bM");                        // reverse index at the top
+    tt.Feed("\x1b[5;24r\x1b[24;1H\n\n");                         // a region reaching the bottom
     EXPECT_EQ(tt.t.history.Size(), 0);
     tt.Feed("\x1b[r\x1b[24;1H\n");
     EXPECT_EQ(tt.t.history.Size(), 1);
@@ -158,8 +158,8 @@ TEST(TextSearch, SteppedOnABudgetFindsWhatTheWholeSearchFinds) {
         ViewCell from;
         bool forward;
     } cases[] = {
-        {"row 3990", {1, text.FirstRow()}, true},   // near the end: most of the rows first
-        {"row 2500", {1, text.EndRow() - 1}, true}, // found after the wrap
+        {"row 3990", {1, text.FirstRow()}, true},    // near the end: most of the rows first
+        {"row 2500", {1, text.EndRow() - 1}, true},  // found after the wrap
         {"ROW 1001", {1, text.FirstRow() + 5}, false},
         {"the end", {1, text.FirstRow() + 1500}, false},  // backward, wraps to the screen
         {"nowhere", {1, 2000}, true},

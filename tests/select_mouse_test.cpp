@@ -42,8 +42,8 @@ TEST(MouseReports, BytesForEachMode) {
         int mode, col, row;
         std::string bytes;
     } rows[] = {
-        {0, 1, 1, "\x1b[M !!"},       {0, 80, 24, "\x1b[M p8"},          {1, 1, 1, "\x1b[<0;1;1M"},
-        {1, 80, 24, "\x1b[<0;80;24M"}, {2, 12, 5, "\x1b[32;12;5M"},       {3, 1, 1, ""},
+        {0, 1, 1, "\x1b[M !!"},        {0, 80, 24, "\x1b[M p8"},    {1, 1, 1, "\x1b[<0;1;1M"},
+        {1, 80, 24, "\x1b[<0;80;24M"}, {2, 12, 5, "\x1b[32;12;5M"}, {3, 1, 1, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(MouseReportBytes(r.mode, r.col, r.row), r.bytes) << r.mode;
     EXPECT_EQ(CellAt(0, 0, 8, 12).col, 1);

@@ -39,11 +39,13 @@ TEST(SerialFailureText, TemplateAndTrimming) {
         const char* system;
         const char* expected;
     } rows[] = {
-        {"CreateFile", 2, "No such file or directory", "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\""},
+        {"CreateFile", 2, "No such file or directory",
+         "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\""},
         {"ReadFile", 5, "Access is denied.\r\n", "Serial I/O error: ReadFile failed\r(5)  \"Access is denied\""},
         {"WriteFile", 4294967295u, "Odd . . \t ", "Serial I/O error: WriteFile failed\r(4294967295)  \"Odd\""},
         {"SetCommState", 0, "", "Serial I/O error: SetCommState failed\r(0)  \"\""},
-        {"GetCommState", 22, "e.g. inner stops stay", "Serial I/O error: GetCommState failed\r(22)  \"e.g. inner stops stay\""},
+        {"GetCommState", 22, "e.g. inner stops stay",
+         "Serial I/O error: GetCommState failed\r(22)  \"e.g. inner stops stay\""},
     };
     for (const Row& r : rows) EXPECT_EQ(SerialFailureText(r.step, r.code, r.system), r.expected) << r.system;
 }
@@ -64,8 +66,8 @@ TEST(DevicePath, PrefixedAndNeverCut) {
 TEST(OpenPort, LongStablePathOpensWhole) {
     PtyTerminal p;
     TempTree tree;
-    const std::string link = "serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D_" +
-                             std::string(40, '7') + "-if00-port0";
+    const std::string link =
+        "serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D_" + std::string(40, '7') + "-if00-port0";
     tree.Link(link, p.pty.name);
     const std::string path = tree.Path(link);
     ASSERT_GT(path.size(), 120u);
@@ -80,7 +82,8 @@ TEST(OpenPort, LongStablePathOpensWhole) {
     // One past the limit is refused before the device sees it; a path of
     // exactly the limit is tried (and found missing).
     std::string deep = tree.Root();
-    while (deep.size() < PATH_MAX - 1) deep += "/" + std::string(std::min<size_t>(200, PATH_MAX - 2 - deep.size()), 'd');
+    while (deep.size() < PATH_MAX - 1)
+        deep += "/" + std::string(std::min<size_t>(200, PATH_MAX - 2 - deep.size()), 'd');
     ASSERT_EQ(deep.size(), size_t(PATH_MAX - 1));
     OpenPort(p.tt.t, deep, kLineSettings);
     ExpectFailed(p, "Serial I/O error: CreateFile failed\r(2)  \"No such file or directory\"");
@@ -177,8 +180,8 @@ TEST(OpenPort, TheFramingGivenReachesTheLine) {
 }
 
 TEST(OpenPort, EveryDialogRateAndOthersTheDriverTakes) {
-    const uint32_t rates[] = {110,   300,   600,    1200,   2400,   4800,   9600,  14400,
-                              19200, 38400, 57600, 115200, 230400, 460800, 921600,
+    const uint32_t rates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 230400, 460800,
+                              921600,
                               // not in the dialog, typed by hand
                               31250, 250000, 1000000};
     PtyTerminal p;
@@ -330,7 +333,9 @@ TEST(WritePort, WritesOnlyWhileOnline) {
 TEST(WritePort, EnqIsAnsweredOnTheLine) {
     PtyTerminal p;
     p.Open();
-    ASSERT_TRUE(p.pty.Send("A\x05" "B"));
+    ASSERT_TRUE(
+        p.pty.Send("A\x05"
+                   "B"));
     PollPort(p.tt.t);
     Timer2Timer(p.tt.t);
     EXPECT_EQ(p.pty.Received(), "\x06");
@@ -409,9 +414,9 @@ TEST(SerialPort, ExceptionsCloseThePort) {
         const char* call;
         const char* step;
     };
-    for (const auto [call, step] : {Step{"Open", "CreateFile"}, Step{"CheckOpen", "SetupComm"},
-                                    Step{"GetLineSettings", "GetCommState"}, Step{"Configure", "SetCommState"},
-                                    Step{"SetNonBlocking", "SetCommTimeouts"}}) {
+    for (const auto [call, step] :
+         {Step{"Open", "CreateFile"}, Step{"CheckOpen", "SetupComm"}, Step{"GetLineSettings", "GetCommState"},
+          Step{"Configure", "SetCommState"}, Step{"SetNonBlocking", "SetCommTimeouts"}}) {
         TestTerminal tt;
         tt.device.throwIn = call;
         OpenPort(tt.t, "ttyS0", kLineSettings);

@@ -30,8 +30,12 @@ inline constexpr LineSettings kLineSettings{.BaudRate = 38400};
 // A line at baud, 8N1 unless told, as the connect command would ask for it.
 inline constexpr LineSettings Line(uint32_t baud, uint8_t data = 8, char parity = 'n', uint8_t stop = 1,
                                    LineFlow flow = LineFlow::None) {
-    return LineSettings{.BaudRate = baud, .ByteSize = data, .Parity = parity, .StopBits = stop,
-                        .CtsFlow = flow == LineFlow::RtsCts, .XonXoff = flow == LineFlow::XonXoff};
+    return LineSettings{.BaudRate = baud,
+                        .ByteSize = data,
+                        .Parity = parity,
+                        .StopBits = stop,
+                        .CtsFlow = flow == LineFlow::RtsCts,
+                        .XonXoff = flow == LineFlow::XonXoff};
 }
 // A line as a table of expected lines reads it: "9600 7E1", then " rtscts"
 // or " xonxoff"; "none" when there is no line.

@@ -203,7 +203,11 @@ TEST(WritePort, XoffHoldsThePortOpenUntilXon) {
     p.Open(Line(115200, 8, 'n', 1, LineFlow::XonXoff));
     ASSERT_EQ(p.term().link.CommState.load(), kOnline) << p.term().link.CommErrorText.Peek();
     EXPECT_EQ(p.term().link.Line.Flow, LineFlow::XonXoff);
-    ASSERT_EQ(write(p.pty.master, "a\x13" "b", 3), 3);
+    ASSERT_EQ(write(p.pty.master,
+                    "a\x13"
+                    "b",
+                    3),
+              3);
     ASSERT_EQ(WaitForWaiting(p.pty.slave, 2), 2);
     RunTimer1(p.tt, 15);
     ASSERT_TRUE(WritePort(p.tt.t, Str("held")));

@@ -75,7 +75,8 @@ TEST(FileSettingsStore, TypesAndTextsRoundTrip) {
 TEST(FileSettingsStore, BadFilesReadAsNothingAndAreRepairedByAWrite) {
     TempDir dir;
     FileSettingsStore store(dir.File());
-    const std::string good = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n\"DefaultFG\"=dword:00000003\n";
+    const std::string good =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n\"DefaultFG\"=dword:00000003\n";
     struct Case {
         const char* what;
         std::string text;
@@ -85,7 +86,8 @@ TEST(FileSettingsStore, BadFilesReadAsNothingAndAreRepairedByAWrite) {
         {"truncated", good.substr(0, good.size() - 12), false},
         {"other key", "[HKEY_CURRENT_USER\\Software\\Other]\n\"DefaultFG\"=dword:00000003\n", false},
         {"unterminated string", good + "\"CommPort\"=\"ttyS0\n", true},
-        {"good, CR LF", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\r\n\"DefaultFG\"=dword:00000003\r\n", true},
+        {"good, CR LF",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\r\n\"DefaultFG\"=dword:00000003\r\n", true},
     };
     for (const Case& c : cases) {
         WriteText(dir.File(), c.text);
@@ -122,7 +124,8 @@ TEST(FileSettingsStore, UnwritableFolderIsSaidOnce) {
     char line[512] = {};
     ASSERT_NE(std::fgets(line, sizeof line, warnings), nullptr);
     EXPECT_EQ(std::string(line).rfind("vexlume: /proc/self/vexlume-none/vexlume/settings.reg cannot be written: its "
-                                      "folder cannot be made (", 0),
+                                      "folder cannot be made (",
+                                      0),
               0u)
         << line;
     EXPECT_NE(std::string(line).find("; settings changed in this run are not saved\n"), std::string::npos) << line;
@@ -157,7 +160,8 @@ TEST(FileSettingsStore, WritesKeepCommentsSectionsAndOtherValues) {
     // A file without the key gets it at its end.
     WriteText(dir.File(), "; nothing yet\n");
     ASSERT_TRUE(store.WriteInteger("DimOption", 1));
-    EXPECT_EQ(ReadAll(dir.File()), "; nothing yet\n\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n\"DimOption\"=dword:00000001\n");
+    EXPECT_EQ(ReadAll(dir.File()),
+              "; nothing yet\n\n[HKEY_CURRENT_USER\\Software\\Orbanek\\Vexlume]\n\"DimOption\"=dword:00000001\n");
 }
 
 // A file that is there but cannot be read is never replaced by one holding
@@ -169,12 +173,15 @@ TEST(FileSettingsStore, AnUnreadableFileIsNeverReplaced) {
         std::function<void(const TempDir&)> make;
     };
     const Case cases[] = {
-        {"mode 000", [](const TempDir& d) {
+        {"mode 000",
+         [](const TempDir& d) {
              WriteText(d.File(), kOwnFile);
              fs::permissions(d.File(), fs::perms::none);
          }},
-        {"over 8 MiB", [](const TempDir& d) { WriteText(d.File(), kOwnFile + std::string(FileSettingsStore::kMaxFileBytes, ';')); }},
-        {"link to a file in a folder others may write", [](const TempDir& d) {
+        {"over 8 MiB",
+         [](const TempDir& d) { WriteText(d.File(), kOwnFile + std::string(FileSettingsStore::kMaxFileBytes, ';')); }},
+        {"link to a file in a folder others may write",
+         [](const TempDir& d) {
              fs::create_directories(d.path + "/shared");
              fs::permissions(d.path + "/shared", fs::perms::all);
              WriteText(d.path + "/shared/settings.reg", kOwnFile);
@@ -182,7 +189,8 @@ TEST(FileSettingsStore, AnUnreadableFileIsNeverReplaced) {
              fs::create_symlink(d.path + "/shared/settings.reg", d.File());
          }},
         {"a folder", [](const TempDir& d) { fs::create_directories(d.File()); }},
-        {"a pipe", [](const TempDir& d) {
+        {"a pipe",
+         [](const TempDir& d) {
              fs::create_directories(d.path + "/vexlume");
              mkfifo(d.File().c_str(), 0600);
          }},
@@ -430,7 +438,8 @@ TEST(StartupSettings, AManualFontLargerThanTheDisplayIsRefused) {
         EXPECT_EQ(why.empty(), r.kept) << r.what;
         if (!r.kept) {
             EXPECT_EQ(c.font->PointSize(), 9) << r.what;
-            EXPECT_NE(why.find("larger than the display's 1920 x 1080; the default font is used"), std::string::npos) << why;
+            EXPECT_NE(why.find("larger than the display's 1920 x 1080; the default font is used"), std::string::npos)
+                << why;
         }
     }
 }

@@ -233,7 +233,8 @@ TEST(Caption, OnlyAChangeOfStateIsShown) {
     StatusView view;
     tt.t.link.Opened(LinkState::kAttachedHandle, "ttyS0", 9600, LineFlow::None, tt.t.Now());
     UpdateStatusLine(tt.t, view);
-    tt.t.link.Opened(LinkState::kAttachedHandle, "ttyS0", 19200, LineFlow::None, tt.t.Now());  // a new baud without a new state
+    tt.t.link.Opened(LinkState::kAttachedHandle, "ttyS0", 19200, LineFlow::None,
+                     tt.t.Now());  // a new baud without a new state
     UpdateStatusLine(tt.t, view);
     EXPECT_EQ(view.Title, "ttyS0:9600");
 }

@@ -60,13 +60,13 @@ const StreamRow kStreams[] = {
     {"DONT of an agreed option is answered once", false,
      B({kIac, kDo, kBinary, kIac, kDont, kBinary, kIac, kDont, kBinary}), "", B({kIac, kWont, kBinary})},
     // What ser2net 4.3 sends a new client of a telnet(rfc2217) accepter.
-    {"ser2net greeting", true,
-     B({0xff, 0xfb, 0x03, 0xff, 0xfd, 0x03, 0xff, 0xfb, 0x01, 0xff, 0xfe, 0x01, 0xff, 0xfd, 0x00, 0xff, 0xfb, 0x00,
-        0xff, 0xfd, 0x2c}),
+    {"ser2net greeting", true, B({0xff, 0xfb, 0x03, 0xff, 0xfd, 0x03, 0xff, 0xfb, 0x01, 0xff, 0xfe,
+                                  0x01, 0xff, 0xfd, 0x00, 0xff, 0xfb, 0x00, 0xff, 0xfd, 0x2c}),
      "", B({kIac, kDont, kEcho})},
     {"CR NUL is CR outside binary", false, B({'a', '\r', 0, 'b', '\r', '\n'}), "a\rb\r\n", ""},
     {"CR NUL stays in binary", false, B({kIac, kWill, kBinary, '\r', 0}), B({'\r', 0}), ""},
-    {"subnegotiation is not data", true, B({'a', kIac, kSb, kComPort, 101, 0, 0, 0x25, 0x80, kIac, kSe, 'b'}), "ab", ""},
+    {"subnegotiation is not data", true, B({'a', kIac, kSb, kComPort, 101, 0, 0, 0x25, 0x80, kIac, kSe, 'b'}), "ab",
+     ""},
     {"subnegotiation cut by a command ends there", true, B({kIac, kSb, kComPort, 101, kIac, kWill, kEcho, 'z'}), "z",
      B({kIac, kDont, kEcho})},
 };
@@ -79,8 +79,8 @@ TEST(TelnetCodec, ComPortAnswersKeepTheirValuesWithIacUndoubled) {
     std::string out, data, reply;
     codec.Start(out);
     // 255 baud: the value's last byte is IAC, doubled on the wire.
-    const std::string in = B({kIac, kSb, kComPort, 101, 0, 0, 0, kIac, kIac, kIac, kSe, kIac, kSb, kComPort, 104, 2,
-                              kIac, kSe, kIac, kSb, kComPort, 107, 0x30, kIac, kSe});
+    const std::string in = B({kIac,     kSb, kComPort, 101,  0,   0,    0,   kIac,     kIac, kIac, kSe,  kIac, kSb,
+                              kComPort, 104, 2,        kIac, kSe, kIac, kSb, kComPort, 107,  0x30, kIac, kSe});
     codec.Receive(reinterpret_cast<const uint8_t*>(in.data()), in.size(), data, reply);
     const std::vector<ComPortAnswer> answers = codec.TakeAnswers();
     ASSERT_EQ(answers.size(), 3u);

@@ -40,9 +40,7 @@ struct TestTerminal {
         ChangeCells(t, CellChoice{.font = t.cell.Font, .autoSize = false, .manualWidth = width});
     }
 
-    void GoOnline() {
-        t.link.Attach();
-    }
+    void GoOnline() { t.link.Attach(); }
     // Puts bytes into the ring as the port polling would; returns how many
     // found room (the ring holds 65,535).
     size_t Receive(std::string_view bytes) {

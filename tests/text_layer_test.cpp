@@ -16,14 +16,39 @@ void PaintAtOnce(TestTerminal& tt) {
 }
 
 std::string RandomStream(std::mt19937& rng, size_t n) {
-    static const char* pieces[] = {"\x1b[31;44m", "\x1b[0m",  "\x1b[1;4m", "\x1b[7m",   "\x1b[2m",   "\x1b[5;12r",
-                                   "\x1b[r",      "\x1b[2J",  "\x1b[K",    "\x1b[1J",   "\x1b" "M",   "\x1b" "D",
-                                   "\x1b" "E",    "\x1b[H",   "\x1b[3;70H", "\r\n",     "\n\n\n",    "\t",
-                                   "\b",          "\x1b[20B", "\x1b[1K",   "\x1b[47;30m", "\xb3\xc4\xdb", "\x1b[12"};
+    static const char* pieces[] = {"\x1b[31;44m",
+                                   "\x1b[0m",
+                                   "\x1b[1;4m",
+                                   "\x1b[7m",
+                                   "\x1b[2m",
+                                   "\x1b[5;12r",
+                                   "\x1b[r",
+                                   "\x1b[2J",
+                                   "\x1b[K",
+                                   "\x1b[1J",
+                                   "\x1b"
+                                   "M",
+                                   "\x1b"
+                                   "D",
+                                   "\x1b"
+                                   "E",
+                                   "\x1b[H",
+                                   "\x1b[3;70H",
+                                   "\r\n",
+                                   "\n\n\n",
+                                   "\t",
+                                   "\b",
+                                   "\x1b[20B",
+                                   "\x1b[1K",
+                                   "\x1b[47;30m",
+                                   "\xb3\xc4\xdb",
+                                   "\x1b[12"};
     std::string s;
     while (s.size() < n) {
-        if (rng() % 3 == 0) s += pieces[rng() % (sizeof(pieces) / sizeof(*pieces))];
-        else s += std::string(1 + rng() % 30, char(' ' + rng() % 95));
+        if (rng() % 3 == 0)
+            s += pieces[rng() % (sizeof(pieces) / sizeof(*pieces))];
+        else
+            s += std::string(1 + rng() % 30, char(' ' + rng() % 95));
     }
     return s;
 }
@@ -40,7 +65,8 @@ TEST(TextLayer, DeferredPaintingMatchesImmediatePainting) {
             std::string s = RandomStream(rng, 50 + rng() % 3000);
             deferred.Feed(s);
             reference.Feed(s);
-            ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText), reference.t.text.Sync(reference.t.screen.ScreenText))
+            ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText),
+                      reference.t.text.Sync(reference.t.screen.ScreenText))
                 << "round " << round << " dim option " << dimOption;
             ASSERT_EQ(deferred.t.screen.ScreenText.Flat(), reference.t.screen.ScreenText.Flat());
         }
@@ -58,7 +84,9 @@ TEST(TextLayer, ManualCellDeferredMatchesImmediate) {
         std::string s = RandomStream(rng, 2000);
         deferred.Feed(s);
         reference.Feed(s);
-        ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText), reference.t.text.Sync(reference.t.screen.ScreenText)) << round;
+        ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText),
+                  reference.t.text.Sync(reference.t.screen.ScreenText))
+            << round;
     }
 }
 
@@ -69,7 +97,8 @@ TEST(TextLayer, ManualCellDeferredMatchesImmediate) {
 TEST(TextLayer, ScrolledRowsLandWhereImmediatePaintingPutsThem) {
     const std::string screenful = [] {
         std::string s = "\x1b[H";
-        for (int r = 1; r <= 24; ++r) s += "\x1b[" + std::to_string(r) + ";1H\x1b[3" + std::to_string(r % 8) + "mrow " + std::to_string(r);
+        for (int r = 1; r <= 24; ++r)
+            s += "\x1b[" + std::to_string(r) + ";1H\x1b[3" + std::to_string(r % 8) + "mrow " + std::to_string(r);
         return s;
     }();
     struct Case {
@@ -97,7 +126,8 @@ TEST(TextLayer, ScrolledRowsLandWhereImmediatePaintingPutsThem) {
             tt->t.text.TakeChangedRows();
             tt->Feed(c.between);
         }
-        ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText), reference.t.text.Sync(reference.t.screen.ScreenText))
+        ASSERT_EQ(deferred.t.text.Sync(deferred.t.screen.ScreenText),
+                  reference.t.text.Sync(reference.t.screen.ScreenText))
             << c.what;
         const uint32_t changed = deferred.t.text.TakeChangedRows();
         EXPECT_EQ(changed & c.changed, c.changed) << c.what << ": every moved row is repainted";

@@ -147,7 +147,8 @@ TEST(TextScreen, ScrollMovesEachLookWithItsCharacter) {
         for (int r = 1; r <= kScreenRows; ++r) {
             screen += "\x1b[" + std::to_string(r) + ";1H";
             for (int c = 1; c <= kScreenCols; ++c)
-                screen += "\x1b[3" + std::to_string((r + c) % 8) + ";4" + std::to_string(r % 8) + "m" + char('!' + (r * 7 + c) % 90);
+                screen += "\x1b[3" + std::to_string((r + c) % 8) + ";4" + std::to_string(r % 8) + "m" +
+                          char('!' + (r * 7 + c) % 90);
         }
         tt.Feed(screen + "\x1b[42m");
         const ScreenTextGrid& cells = tt.t.screen.ScreenText;
@@ -160,7 +161,7 @@ TEST(TextScreen, ScrollMovesEachLookWithItsCharacter) {
         for (int r = 1; r <= kScreenRows; ++r) {
             for (int c = 1; c <= kScreenCols; ++c) {
                 const bool inBand = r >= b.y1 && r <= b.y2 && c >= b.x1 && c <= b.x2;
-                const auto expected = !inBand ? before[r][c]
+                const auto expected = !inBand      ? before[r][c]
                                       : r == blank ? std::pair{uint8_t{' '}, MakeFillAttr(2)}
                                                    : before[r + b.dir][c];
                 ASSERT_EQ(pair(c, r), expected) << "band " << b.x1 << "," << b.y1 << "-" << b.x2 << "," << b.y2
@@ -189,7 +190,7 @@ TEST(TextScreen, ColourSelection) {
         int font, brush, erase;
     };
     const Colours rows[] = {
-        {0, "\x1b[2;32m", 2, 0, 0},   {0, "\x1b[32m", 10, 0, 0},    {1, "\x1b[2;32m", 10, 0, 0},
+        {0, "\x1b[2;32m", 2, 0, 0},    {0, "\x1b[32m", 10, 0, 0},    {1, "\x1b[2;32m", 10, 0, 0},
         {2, "\x1b[33;44m", 11, 12, 4}, {2, "\x1b[33;40m", 11, 0, 0}, {0, "\x1b[7m", 0, 15, 0},
         {0, "\x1b[7;31;42m", 2, 9, 2},
     };
@@ -244,7 +245,9 @@ TEST(TextScreen, ManualCellCentresNarrowGlyph) {
     TestTerminal tt(5, 12, false);
     tt.UseCellWidth(8);
     ASSERT_TRUE(tt.t.text.Deferred());
-    tt.Feed("\x1b[44m" "E");  // 'E' = 69: odd, left column inked; 69 % 6 = 3 top pixels
+    tt.Feed(
+        "\x1b[44m"
+        "E");  // 'E' = 69: odd, left column inked; 69 % 6 = 3 top pixels
     // (8 - 5) / 2 = 1: the glyph starts at x 1.
     EXPECT_EQ(tt.Pixel(0, 5), Colour(4));
     EXPECT_EQ(tt.Pixel(1, 5), Colour(15));
@@ -258,10 +261,16 @@ TEST(TextScreen, ManualCellOverhangFollowsDrawingOrder) {
     tt.UseCellWidth(8);
     ASSERT_FALSE(tt.t.text.Deferred());
     // A 12-pixel glyph in an 8-pixel cell starts 2 pixels left of its cell.
-    tt.Feed("\x1b[2;1H" "\x1b[41m" "\x1b[2;2HA");
+    tt.Feed(
+        "\x1b[2;1H"
+        "\x1b[41m"
+        "\x1b[2;2HA");
     EXPECT_EQ(tt.Pixel(8 - 2, 12 + 5), Colour(15));  // its left column lies in cell 1
     EXPECT_EQ(tt.Pixel(8 + 9, 12 + 5), Colour(1));   // its extent reaches into cell 3
-    tt.Feed("\x1b[42m" "\x1b[2;1H" " ");             // cell 1 drawn later covers the overhang
+    tt.Feed(
+        "\x1b[42m"
+        "\x1b[2;1H"
+        " ");  // cell 1 drawn later covers the overhang
     EXPECT_EQ(tt.Pixel(6, 12 + 5), Colour(2));
     EXPECT_EQ(tt.Text(2), " A");
     tt.Feed("\x1b[2;1H\x1b[2K");

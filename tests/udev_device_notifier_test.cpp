@@ -69,7 +69,8 @@ int MakeTap(const std::string& name, bool keep = false) {
     return fd;
 }
 
-void ProcessEventsFor(int ms, const std::function<bool()>& done = [] { return false; }) {
+void ProcessEventsFor(
+    int ms, const std::function<bool()>& done = [] { return false; }) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end && !done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -49,9 +49,7 @@ std::string Read(const std::string& path) {
     return ss.str();
 }
 
-void Write(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+void Write(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string PidText(pid_t pid) {
     char text[16];
@@ -127,10 +125,10 @@ TEST(UucpLock, ExistingLockByWhatItNames) {
         UucpLock::Result result;
     } rows[] = {
         {PidText(live), UucpLock::Result::InUse},
-        {std::to_string(live), UucpLock::Result::InUse},              // no padding, no newline
+        {std::to_string(live), UucpLock::Result::InUse},  // no padding, no newline
         {"  " + std::to_string(live) + " \n", UucpLock::Result::InUse},
-        {Binary(live), UucpLock::Result::InUse},                      // the old binary format
-        {PidText(1), UucpLock::Result::InUse},  // another user's for an ordinary user: live all the same
+        {Binary(live), UucpLock::Result::InUse},  // the old binary format
+        {PidText(1), UucpLock::Result::InUse},    // another user's for an ordinary user: live all the same
         {PidText(dead), UucpLock::Result::Taken},
         {Binary(dead), UucpLock::Result::Taken},
         {PidText(zombie.pid), UucpLock::Result::Taken},  // killed, not yet reaped: holds nothing
@@ -456,11 +454,20 @@ struct Tool {
 };
 
 const Tool kTools[] = {
-    {"picocom", [](const std::string& d) { return std::vector<std::string>{"picocom", "-b", "38400", d}; },
+    {"picocom",
+     [](const std::string& d) {
+         return std::vector<std::string>{"picocom", "-b", "38400", d};
+     },
      "Terminal ready", "cannot lock", false},
-    {"tio", [](const std::string& d) { return std::vector<std::string>{"tio", "-n", "-b", "38400", d}; },
+    {"tio",
+     [](const std::string& d) {
+         return std::vector<std::string>{"tio", "-n", "-b", "38400", d};
+     },
      "Connected", "locked by another process", false},
-    {"minicom", [](const std::string& d) { return std::vector<std::string>{"minicom", "-b", "38400", "-D", d}; },
+    {"minicom",
+     [](const std::string& d) {
+         return std::vector<std::string>{"minicom", "-b", "38400", "-D", d};
+     },
      "Welcome to minicom", "is locked", true},
 };
 

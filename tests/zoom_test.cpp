@@ -34,14 +34,10 @@ TEST(Zoom, FitTakesTheLargestWholeScaleThatFits) {
         const char* name;
         int width, height, zoom;
     } cases[] = {
-        {"today's window", 640, 304, 1},
-        {"smaller than 1x", 300, 200, 1},
-        {"one pixel short of 2x", 1279, 592, 1},
-        {"exactly 2x", 1280, 592, 2},
-        {"maximised on 1920x1080", 1920, 1061, 3},
-        {"maximised on 1920x1080 with side borders", 1918, 1040, 2},
-        {"high but narrow", 1300, 2000, 2},
-        {"maximised on 2560x1440", 2560, 1400, 4},
+        {"today's window", 640, 304, 1},           {"smaller than 1x", 300, 200, 1},
+        {"one pixel short of 2x", 1279, 592, 1},   {"exactly 2x", 1280, 592, 2},
+        {"maximised on 1920x1080", 1920, 1061, 3}, {"maximised on 1920x1080 with side borders", 1918, 1040, 2},
+        {"high but narrow", 1300, 2000, 2},        {"maximised on 2560x1440", 2560, 1400, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(FitZoom(c.width, c.height, 640, 288, 623, 16), c.zoom) << c.name;
     EXPECT_EQ(FitZoom(100000, 100000, 640, 288, 623, 16), 64);  // bounded

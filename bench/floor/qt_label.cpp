@@ -68,9 +68,8 @@ int main(int argc, char** argv) {
     shown->resize(640, 304);
     shown->show();
     QTimer blink;
-    QObject::connect(&blink, &QTimer::timeout, [label] {
-        label->setText(label->text().isEmpty() ? QStringLiteral("floor") : QString());
-    });
+    QObject::connect(&blink, &QTimer::timeout,
+                     [label] { label->setText(label->text().isEmpty() ? QStringLiteral("floor") : QString()); });
     if (!still) blink.start(500);
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);

@@ -48,7 +48,8 @@ void BM_StatusTickTimeSinceChanges(benchmark::State& state) {
     for (auto _ : state) {
         r.ticks.Advance(100);
         // Within the minute in which the labels count tenths.
-        if (r.ticks.Now() - r.t.link.LastRxTick > 59000) r.t.link.LastRxTick = r.t.link.LastTxTick = r.ticks.Now() - 1000;
+        if (r.ticks.Now() - r.t.link.LastRxTick > 59000)
+            r.t.link.LastRxTick = r.t.link.LastTxTick = r.ticks.Now() - 1000;
         r.Tick();
     }
 }

@@ -31,8 +31,10 @@ public:
     uint64_t WaitPast(uint64_t seen, Done done, std::chrono::milliseconds period) {
         std::unique_lock<std::mutex> lock(mutex_);
         const auto rung = [&] { return rings_ != seen || done(); };
-        if (period.count() < 0) rung_.wait(lock, rung);
-        else rung_.wait_for(lock, period, rung);
+        if (period.count() < 0)
+            rung_.wait(lock, rung);
+        else
+            rung_.wait_for(lock, period, rung);
         return rings_;
     }
 

@@ -95,7 +95,8 @@ std::optional<size_t> PortAddressLength(std::string_view text) {
     std::string_view rest = text.substr(start);
     if (scheme->kind == NetKind::Unix) {
         const size_t colon = rest.rfind(':');
-        if (colon != std::string_view::npos && colon + 1 < rest.size() && IsDigit(rest[colon + 1])) return start + colon;
+        if (colon != std::string_view::npos && colon + 1 < rest.size() && IsDigit(rest[colon + 1]))
+            return start + colon;
         return text.size();
     }
     std::string_view host, port;

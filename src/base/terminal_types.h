@@ -36,10 +36,22 @@ struct Rgb {
 };
 
 constexpr std::array<Rgb, 16> kPalette = {{
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 // The flow control a port was opened with.
@@ -82,9 +94,9 @@ struct PastePace {
     bool CharLine = false;   // the next line starts in character mode (judged at its CR)
     uint32_t SentTick = 0;   // when the last piece was handed to the port
     uint32_t RxReadsAtSent = 0;
-    bool InFlight = false;   // a piece is queued and not yet all taken by the driver
-    int32_t PieceFrom = 0;   // its first byte's position
-    int32_t PieceTo = 0;     // the position after its last byte
+    bool InFlight = false;  // a piece is queued and not yet all taken by the driver
+    int32_t PieceFrom = 0;  // its first byte's position
+    int32_t PieceTo = 0;    // the position after its last byte
 };
 
 }  // namespace vex

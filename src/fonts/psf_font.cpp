@@ -11,8 +11,7 @@ constexpr int kMaxSide = 64;
 constexpr int kMaxGlyphs = 65536;
 
 uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
 // One UTF-8 code point from b[p..end); advances p. Returns false on a

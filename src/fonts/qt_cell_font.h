@@ -34,8 +34,7 @@ public:
 
     // The coverage of text drawn in font with its baseline at row ascent,
     // clipped to width x height; row-major, 0 background .. 255 ink.
-    static std::vector<uint8_t> DrawCoverage(const QFont& font, const QString& text, int width, int height,
-                                             int ascent);
+    static std::vector<uint8_t> DrawCoverage(const QFont& font, const QString& text, int width, int height, int ascent);
 
 private:
     void Render(const QFont& font);

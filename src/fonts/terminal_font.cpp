@@ -100,16 +100,26 @@ void DrawBlock(char32_t u, CellMask& m) {
             int quadrant = (upper ? 0 : 2) + (left ? 0 : 1);  // UL 0, UR 1, LL 2, LR 3
             static constexpr uint8_t kQuadrants[10] = {0b0100, 0b1000, 0b0001, 0b1101, 0b1001,
                                                        0b0111, 0b1011, 0b0010, 0b0110, 0b1110};
-            if (u == 0x2580) on = upper;
-            else if (u >= 0x2581 && u <= 0x2588) on = y >= h - eighthsH(int(u - 0x2580));
-            else if (u >= 0x2589 && u <= 0x258F) on = x < eighthsW(int(0x2590 - u));
-            else if (u == 0x2590) on = !left;
-            else if (u == 0x2591) on = x % 2 == 0 && y % 2 == 0;
-            else if (u == 0x2592) on = (x + y) % 2 == 0;
-            else if (u == 0x2593) on = !(x % 2 == 1 && y % 2 == 1);
-            else if (u == 0x2594) on = y < eighthsH(1);
-            else if (u == 0x2595) on = x >= w - eighthsW(1);
-            else on = (kQuadrants[u - 0x2596] >> quadrant) & 1;
+            if (u == 0x2580)
+                on = upper;
+            else if (u >= 0x2581 && u <= 0x2588)
+                on = y >= h - eighthsH(int(u - 0x2580));
+            else if (u >= 0x2589 && u <= 0x258F)
+                on = x < eighthsW(int(0x2590 - u));
+            else if (u == 0x2590)
+                on = !left;
+            else if (u == 0x2591)
+                on = x % 2 == 0 && y % 2 == 0;
+            else if (u == 0x2592)
+                on = (x + y) % 2 == 0;
+            else if (u == 0x2593)
+                on = !(x % 2 == 1 && y % 2 == 1);
+            else if (u == 0x2594)
+                on = y < eighthsH(1);
+            else if (u == 0x2595)
+                on = x >= w - eighthsW(1);
+            else
+                on = (kQuadrants[u - 0x2596] >> quadrant) & 1;
             m.At(x, y) = on ? 255 : 0;
         }
     }
@@ -162,7 +172,9 @@ void DrawMissingBox(CellMask& m) {
 class TerminalFont final : public CellFont {
 public:
     TerminalFont(int pointSize, uint8_t charset, CellSize cell)
-        : pointSize_(pointSize), charset_(charset), cell_(cell),
+        : pointSize_(pointSize),
+          charset_(charset),
+          cell_(cell),
           masks_(size_t(glyphs_.size()) * cell.Width * cell.Height, 0) {
         for (size_t i = 0; i < glyphs_.size(); ++i)
             glyphs_[i] = Glyph{cell.Width, cell.Height, &masks_[i * cell.Width * cell.Height]};
@@ -198,8 +210,10 @@ private:
         for (auto [from, to] : kSubstitutes)
             if (!found && u == from) found = lookup(to, bold, pic);
         if (!found || pic.Width <= 0 || pic.Height <= 0) {
-            if (u == ' ' || u == 0xA0) std::fill_n(&m.At(0, 0), size_t(m.W()) * m.H(), 0);
-            else DrawMissingBox(m);
+            if (u == ' ' || u == 0xA0)
+                std::fill_n(&m.At(0, 0), size_t(m.W()) * m.H(), 0);
+            else
+                DrawMissingBox(m);
             return;
         }
         Place(pic, IsBoxOrBlock(u), m);
@@ -297,8 +311,8 @@ std::shared_ptr<CellFont> MakeTerminalFontFrom(const std::string& fontDir, int p
         // below its own height.
         out.Width = std::max(fm.horizontalAdvance(text), 1);
         out.Height = cell.Height;
-        out.Px = QtCellFont::DrawCoverage(f, text, out.Width, out.Height,
-                                          fm.ascent() + (cell.Height - fm.height()) / 2);
+        out.Px =
+            QtCellFont::DrawCoverage(f, text, out.Width, out.Height, fm.ascent() + (cell.Height - fm.height()) / 2);
         out.Bold = wantBold;
         return true;
     });

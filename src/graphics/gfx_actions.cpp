@@ -14,7 +14,8 @@ void ClearAll(GfxLayer& g) { GfxClear(g, 0, 0, GfxWidth(g), GfxHeight(g)); }
 // Only a one-byte separator can be told from the rest of a command.
 char LocaleDecimalPoint() {
     const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point[0].unicode() > 0x20 && point[0].unicode() < 0x7F) return static_cast<char>(point[0].unicode());
+    if (point.size() == 1 && point[0].unicode() > 0x20 && point[0].unicode() < 0x7F)
+        return static_cast<char>(point[0].unicode());
     return '.';
 }
 

@@ -183,9 +183,12 @@ void GfxArc(GfxLayer& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, float a
     const ArcOffset start = GfxArcOffset(b), end = GfxArcOffset(a);
     const Sector sector(Vec{start.x, -int64_t{start.y}}, Vec{end.x, -int64_t{end.y}});
     ArcPainter painter(g, e, sector);
-    if (g.PenWidth > 1) WideEllipse(g, e, g.PenWidth / 2.0, painter);
-    else if (HasNoInside(e)) SolidBox(g, e, painter);
-    else ThinEllipse(g, e, painter);
+    if (g.PenWidth > 1)
+        WideEllipse(g, e, g.PenWidth / 2.0, painter);
+    else if (HasNoInside(e))
+        SolidBox(g, e, painter);
+    else
+        ThinEllipse(g, e, painter);
 }
 
 }  // namespace vex

@@ -52,8 +52,10 @@ void ThinLine(GfxLayer& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
         int64_t a = a0 + sa * i;
         int64_t b = b0 + sb * q;
         if (b >= 0 && b < bLimit) {
-            if (xMajor) g.Row(static_cast<int>(b))[a] = colour;
-            else g.Row(static_cast<int>(a))[b] = colour;
+            if (xMajor)
+                g.Row(static_cast<int>(b))[a] = colour;
+            else
+                g.Row(static_cast<int>(a))[b] = colour;
         }
         err += twoM;
         if (err >= twoN) {
@@ -127,8 +129,10 @@ void WideLine(GfxLayer& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32
 }
 
 void StrokeLine(GfxLayer& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (g.PenWidth <= 1) ThinLine(g, x1, y1, x2, y2);
-    else WideLine(g, x1, y1, x2, y2, g.PenWidth);
+    if (g.PenWidth <= 1)
+        ThinLine(g, x1, y1, x2, y2);
+    else
+        WideLine(g, x1, y1, x2, y2, g.PenWidth);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ void GfxFill(GfxLayer& g, int32_t x, int32_t y) {
 
     std::vector<uint32_t>& stack = g.FillStack;
     stack.clear();
-    auto push = [&](int px, int py) { stack.push_back(static_cast<uint32_t>(py) * static_cast<uint32_t>(w) + static_cast<uint32_t>(px)); };
+    auto push = [&](int px, int py) {
+        stack.push_back(static_cast<uint32_t>(py) * static_cast<uint32_t>(w) + static_cast<uint32_t>(px));
+    };
     auto scan = [&](const uint32_t* row, int l, int r, int py) {
         for (int i = l; i <= r;) {
             if (row[i] == border) {

@@ -12,10 +12,9 @@ struct KeyDownRow {
     std::string_view sequence;
 };
 constexpr KeyDownRow kKeyDownKeys[] = {
-    {Qt::Key_PageUp, "\x1b[5~"}, {Qt::Key_PageDown, "\x1b[6~"}, {Qt::Key_End, "\x1b[4~"},
-    {Qt::Key_Home, "\x1b[1~"},   {Qt::Key_Left, "\x1b[D"},      {Qt::Key_Up, "\x1b[A"},
-    {Qt::Key_Right, "\x1b[C"},   {Qt::Key_Down, "\x1b[B"},      {Qt::Key_Insert, "\x1b[2~"},
-    {Qt::Key_Delete, "\x7f"},
+    {Qt::Key_PageUp, "\x1b[5~"}, {Qt::Key_PageDown, "\x1b[6~"}, {Qt::Key_End, "\x1b[4~"},  {Qt::Key_Home, "\x1b[1~"},
+    {Qt::Key_Left, "\x1b[D"},    {Qt::Key_Up, "\x1b[A"},        {Qt::Key_Right, "\x1b[C"}, {Qt::Key_Down, "\x1b[B"},
+    {Qt::Key_Insert, "\x1b[2~"}, {Qt::Key_Delete, "\x7f"},
 };
 
 // Function keys act when they come up; Shift picks the second column, where
@@ -26,12 +25,10 @@ struct FunctionKeyRow {
     std::string_view shifted;
 };
 constexpr FunctionKeyRow kFunctionKeys[] = {
-    {Qt::Key_F1, "\x1b[11~", ""},          {Qt::Key_F2, "\x1b[12~", ""},
-    {Qt::Key_F3, "\x1b[13~", "\x1b[25~"},  {Qt::Key_F4, "\x1b[14~", "\x1b[26~"},
-    {Qt::Key_F5, "\x1b[15~", "\x1b[28~"},  {Qt::Key_F6, "\x1b[17~", "\x1b[29~"},
-    {Qt::Key_F7, "\x1b[18~", "\x1b[31~"},  {Qt::Key_F8, "\x1b[19~", "\x1b[32~"},
-    {Qt::Key_F9, "\x1b[20~", "\x1b[33~"},  {Qt::Key_F10, "\x1b[21~", "\x1b[34~"},
-    {Qt::Key_F11, "\x1b[23~", ""},         {Qt::Key_F12, "\x1b[24~", ""},
+    {Qt::Key_F1, "\x1b[11~", ""},          {Qt::Key_F2, "\x1b[12~", ""},         {Qt::Key_F3, "\x1b[13~", "\x1b[25~"},
+    {Qt::Key_F4, "\x1b[14~", "\x1b[26~"},  {Qt::Key_F5, "\x1b[15~", "\x1b[28~"}, {Qt::Key_F6, "\x1b[17~", "\x1b[29~"},
+    {Qt::Key_F7, "\x1b[18~", "\x1b[31~"},  {Qt::Key_F8, "\x1b[19~", "\x1b[32~"}, {Qt::Key_F9, "\x1b[20~", "\x1b[33~"},
+    {Qt::Key_F10, "\x1b[21~", "\x1b[34~"}, {Qt::Key_F11, "\x1b[23~", ""},        {Qt::Key_F12, "\x1b[24~", ""},
 };
 
 // Keys whose character is fixed, whatever text the platform attaches to
@@ -41,7 +38,7 @@ struct TypedKeyRow {
     uint8_t ch;
 };
 constexpr TypedKeyRow kTypedKeys[] = {
-    {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},  {Qt::Key_Backspace, 0x08},
+    {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},   {Qt::Key_Backspace, 0x08},
     {Qt::Key_Tab, 0x09},    {Qt::Key_Backtab, 0x09}, {Qt::Key_Escape, 0x1B},
 };
 
@@ -50,17 +47,28 @@ struct CommandRow {
     KeyCommand command;
 };
 constexpr CommandRow kAltCommands[] = {
-    {Qt::Key_Return, KeyCommand::TraceSeparator}, {Qt::Key_Enter, KeyCommand::TraceSeparator},
-    {Qt::Key_A, KeyCommand::ClearRing},           {Qt::Key_B, KeyCommand::Break},
-    {Qt::Key_C, KeyCommand::ClearGfx},            {Qt::Key_D, KeyCommand::ClearText},
-    {Qt::Key_P, KeyCommand::PasteClipboard},      {Qt::Key_R, KeyCommand::Reset},
-    {Qt::Key_Z, KeyCommand::CancelPaste},         {Qt::Key_H, KeyCommand::Scrollback},
-    {Qt::Key_1, KeyCommand::Macro1},              {Qt::Key_2, KeyCommand::Macro2},
-    {Qt::Key_3, KeyCommand::Macro3},              {Qt::Key_4, KeyCommand::Macro4},
-    {Qt::Key_5, KeyCommand::Macro5},              {Qt::Key_6, KeyCommand::Macro6},
-    {Qt::Key_7, KeyCommand::Macro7},              {Qt::Key_8, KeyCommand::Macro8},
-    {Qt::Key_9, KeyCommand::Macro9},              {Qt::Key_0, KeyCommand::Macro10},
-    {Qt::Key_Minus, KeyCommand::Macro11},         {Qt::Key_Equal, KeyCommand::Macro12},
+    {Qt::Key_Return, KeyCommand::TraceSeparator},
+    {Qt::Key_Enter, KeyCommand::TraceSeparator},
+    {Qt::Key_A, KeyCommand::ClearRing},
+    {Qt::Key_B, KeyCommand::Break},
+    {Qt::Key_C, KeyCommand::ClearGfx},
+    {Qt::Key_D, KeyCommand::ClearText},
+    {Qt::Key_P, KeyCommand::PasteClipboard},
+    {Qt::Key_R, KeyCommand::Reset},
+    {Qt::Key_Z, KeyCommand::CancelPaste},
+    {Qt::Key_H, KeyCommand::Scrollback},
+    {Qt::Key_1, KeyCommand::Macro1},
+    {Qt::Key_2, KeyCommand::Macro2},
+    {Qt::Key_3, KeyCommand::Macro3},
+    {Qt::Key_4, KeyCommand::Macro4},
+    {Qt::Key_5, KeyCommand::Macro5},
+    {Qt::Key_6, KeyCommand::Macro6},
+    {Qt::Key_7, KeyCommand::Macro7},
+    {Qt::Key_8, KeyCommand::Macro8},
+    {Qt::Key_9, KeyCommand::Macro9},
+    {Qt::Key_0, KeyCommand::Macro10},
+    {Qt::Key_Minus, KeyCommand::Macro11},
+    {Qt::Key_Equal, KeyCommand::Macro12},
     {Qt::Key_X, KeyCommand::HexView},
 };
 
@@ -132,8 +140,7 @@ int MacroOf(KeyCommand command) {
 KeyAction MapKey(const KeyEvent& e) { return e.release ? KeyUp(e) : KeyDown(e); }
 
 bool ClosesSelectView(const KeyEvent& e) {
-    return e.release && !e.autoRepeat &&
-           (e.key == Qt::Key_Return || e.key == Qt::Key_Enter || e.key == Qt::Key_Escape);
+    return e.release && !e.autoRepeat && (e.key == Qt::Key_Return || e.key == Qt::Key_Enter || e.key == Qt::Key_Escape);
 }
 
 bool ClosesScrollback(const KeyEvent& e) { return e.release && !e.autoRepeat && e.key == Qt::Key_Escape; }

@@ -24,7 +24,7 @@ struct KeyEvent {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     ShortString text;  // the characters the platform made of it, as bytes (see KeyTextBytes)
     bool autoRepeat = false;
-    bool release = false;      // the key came up; otherwise it went down
+    bool release = false;         // the key came up; otherwise it went down
     uint32_t nativeScanCode = 0;  // the platform's code of the physical key; 0: none given
     uint64_t timestamp = 0;       // the platform's time of the event (the X server's, in ms); 0: none given
 };
@@ -47,7 +47,18 @@ enum class KeyCommand : uint8_t {
     ScrollbackPage,  // Shift+Page Up: the scrollback opened a page up
     // Alt with the number row, 1..9, 0, - and =: the key macros 1..12. (Ctrl
     // and Alt with a function key send the plain key's sequence.)
-    Macro1, Macro2, Macro3, Macro4, Macro5, Macro6, Macro7, Macro8, Macro9, Macro10, Macro11, Macro12,
+    Macro1,
+    Macro2,
+    Macro3,
+    Macro4,
+    Macro5,
+    Macro6,
+    Macro7,
+    Macro8,
+    Macro9,
+    Macro10,
+    Macro11,
+    Macro12,
 };
 // The macro a command sends, 1..12; 0 for any other command.
 int MacroOf(KeyCommand command);

@@ -9,14 +9,10 @@ MouseCell CellAt(double x, double y, int cellWidth, int cellHeight) {
 
 std::string MouseReportBytes(int32_t mouseMode, int32_t col, int32_t row) {
     switch (mouseMode) {
-        case 0:
-            return std::string("\x1b[M ") + static_cast<char>(col + 32) + static_cast<char>(row + 32);
-        case 1:
-            return "\x1b[<0;" + std::to_string(col) + ";" + std::to_string(row) + "M";
-        case 2:
-            return "\x1b[32;" + std::to_string(col) + ";" + std::to_string(row) + "M";
-        default:
-            return {};
+        case 0: return std::string("\x1b[M ") + static_cast<char>(col + 32) + static_cast<char>(row + 32);
+        case 1: return "\x1b[<0;" + std::to_string(col) + ";" + std::to_string(row) + "M";
+        case 2: return "\x1b[32;" + std::to_string(col) + ";" + std::to_string(row) + "M";
+        default: return {};
     }
 }
 

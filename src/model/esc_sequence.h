@@ -37,7 +37,9 @@ struct EscSequence {
 
     // Parameter i (from 0): its value, or 0 when empty, overflowed, absent or
     // beyond the stored ones.
-    int32_t Param(int i) const { return Holds(i) && Values[Slot(i)] < kOverflowed ? static_cast<int32_t>(Values[Slot(i)]) : 0; }
+    int32_t Param(int i) const {
+        return Holds(i) && Values[Slot(i)] < kOverflowed ? static_cast<int32_t>(Values[Slot(i)]) : 0;
+    }
     // It has digits ("1;;3": 0 and 2 have).
     bool IsGiven(int i) const { return Holds(i) && Digits[Slot(i)] > 0; }
     // Its digits went past 2147483647, so it reads as 0.

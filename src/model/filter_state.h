@@ -12,9 +12,9 @@
 namespace vex {
 
 struct EscFilterState {
-    bool EscActive = false;    // an escape sequence is being collected
-    ShortString EscBuf;        // its bytes so far, ESC first
-    EscSequence Sequence;      // the same, parsed as they arrive
+    bool EscActive = false;  // an escape sequence is being collected
+    ShortString EscBuf;      // its bytes so far, ESC first
+    EscSequence Sequence;    // the same, parsed as they arrive
 
     // When a sequence was last accepted (the paste's character mode looks
     // back to it), or the line started over.
@@ -28,9 +28,9 @@ private:
 };
 
 struct GfxFilterState {
-    bool GfxActive = false;   // a graphics command is being collected
-    ShortString GfxBuf;       // its bytes so far
-    bool GfxSkipLF = false;   // a line feed right after its CR is swallowed
+    bool GfxActive = false;  // a graphics command is being collected
+    ShortString GfxBuf;      // its bytes so far
+    bool GfxSkipLF = false;  // a line feed right after its CR is swallowed
 };
 
 }  // namespace vex

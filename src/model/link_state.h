@@ -70,18 +70,18 @@ struct LinkState {
     // Rung when CommState goes to 1 (and by the watcher's owner to wake or
     // stop it): the watcher's thread sleeps on it between checks.
     Doorbell VerifyBell;
-    std::atomic<int> CommHandle{-1};           // -1: no port open
+    std::atomic<int> CommHandle{-1};  // -1: no port open
     LinkMode Mode = LinkMode::Port;
     PendingText CommErrorText;  // the failure the receive pump shows next
     // What the last open could not check for other holders of the port
     // (other users' processes), as the trace shows it; empty when it checked
     // them all. Written by InstallPort.
     std::string OpenNote;
-    bool ReadBusy = false;      // a read is under way (no re-entry)
-    bool WriteBusy = false;     // a write is under way (no re-entry)
-    uint32_t LastRxTick = 0;    // when bytes last arrived
-    uint32_t LastTxTick = 0;    // when bytes last went to the driver
-    uint32_t ConnectTick = 0;   // when the port last opened: the hex view's time 0
+    bool ReadBusy = false;     // a read is under way (no re-entry)
+    bool WriteBusy = false;    // a write is under way (no re-entry)
+    uint32_t LastRxTick = 0;   // when bytes last arrived
+    uint32_t LastTxTick = 0;   // when bytes last went to the driver
+    uint32_t ConnectTick = 0;  // when the port last opened: the hex view's time 0
     // Reads that returned data, wrapping: whether the board answered since
     // a moment is a change of this count, finer than any tick.
     uint32_t RxReads = 0;

@@ -16,10 +16,10 @@ struct MacroState {
         std::string bytes;
     };
     std::vector<Piece> Pieces;
-    size_t Next = 0;            // the piece to start next
-    bool Running = false;       // a macro holds the keyboard, pauses included
-    bool Pausing = false;       // PauseFrom is set: the pause before Pieces[Next] runs
-    uint32_t PauseFrom = 0;     // when the piece before ended
+    size_t Next = 0;         // the piece to start next
+    bool Running = false;    // a macro holds the keyboard, pauses included
+    bool Pausing = false;    // PauseFrom is set: the pause before Pieces[Next] runs
+    uint32_t PauseFrom = 0;  // when the piece before ended
 };
 
 }  // namespace vex

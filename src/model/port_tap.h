@@ -59,11 +59,13 @@ public:
     // The serial link's notices; the tick is taken only when somebody listens.
     template <typename TickFn>
     void Received(const uint8_t* bytes, uint32_t count, TickFn&& tick) {
-        if (count_ != 0 && count != 0) [[unlikely]] NotifyReceived(bytes, count, tick());
+        if (count_ != 0 && count != 0) [[unlikely]]
+            NotifyReceived(bytes, count, tick());
     }
     template <typename TickFn>
     void Sent(const uint8_t* bytes, uint32_t count, TickFn&& tick) {
-        if (count_ != 0 && count != 0) [[unlikely]] NotifySent(bytes, count, tick());
+        if (count_ != 0 && count != 0) [[unlikely]]
+            NotifySent(bytes, count, tick());
     }
 
 private:

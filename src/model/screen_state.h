@@ -12,20 +12,20 @@
 namespace vex {
 
 struct ScreenState {
-    ScreenCells ScreenText;      // the cells on screen: characters and looks
-    int32_t CurCol = 1;          // cursor column, 1..80 (81: wrap pending)
-    int32_t CurRow = 1;          // cursor row, 1..24
-    int32_t ScrollTop = 1;       // the scroll region's first row
+    ScreenCells ScreenText;              // the cells on screen: characters and looks
+    int32_t CurCol = 1;                  // cursor column, 1..80 (81: wrap pending)
+    int32_t CurRow = 1;                  // cursor row, 1..24
+    int32_t ScrollTop = 1;               // the scroll region's first row
     int32_t ScrollBottom = kScreenRows;  // and its last
-    int32_t CurFG = 7;           // the pen's palette colours
+    int32_t CurFG = 7;                   // the pen's palette colours
     int32_t CurBG = 0;
-    int32_t DefaultFG = 7;       // what a reset returns the pen to
+    int32_t DefaultFG = 7;  // what a reset returns the pen to
     int32_t DefaultBG = 0;
-    uint8_t CurStyle = 0;        // kStyleBold | kStyleUnderline
+    uint8_t CurStyle = 0;  // kStyleBold | kStyleUnderline
     bool CurDim = false;
     bool CurReverse = false;
-    int32_t DimOption = 0;       // how dim text is drawn (the dim menu)
-    uint8_t LastChar = 0;        // the last character put on screen
+    int32_t DimOption = 0;  // how dim text is drawn (the dim menu)
+    uint8_t LastChar = 0;   // the last character put on screen
     // The cursor and pen saved by ESC 7; SavedCol -1 when none is saved.
     int32_t SavedCol = -1, SavedRow = -1;
     int32_t SavedFG = -1, SavedBG = -1;

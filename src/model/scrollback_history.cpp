@@ -119,8 +119,10 @@ void ScrollbackHistory::Push(const uint8_t* chars, const CellAttr* attrs) {
     const LookChanges changes = FindLookChanges(attrs);
     uint8_t starts[kScreenCols];  // the first cell of every run but the first
     int more = 0;
-    for (uint64_t bits = changes.low; bits; bits &= bits - 1) starts[more++] = static_cast<uint8_t>(__builtin_ctzll(bits) + 1);
-    for (uint64_t bits = changes.high; bits; bits &= bits - 1) starts[more++] = static_cast<uint8_t>(__builtin_ctzll(bits) + 65);
+    for (uint64_t bits = changes.low; bits; bits &= bits - 1)
+        starts[more++] = static_cast<uint8_t>(__builtin_ctzll(bits) + 1);
+    for (uint64_t bits = changes.high; bits; bits &= bits - 1)
+        starts[more++] = static_cast<uint8_t>(__builtin_ctzll(bits) + 65);
     const int runs = more + 1;
     if (runs <= kMaxRuns) {
         uint8_t* lengths = looks + 2 * runs;

@@ -68,17 +68,17 @@ public:
     }
 
     // The records the receive path touches for every byte come first.
-    ScreenState screen;          // the text screen, its cursor and pen
-    EscFilterState escFilter;    // the escape sequence being collected
-    GfxFilterState gfxFilter;    // the graphics command being collected
-    LogState log;                // the output log's switches
-    ReceiveRing rx;              // bytes received, not yet interpreted
-    LinkState link;              // the port, its write queue and its line
-    InputState input;            // keyboard and mouse report memory
-    PasteState paste;            // the paste in progress
-    ListingState listing;        // the board's listing being captured
-    MacroState macro;            // the key macro being sent, through the paste
-    DisplayState display;        // what the status line last showed
+    ScreenState screen;        // the text screen, its cursor and pen
+    EscFilterState escFilter;  // the escape sequence being collected
+    GfxFilterState gfxFilter;  // the graphics command being collected
+    LogState log;              // the output log's switches
+    ReceiveRing rx;            // bytes received, not yet interpreted
+    LinkState link;            // the port, its write queue and its line
+    InputState input;          // keyboard and mouse report memory
+    PasteState paste;          // the paste in progress
+    ListingState listing;      // the board's listing being captured
+    MacroState macro;          // the key macro being sent, through the paste
+    DisplayState display;      // what the status line last showed
     Seams io;
     ReplyPath replyPath = DropReply;
     CellMetrics cell;  // one cell's size and font: the Cursor control's measure

@@ -51,8 +51,8 @@ void UpdateTraceStatus(const Terminal& t) {
     }
     // Four 11-character numbers at most, the labels and the suffix.
     char text[96];
-    int n = std::snprintf(text, sizeof text, "FG=%.1d  BG=%.1d  TM=%.2d  BM=%.2d%s", t.screen.CurFG, t.screen.CurBG, t.screen.ScrollTop,
-                          t.screen.ScrollBottom, suffix);
+    int n = std::snprintf(text, sizeof text, "FG=%.1d  BG=%.1d  TM=%.2d  BM=%.2d%s", t.screen.CurFG, t.screen.CurBG,
+                          t.screen.ScrollTop, t.screen.ScrollBottom, suffix);
     sink->SetStatus(std::string_view(text, static_cast<size_t>(n)));
 }
 

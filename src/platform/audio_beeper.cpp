@@ -36,8 +36,7 @@ public:
         // Non-blocking open: a device held by another program or absent
         // fails at once instead of waiting for it to become free.
         if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
-        if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
-                               kLatencyUs) >= 0) {
+        if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1, kLatencyUs) >= 0) {
             MakeTone(frequencyHz, durationMs);
             WriteAll(pcm, durationMs);
         }

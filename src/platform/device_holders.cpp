@@ -74,14 +74,14 @@ Scan ScanProcess(const std::string& pidDir, dev_t device, bool lookForMaster) {
         if (n <= 0 || target[0] != '/') continue;
         struct stat st;
         if (::fstatat(dirFd, e->d_name, &st, 0) != 0 || !S_ISCHR(st.st_mode)) continue;
-        if (st.st_rdev == device) scan.device = true;
+        if (st.st_rdev == device)
+            scan.device = true;
         else if (lookForMaster && EndsWith(target, static_cast<size_t>(n), "/ptmx") &&
                  MasterIndex(pidDir, e->d_name) == static_cast<long>(minor(device)))
             scan.master = true;
     }
     return scan;
 }
-
 
 // A small /proc file whole (status is about 1.5 KiB), empty when unreadable.
 std::string ReadProcFile(const std::string& path) {
@@ -144,8 +144,10 @@ bool CredentialsMayOpen(const std::string& statusText, const DeviceNode& node) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         const std::string key = line.substr(0, colon), rest = line.substr(colon + 1);
-        if (key == "Uid") fsUid = last(rest);
-        else if (key == "Gid") fsGid = last(rest);
+        if (key == "Uid")
+            fsUid = last(rest);
+        else if (key == "Gid")
+            fsGid = last(rest);
         else if (key == "Groups") {
             std::istringstream in(rest);
             for (long g; in >> g;) groups.push_back(g);

@@ -63,8 +63,8 @@ bool CredentialsMayOpen(const std::string& statusText, const DeviceNode& node);
 
 // What one look through every process found about a device.
 struct DeviceHolderScan {
-    std::vector<pid_t> holders;  // have it open, the line's own far end not counted
-    std::vector<pid_t> hidden;   // running, not ours to read, and allowed by the node to open it
+    std::vector<pid_t> holders;    // have it open, the line's own far end not counted
+    std::vector<pid_t> hidden;     // running, not ours to read, and allowed by the node to open it
     bool othersInvisible = false;  // /proc shows us no process of another user at all (hidepid)
     bool Unknown() const { return !hidden.empty() || othersInvisible; }
 };

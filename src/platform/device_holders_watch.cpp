@@ -27,7 +27,8 @@ DeviceHoldersWatch& DeviceHoldersWatch::operator=(DeviceHoldersWatch&& other) no
     return *this;
 }
 
-bool DeviceHoldersWatch::Start(const std::string& path, const DeviceNode& node, pid_t self, const std::string& procRoot) {
+bool DeviceHoldersWatch::Start(const std::string& path, const DeviceNode& node, pid_t self,
+                               const std::string& procRoot) {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return false;
     if (::inotify_add_watch(fd, path.c_str(), IN_OPEN) < 0) {

@@ -38,7 +38,7 @@ bool FileLogSink::Open(const std::string& path, const FileId& keep) {
         const int e = errno;
         struct stat st;
         error_ = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) ? NotAFile(st.st_mode)
-                                                                                              : std::strerror(e);
+                                                                                                : std::strerror(e);
         return false;
     }
     struct stat st;

@@ -40,7 +40,8 @@ FileRead ReadFileText(const std::string& path, std::string& text, struct stat* s
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Refused;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= FileSettingsStore::kMaxFileBytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<size_t>(st.st_size) <= FileSettingsStore::kMaxFileBytes;
     if (ok && seen) *seen = st;
     char buf[8192];
     while (ok) {
@@ -248,7 +249,8 @@ void ForEachValue(const std::string& text, Fn&& fn) {
         if (end == std::string::npos) end = text.size();
         std::string_view line(text.data() + start, end - start);
         start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             section = line;
@@ -266,7 +268,10 @@ void ForEachValue(const std::string& text, Fn&& fn) {
             uint32_t v = 0;
             bool ok = true;
             for (char c : hex) {
-                int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                int d = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
                 if (d < 0) ok = false;
                 v = (v << 4) | static_cast<uint32_t>(d < 0 ? 0 : d);
             }
@@ -274,7 +279,8 @@ void ForEachValue(const std::string& text, Fn&& fn) {
         } else {
             std::string s;
             size_t pos = 0;
-            if (ParseQuoted(rest, pos, s) && pos == rest.size()) fn(section, name, FileSettingsStore::Value(std::move(s)));
+            if (ParseQuoted(rest, pos, s) && pos == rest.size())
+                fn(section, name, FileSettingsStore::Value(std::move(s)));
         }
     }
 }
@@ -288,7 +294,8 @@ std::string ChildPrefix(const std::string& parent) {
 
 // The child's name in a section header under parent; empty for any other.
 std::string_view ChildName(std::string_view header, const std::string& prefix) {
-    if (header.size() <= prefix.size() + 1 || header.back() != ']' || header.substr(0, prefix.size()) != prefix) return {};
+    if (header.size() <= prefix.size() + 1 || header.back() != ']' || header.substr(0, prefix.size()) != prefix)
+        return {};
     const std::string_view name = header.substr(prefix.size(), header.size() - prefix.size() - 1);
     // A key further down ("Profiles\\a\\b") is not one of parent's own.
     return name.find('\\') == std::string_view::npos ? name : std::string_view();
@@ -308,7 +315,7 @@ FileSettingsStore::Values FileSettingsStore::Parse(const std::string& text, cons
 }
 
 std::map<std::string, FileSettingsStore::Values> FileSettingsStore::ParseSubkeys(const std::string& text,
-                                                                                const std::string& parent) {
+                                                                                 const std::string& parent) {
     const std::string prefix = ChildPrefix(parent);
     std::map<std::string, Values> out;
     ForEachValue(text, [&](std::string_view section, std::string_view name, auto&&... value) {
@@ -415,7 +422,8 @@ std::vector<std::string> FileSettingsStore::SubkeyNames(const std::string& text,
     const std::string prefix = ChildPrefix(parent);
     std::vector<std::string> names;
     for (std::string_view raw : SplitLines(text)) {
-        const std::string_view name = ChildName(Trimmed(raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw), prefix);
+        const std::string_view name =
+            ChildName(Trimmed(raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw), prefix);
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
     }
     return names;

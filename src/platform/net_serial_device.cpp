@@ -386,7 +386,8 @@ int ConnectHost(const PortAddress& address, const std::string& path, Clock::time
     {
         std::lock_guard<std::mutex> guard(lookup->mutex);
         if (!lookup->finished && cancelled) return Fail(ECANCELED, "the connect to " + path + " was cancelled"), -1;
-        if (!lookup->finished) return Fail(ETIMEDOUT, "the name " + address.host + " was not found within " + bound), -1;
+        if (!lookup->finished)
+            return Fail(ETIMEDOUT, "the name " + address.host + " was not found within " + bound), -1;
         if (lookup->rc != 0)
             return Fail(EHOSTUNREACH, "the name " + address.host + " is not known: " + ::gai_strerror(lookup->rc)), -1;
     }
@@ -441,7 +442,8 @@ SerialDevice::Handle NetSerialDevice::Open(const std::string& path) {
         // with ("Port already in use"). Those are read before we send,
         // since a close with our bytes unread resets the connection and
         // takes its words with it.
-        c->WaitFor(std::min(deadline, Clock::now() + std::chrono::milliseconds(kGreetingWaitMs)), [&] { return c->heard; });
+        c->WaitFor(std::min(deadline, Clock::now() + std::chrono::milliseconds(kGreetingWaitMs)),
+                   [&] { return c->heard; });
         if (cancelled_) {
             ::close(fd);
             Fail(ECANCELED, "the connect to " + path + " was cancelled");
@@ -552,7 +554,8 @@ bool NetSerialDevice::Configure(Handle fd, const LineSettings& s) {
     c->answers.clear();
     for (const ComPortAsk& a : asks) SendAsk(a, c->tx);
     c->WaitFor(Clock::now() + std::chrono::milliseconds(answerWaitMs_), [&] {
-        return std::all_of(asks.begin(), asks.end(), [&](const ComPortAsk& a) { return AnswerTo(c->answers, a.command); });
+        return std::all_of(asks.begin(), asks.end(),
+                           [&](const ComPortAsk& a) { return AnswerTo(c->answers, a.command); });
     });
     if (cancelled_) return Fail(ECANCELED, "the connect to " + c->shown + " was cancelled");
     if (c->end != Connection::End::Open) return c->FailEnded();

@@ -19,8 +19,7 @@ namespace vex {
 
 class PortDevice final : public SerialDevice {
 public:
-    explicit PortDevice(std::string lockDirectory = SystemLockDirectory())
-        : local_(std::move(lockDirectory)) {}
+    explicit PortDevice(std::string lockDirectory = SystemLockDirectory()) : local_(std::move(lockDirectory)) {}
 
     NetSerialDevice& Network() { return net_; }
 
@@ -37,7 +36,9 @@ public:
     std::string ErrorText(int code) override { return local_.ErrorText(code); }
     std::string FailureText() override;
     bool SetBreak(Handle fd, bool on) override { return For(fd).SetBreak(fd, on); }
-    bool SetControlLine(Handle fd, ControlLine line, bool raised) override { return For(fd).SetControlLine(fd, line, raised); }
+    bool SetControlLine(Handle fd, ControlLine line, bool raised) override {
+        return For(fd).SetControlLine(fd, line, raised);
+    }
     bool ModemStatus(Handle fd, ModemLines& lines) override { return For(fd).ModemStatus(fd, lines); }
     // A network port's owner is its server: nothing here to ask.
     std::string DescribeHolder(const std::string& path) override;

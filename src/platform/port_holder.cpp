@@ -38,8 +38,9 @@ std::string ShownArgument(const std::string& arg) {
     return out + "'";
 }
 
-std::string Plural(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
-
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -130,7 +131,8 @@ std::string DescribePortHolder(const std::string& lockDir, const std::string& de
     for (pid_t pid : scan.holders) add(pid);
     if (!pids.empty()) return HoldersText(pids);
     if (!scan.hidden.empty())
-        return "one of " + Plural(scan.hidden.size(), "process", "processes") + " of other users, which we may not inspect";
+        return "one of " + Plural(scan.hidden.size(), "process", "processes") +
+               " of other users, which we may not inspect";
     if (scan.othersInvisible) return "a process of another user, which /proc hides from us";
     return {};
 }

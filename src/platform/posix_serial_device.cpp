@@ -211,12 +211,12 @@ bool PosixSerialDevice::Configure(Handle fd, const LineSettings& settings) {
     // flow control asked for. A received break is a line condition, not a
     // byte: it is ignored rather than read as NUL.
     tio.c_iflag |= IGNBRK;
-    tio.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                                           IXANY | IMAXBEL | IUCLC | INPCK);
+    tio.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
+                                          IMAXBEL | IUCLC | INPCK);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | ISIG | IEXTEN);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD |
-                                          (CBAUD << IBSHIFT));
+    tio.c_cflag &=
+        ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
     const TermiosLineFlags line = LineFlags(settings);
     tio.c_cflag |= line.cflag;
     tio.c_iflag |= line.iflag;
@@ -243,7 +243,8 @@ bool PosixSerialDevice::Configure(Handle fd, const LineSettings& settings) {
     // has refused it: mark parity or 5 data bits on some adapters, and any
     // framing but 8 data bits without parity on a pseudo-terminal.
     const tcflag_t asked = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
-    if ((now.c_cflag & asked) != (tio.c_cflag & asked) || (now.c_iflag & (IXON | IXOFF)) != (tio.c_iflag & (IXON | IXOFF)))
+    if ((now.c_cflag & asked) != (tio.c_cflag & asked) ||
+        (now.c_iflag & (IXON | IXOFF)) != (tio.c_iflag & (IXON | IXOFF)))
         return Fail(EOPNOTSUPP);
     return true;
 }
@@ -346,7 +347,9 @@ void PosixSerialDevice::Close(Handle fd) {
 
 int PosixSerialDevice::LastError() { return tLastError; }
 
-std::string PosixSerialDevice::DescribeHolder(const std::string& path) { return DescribePortHolder(lockDirectory_, path); }
+std::string PosixSerialDevice::DescribeHolder(const std::string& path) {
+    return DescribePortHolder(lockDirectory_, path);
+}
 
 std::string PosixSerialDevice::OpenNote() { return tOpenNote; }
 
@@ -368,7 +371,9 @@ std::string PosixSerialDevice::ErrorText(int code) {
     return text ? std::string(text) : std::string();
 }
 
-bool PosixSerialDevice::SetBreak(Handle fd, bool on) { return ::ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0 || Fail(errno); }
+bool PosixSerialDevice::SetBreak(Handle fd, bool on) {
+    return ::ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0 || Fail(errno);
+}
 
 bool PosixSerialDevice::SetControlLine(Handle fd, ControlLine line, bool raised) {
     const int bit = line == ControlLine::Dtr ? TIOCM_DTR : TIOCM_RTS;

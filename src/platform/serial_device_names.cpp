@@ -77,8 +77,7 @@ std::vector<std::string> DeviceAliases(const std::string& givenPath, const std::
     if (givenPath != real) out.push_back(givenPath);
     // The links are named under the folder's real path, as the real device is.
     const std::string root = RealDevicePath(devRoot);
-    for (const std::string& dir : {root + "/serial/by-id", root + "/serial/by-path", root})
-        AddLinksTo(dir, real, out);
+    for (const std::string& dir : {root + "/serial/by-id", root + "/serial/by-path", root}) AddLinksTo(dir, real, out);
     out.erase(std::remove(out.begin(), out.end(), real), out.end());
     return out;
 }

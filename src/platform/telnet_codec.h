@@ -64,7 +64,9 @@ public:
 
     // A COM-PORT request with its value bytes, appended to out.
     static void ComPortRequest(uint8_t command, const uint8_t* value, size_t n, std::string& out);
-    static void ComPortRequest(uint8_t command, uint8_t value, std::string& out) { ComPortRequest(command, &value, 1, out); }
+    static void ComPortRequest(uint8_t command, uint8_t value, std::string& out) {
+        ComPortRequest(command, &value, 1, out);
+    }
 
     // The COM-PORT answers and notices received since the last call.
     std::vector<ComPortAnswer> TakeAnswers();
@@ -77,7 +79,9 @@ public:
     // Whether the server has agreed to COM-PORT (it said DO COM-PORT).
     bool ComPortAgreed() const { return us_[telnet::kComPort]; }
     // Whether the server has answered our offer of COM-PORT with DONT.
-    bool ComPortRefused() const { return comPort_ && started_ && !us_[telnet::kComPort] && !usAsked_[telnet::kComPort]; }
+    bool ComPortRefused() const {
+        return comPort_ && started_ && !us_[telnet::kComPort] && !usAsked_[telnet::kComPort];
+    }
 
 private:
     // The byte after an IAC: a doubled IAC is data, the rest commands.
@@ -92,11 +96,11 @@ private:
     const bool comPort_;
     bool started_ = false;
     State state_ = State::Data;
-    std::array<bool, 256> us_{};          // options we perform
-    std::array<bool, 256> him_{};         // options the server performs
-    std::array<bool, 256> usAsked_{};     // our WILL/WONT is out, unanswered
-    std::array<bool, 256> himAsked_{};    // our DO/DONT is out, unanswered
-    std::string sb_;                      // the subnegotiation collected so far
+    std::array<bool, 256> us_{};        // options we perform
+    std::array<bool, 256> him_{};       // options the server performs
+    std::array<bool, 256> usAsked_{};   // our WILL/WONT is out, unanswered
+    std::array<bool, 256> himAsked_{};  // our DO/DONT is out, unanswered
+    std::string sb_;                    // the subnegotiation collected so far
     bool sbOverlong_ = false;
     std::vector<ComPortAnswer> answers_;
 };

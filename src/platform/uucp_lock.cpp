@@ -26,7 +26,6 @@ constexpr char kLockPrefix[] = "LCK..";
 
 bool Alive(pid_t pid) { return ProcessRuns(pid); }
 
-
 // The live process a lock's content names: as text, or as the four binary
 // bytes of the oldest tools' format.
 std::optional<pid_t> LivePid(const std::string& content) {

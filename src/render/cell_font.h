@@ -14,8 +14,8 @@
 namespace vex {
 
 struct Glyph {
-    int width = 0;    // advance and extent of the opaque text output, pixels
-    int height = 0;   // always the font's Height()
+    int width = 0;                      // advance and extent of the opaque text output, pixels
+    int height = 0;                     // always the font's Height()
     const uint8_t* coverage = nullptr;  // width * height bytes, row-major; 0 background .. 255 ink
 };
 

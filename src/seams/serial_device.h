@@ -23,7 +23,7 @@ namespace vex {
 struct LineSettings {
     uint32_t BaudRate = 9600;
     uint8_t ByteSize = 8;
-    char Parity = 'n';   // n, o, e, m, s
+    char Parity = 'n';     // n, o, e, m, s
     uint8_t StopBits = 1;  // 1 or 2 (1.5 is taken as 2)
     bool CtsFlow = false;  // output held while CTS is low, RTS raised while we can take input
     bool XonXoff = false;  // the driver obeys and sends XOFF/XON, and keeps both bytes from the reader

@@ -31,7 +31,8 @@ size_t Utf8At(std::string_view s, size_t i, uint32_t& cp) {
         size_t length;
         uint32_t bits, min;
     };
-    static constexpr Lead kLeads[] = {{0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
+    static constexpr Lead kLeads[] = {
+        {0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
     size_t n = 0;
     uint32_t min = 0;
     for (const Lead& l : kLeads) {
@@ -91,18 +92,14 @@ std::string OpenHint(int code, const std::string& port, std::string_view holder)
                    ". Check the cable and the adapter, and list the ports with \"ls /dev/serial/by-id\".";
         case EBUSY:
             if (!holder.empty())
-                return port + " is in use by another program, " + VisiblePath(holder, 200) + ". Close it, then connect again.";
+                return port + " is in use by another program, " + VisiblePath(holder, 200) +
+                       ". Close it, then connect again.";
             return port + " is in use by another program. Close it, then connect again.";
-        case ENOTTY:
-            return port + " is not a serial port.";
-        case EINVAL:
-            return "The port name " + port + " holds control characters; no such port is tried.";
-        case ENAMETOOLONG:
-            return "The port name " + port + " is longer than the system allows.";
-        case EISDIR:
-            return port + " is a folder, not a serial port.";
-        default:
-            return "The port was " + port + ".";
+        case ENOTTY: return port + " is not a serial port.";
+        case EINVAL: return "The port name " + port + " holds control characters; no such port is tried.";
+        case ENAMETOOLONG: return "The port name " + port + " is longer than the system allows.";
+        case EISDIR: return port + " is a folder, not a serial port.";
+        default: return "The port was " + port + ".";
     }
 }
 
@@ -111,25 +108,28 @@ std::string OpenHint(int code, const std::string& port, std::string_view holder)
 std::string NetworkHint(std::string_view step, int code, const std::string& port) {
     switch (code) {
         case ECONNREFUSED:
-            return "Nothing takes connections at " + port + ". Start the server there (ser2net), or check the host and the port.";
+            return "Nothing takes connections at " + port +
+                   ". Start the server there (ser2net), or check the host and the port.";
         case ETIMEDOUT:
             if (step == kWriteStepName)
-                return "The server at " + port + " took nothing for several seconds; the board may be holding the line.";
+                return "The server at " + port +
+                       " took nothing for several seconds; the board may be holding the line.";
             return port + " did not answer in time. Check the host, the network and any firewall between.";
         case EHOSTUNREACH:
-        case ENETUNREACH:
-            return port + " cannot be reached from this machine. Check the host's name and the network.";
+        case ENETUNREACH: return port + " cannot be reached from this machine. Check the host's name and the network.";
         case ENOENT: return "There is no socket at " + port + ".";
         case EACCES:
         case EPERM: return "You may not connect to " + port + ".";
         case EBUSY: return "Another client has the board at " + port + ". Close it, then connect again.";
         case EPIPE:
         case ECONNRESET:
-            return "The server at " + port + " ended the connection. Connect again when it is back (--reconnect does it by itself).";
+            return "The server at " + port +
+                   " ended the connection. Connect again when it is back (--reconnect does it by itself).";
         case EINVAL:
         case EOPNOTSUPP:
             if (step == kConfigureStepName)
-                return "The server at " + port + " cannot set the line this way. Choose another baud rate, framing or flow control.";
+                return "The server at " + port +
+                       " cannot set the line this way. Choose another baud rate, framing or flow control.";
             break;
         default: break;
     }
@@ -182,8 +182,10 @@ std::string PortFailureHint(std::string_view step, int code, std::string_view de
     if (step == kConfigureStepName) {
         // The driver kept the rate but changed the framing or the handshake.
         if (code == EOPNOTSUPP)
-            return port + " cannot do this framing or flow control. Choose another (a pseudo-terminal takes only 8N1 or 8N2).";
-        return port + " does not take " + (baud == 0 ? std::string("these line settings") : std::to_string(baud) + " baud") +
+            return port +
+                   " cannot do this framing or flow control. Choose another (a pseudo-terminal takes only 8N1 or 8N2).";
+        return port + " does not take " +
+               (baud == 0 ? std::string("these line settings") : std::to_string(baud) + " baud") +
                ". Choose another baud rate.";
     }
     if (step == kQueuedBytesStepName || step == kReadStepName || step == kWriteStepName) {

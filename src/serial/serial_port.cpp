@@ -35,8 +35,9 @@ std::string FailureMessage(SerialDevice& dev, std::string_view step, int code, c
 // The failure of the open port left for the pump.
 void LeaveFailureCode(Terminal& t, std::string_view step, int code, const std::string& deviceText = {}) {
     CloseCommHandle(t.link, *t.io.device);
-    t.link.CommErrorText.Set(FailureMessage(*t.io.device, step, code, deviceText),
-                             PortFailureHint(step, code, DevicePath(t.link.PortName()), static_cast<uint32_t>(t.link.Baud()), {}));
+    t.link.CommErrorText.Set(
+        FailureMessage(*t.io.device, step, code, deviceText),
+        PortFailureHint(step, code, DevicePath(t.link.PortName()), static_cast<uint32_t>(t.link.Baud()), {}));
 }
 
 // Why a device path is not even tried, or 0. A name with control characters
@@ -50,7 +51,8 @@ int PathRefusal(const std::string& path) {
     // A C1 control as UTF-8 (U+0080..U+009F) acts on a terminal just the same.
     bool c1 = false;
     for (size_t i = 0; i + 1 < path.size() && !c1; ++i)
-        c1 = path[i] == '\xC2' && static_cast<unsigned char>(path[i + 1]) < 0xA0 && static_cast<unsigned char>(path[i + 1]) >= 0x80;
+        c1 = path[i] == '\xC2' && static_cast<unsigned char>(path[i + 1]) < 0xA0 &&
+             static_cast<unsigned char>(path[i + 1]) >= 0x80;
     if (control || c1) return EINVAL;
     if (path.size() > kMaxPathLength) return ENAMETOOLONG;
     return 0;
@@ -244,7 +246,8 @@ OpenedPort OpenOnDevice(SerialDevice& dev, const std::string& portName, const Li
         h = dev.Open(path);
         if (h == SerialDevice::kInvalidHandle) return failed();
         if (const std::string unchecked = dev.OpenNote(); !unchecked.empty())
-            out.note = "NOTE: " + VisiblePath(path) + ": " + unchecked + "; one of them may have the port open without a lock";
+            out.note =
+                "NOTE: " + VisiblePath(path) + ": " + unchecked + "; one of them may have the port open without a lock";
         step = kCheckOpenStepName;
         if (!dev.CheckOpen(h)) return failed();
         // Asked only to learn that the port is a serial line: the settings
@@ -282,7 +285,9 @@ void InstallPort(Terminal& t, const std::string& portName, const OpenedPort& ope
     if (!opened.note.empty()) t.io.trace->AddPlainLine(opened.note);
     const uint32_t now = t.Now();
     t.escFilter.Restart(now);
-    const LineFlow flow = opened.line.XonXoff ? LineFlow::XonXoff : opened.line.CtsFlow ? LineFlow::RtsCts : LineFlow::None;
+    const LineFlow flow = opened.line.XonXoff   ? LineFlow::XonXoff
+                          : opened.line.CtsFlow ? LineFlow::RtsCts
+                                                : LineFlow::None;
     s.Opened(opened.handle, portName, static_cast<int32_t>(opened.line.BaudRate), flow, now);
 }
 

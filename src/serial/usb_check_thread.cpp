@@ -41,7 +41,8 @@ void TUSBcheckThread::Wake() { link_.VerifyBell.Ring(); }
 
 void TUSBcheckThread::Execute() {
     for (;;) {
-        seen_ = link_.VerifyBell.WaitPast(seen_, [this] { return stop_.load(); }, period_);
+        seen_ = link_.VerifyBell.WaitPast(
+            seen_, [this] { return stop_.load(); }, period_);
         if (stop_) break;
         CheckPortOnce(link_, device_);
         ++rounds_;

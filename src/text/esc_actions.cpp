@@ -109,8 +109,10 @@ void ApplySgr(ScreenState& s, int32_t code) {
         case 39: s.CurFG = s.DefaultFG; break;
         case 49: s.CurBG = s.DefaultBG; break;
         default:
-            if (code >= 30 && code <= 37) s.CurFG = code - 30;
-            else if (code >= 40 && code <= 47) s.CurBG = code - 40;
+            if (code >= 30 && code <= 37)
+                s.CurFG = code - 30;
+            else if (code >= 40 && code <= 47)
+                s.CurBG = code - 40;
             break;  // anything else is ignored
     }
 }
@@ -222,8 +224,10 @@ bool RestoreCursor(Terminal& t, const EscSequence&) {
 // Down a row; at the region's bottom (or below the region) the region scrolls.
 bool Index(Terminal& t, const EscSequence&) {
     const ScreenState& s = t.screen;
-    if (s.CurRow < s.ScrollBottom) GotoXY(t.screen, -1, s.CurRow + 1);
-    else ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
+    if (s.CurRow < s.ScrollBottom)
+        GotoXY(t.screen, -1, s.CurRow + 1);
+    else
+        ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, +1);
     return true;
 }
 
@@ -240,8 +244,10 @@ bool NextLine(Terminal& t, const EscSequence&) {
 
 bool ReverseIndex(Terminal& t, const EscSequence&) {
     const ScreenState& s = t.screen;
-    if (s.CurRow > s.ScrollTop) GotoXY(t.screen, -1, s.CurRow - 1);
-    else ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, -1);
+    if (s.CurRow > s.ScrollTop)
+        GotoXY(t.screen, -1, s.CurRow - 1);
+    else
+        ScrollArea(t, 1, s.ScrollTop, kScreenCols, s.ScrollBottom, -1);
     return true;
 }
 

@@ -11,7 +11,9 @@ namespace vex {
 
 namespace {
 
-std::string_view Body(const ShortString& buf) { return std::string_view(reinterpret_cast<const char*>(buf.data) + 1, buf.len - 1); }
+std::string_view Body(const ShortString& buf) {
+    return std::string_view(reinterpret_cast<const char*>(buf.data) + 1, buf.len - 1);
+}
 
 void EscPass(Terminal& t) {
     EscFilterState& s = t.escFilter;
@@ -52,8 +54,10 @@ void EscFilter(Terminal& t, uint8_t ch, ShortString& out) {
         case EscStep::Collect: return;
         case EscStep::Overlong: EscFail(t, out); return;
         case EscStep::Complete:
-            if (RunEscAction(t, s.Sequence)) EscPass(t);
-            else EscFail(t, out);
+            if (RunEscAction(t, s.Sequence))
+                EscPass(t);
+            else
+                EscFail(t, out);
             return;
     }
 }

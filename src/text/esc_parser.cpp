@@ -64,8 +64,10 @@ EscStep EscParse(EscSequence& seq, uint8_t b) {
                 Separator(seq);
             } else if (b == kPrivateMarker) {
                 // Only as the first byte after "ESC [" is it a marker.
-                if (seq.Length == 3) seq.Private = b;
-                else seq.Stray = true;
+                if (seq.Length == 3)
+                    seq.Private = b;
+                else
+                    seq.Stray = true;
             } else {
                 return End(seq, b);
             }

@@ -32,7 +32,9 @@ namespace {
         return;
     }
     // Cells outside the grid are clipped away by the bitmap and never stored.
-    if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} || static_cast<unsigned>(row - 1) >= unsigned{kScreenRows}) return;
+    if (static_cast<unsigned>(col - 1) >= unsigned{kScreenCols} ||
+        static_cast<unsigned>(row - 1) >= unsigned{kScreenRows})
+        return;
     // The cell alone: the text layer finds it changed when it next syncs.
     s.ScreenText.Put(col, row, ch, attr);
 }
@@ -115,9 +117,7 @@ void OutputChar(Terminal& t, uint8_t ch) {
         ++s.CurCol;
     } else {
         switch (ch) {
-            case 7:
-                t.io.beeper->Beep(440, 250);
-                return;
+            case 7: t.io.beeper->Beep(440, 250); return;
             case 8:
                 if (s.CurCol != 1) --s.CurCol;
                 break;
@@ -128,14 +128,9 @@ void OutputChar(Terminal& t, uint8_t ch) {
                     ++s.CurCol;
                 } while ((s.CurCol - 1) % 8 != 0);
                 break;
-            case 10:
-                LineFeed(t);
-                break;
-            case 13:
-                s.CurCol = 1;
-                break;
-            default:
-                return;  // other controls, ESC among them, do nothing
+            case 10: LineFeed(t); break;
+            case 13: s.CurCol = 1; break;
+            default: return;  // other controls, ESC among them, do nothing
         }
     }
     s.TouchCursor();

@@ -36,8 +36,7 @@ inline GlyphColours CurrentGlyphColours(const ScreenState& s) {
         case 0:
             if (s.CurDim) fg = s.CurFG;
             break;
-        case 1:
-            break;
+        case 1: break;
         default:
             if (s.CurBG != 0) bg = 8 + s.CurBG;
             break;

@@ -163,8 +163,10 @@ HexDump::Pattern HexDump::HexPattern(std::string_view text) {
             high = -1;
         }
     }
-    if (high >= 0) p.error = "a lone hex digit at " + std::to_string(highAt + 1) + ": hex bytes are pairs of digits";
-    else if (p.bytes.empty()) p.error = "no hex bytes to find";
+    if (high >= 0)
+        p.error = "a lone hex digit at " + std::to_string(highAt + 1) + ": hex bytes are pairs of digits";
+    else if (p.bytes.empty())
+        p.error = "no hex bytes to find";
     return p;
 }
 

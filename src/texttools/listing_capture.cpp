@@ -71,7 +71,8 @@ ListingEnd Wait(Terminal& t) {
 ListingEnd Capture(Terminal& t) {
     ListingState& l = t.listing;
     if (l.TooLarge) return End(t, ListingEnd::TooLarge);
-    if (l.Received.empty()) return t.Elapsed(l.SentTick) >= kListingNoAnswerMs ? End(t, ListingEnd::NoAnswer) : ListingEnd::Running;
+    if (l.Received.empty())
+        return t.Elapsed(l.SentTick) >= kListingNoAnswerMs ? End(t, ListingEnd::NoAnswer) : ListingEnd::Running;
     // A line not ended is the prompt the board printed last.
     const bool promptLast = l.Received.back() != '\n';
     const uint32_t quiet = t.Elapsed(l.LastByteTick);
@@ -138,7 +139,8 @@ std::string ListingEndText(ListingEnd end, const std::string& command) {
         case ListingEnd::NoAnswer: return "the board did not answer " + command;
         case ListingEnd::NotQuiet: return "the board did not go quiet for " + command;
         case ListingEnd::PortClosed: return "the port closed before the listing ended";
-        case ListingEnd::TooLarge: return "the listing is larger than " + std::to_string(kMaxListingBytes >> 20) + " MB";
+        case ListingEnd::TooLarge:
+            return "the listing is larger than " + std::to_string(kMaxListingBytes >> 20) + " MB";
         case ListingEnd::Cancelled: return "the listing was cancelled";
     }
     return {};

@@ -68,8 +68,8 @@ ListingOutcome ListingSave::Tick() {
     }
     out.saved = true;
     out.lines = listing.lines;
-    out.message = "saved " + std::to_string(listing.lines) + (listing.lines == 1 ? " line" : " lines") + " of the listing to " +
-                  request_.path;
+    out.message = "saved " + std::to_string(listing.lines) + (listing.lines == 1 ? " line" : " lines") +
+                  " of the listing to " + request_.path;
     return Finish(out);
 }
 

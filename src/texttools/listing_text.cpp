@@ -6,8 +6,8 @@ namespace vex {
 
 namespace {
 
-constexpr uint8_t kBs = 0x08, kTab = 0x09, kLf = 0x0A, kCr = 0x0D, kCan = 0x18, kSub = 0x1A, kEsc = 0x1B,
-                  kBel = 0x07, kDel = 0x7F;
+constexpr uint8_t kBs = 0x08, kTab = 0x09, kLf = 0x0A, kCr = 0x0D, kCan = 0x18, kSub = 0x1A, kEsc = 0x1B, kBel = 0x07,
+                  kDel = 0x7F;
 // A sequence's parameters beyond this are not a line editor's: the rest is dropped.
 constexpr size_t kMaxParamBytes = 32;
 // An OSC (a title) that never ends must not swallow the listing after it.
@@ -95,10 +95,10 @@ void ListingCleaner::Csi(uint8_t final) {
             }
             break;
         case 'X':
-            if (col_ < line_.size()) std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(col_), std::min(n, line_.size() - col_), ' ');
+            if (col_ < line_.size())
+                std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(col_), std::min(n, line_.size() - col_), ' ');
             break;
-        default:
-            break;  // colours, cursor rows, the rest: nothing of the line's text
+        default: break;  // colours, cursor rows, the rest: nothing of the line's text
     }
 }
 
@@ -113,8 +113,7 @@ bool ListingCleaner::TakenBySequence(uint8_t b) {
         return true;
     }
     switch (escape_) {
-        case Escape::None:
-            return false;
+        case Escape::None: return false;
         case Escape::Started:
             if (b == '[') {
                 escape_ = Escape::Csi;

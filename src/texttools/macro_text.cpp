@@ -67,7 +67,9 @@ MacroParse ParseMacroText(std::string_view text) {
             return Refuse(position, "a control character; write it as an escape (\\r, \\n or \\xNN)");
         if (c != '\\') {
             const int b = ByteFor(c);
-            if (b < 0) return Refuse(position, "a character the terminal's code page (Windows-1252) lacks; write its byte as \\xNN");
+            if (b < 0)
+                return Refuse(position,
+                              "a character the terminal's code page (Windows-1252) lacks; write its byte as \\xNN");
             push(static_cast<uint8_t>(b));
         } else {
             if (i >= text.size()) return Refuse(position, "a lone \\ at the end (write \\\\ for a backslash)");
@@ -103,7 +105,8 @@ MacroParse ParseMacroText(std::string_view text) {
             }
             ++position;  // the escape's letter
         }
-        if (bytes > kMaxMacroBytes) return Refuse(position, "the macro sends more than " + std::to_string(kMaxMacroBytes) + " bytes");
+        if (bytes > kMaxMacroBytes)
+            return Refuse(position, "the macro sends more than " + std::to_string(kMaxMacroBytes) + " bytes");
     }
     if (!piece.bytes.empty() || piece.pauseMs != 0) out.pieces.push_back(std::move(piece));
     return out;

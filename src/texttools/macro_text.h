@@ -40,7 +40,7 @@ struct MacroProblem {
 };
 
 struct MacroParse {
-    std::vector<MacroPiece> pieces;     // empty for an empty text
+    std::vector<MacroPiece> pieces;       // empty for an empty text
     std::optional<MacroProblem> problem;  // set: the text is refused, pieces empty
 };
 

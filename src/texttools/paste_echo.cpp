@@ -212,8 +212,10 @@ void Take(Watch& t, uint8_t b) {
         return;
     }
     if (b == kLf) {
-        if (CrHanded(t.paste)) End(t);
-        else Break(t);
+        if (CrHanded(t.paste))
+            End(t);
+        else
+            Break(t);
         return;
     }
     if (b == kCr) {
@@ -247,7 +249,8 @@ std::string LineList(const std::vector<int32_t>& list, int32_t count) {
 
 }  // namespace
 
-PasteEchoTap::PasteEchoTap(PortTap& tap, PasteState& paste, TickSource& ticks) : tap_(tap), paste_(paste), ticks_(ticks) {
+PasteEchoTap::PasteEchoTap(PortTap& tap, PasteState& paste, TickSource& ticks)
+    : tap_(tap), paste_(paste), ticks_(ticks) {
     tap_.Add(this);
 }
 PasteEchoTap::~PasteEchoTap() { tap_.Remove(this); }
@@ -321,8 +324,8 @@ bool EchoLineDone(PasteState& paste, uint32_t lastRxTick, uint32_t now) {
     const int32_t len = LineLen(e);
     // A CR that nothing of the line followed, or no echo of the end at all
     // once every byte came back, ends the line too.
-    if (!e.EndSeen && Handed(t.paste) >= len + (HasCr(t.paste) ? 1 : 0) && e.Echoed >= len && quiet >= kPasteAnswerSettleMs &&
-        (e.CrSeen || !HasCr(t.paste) || now - e.LastEchoTick >= kPasteAnswerSettleMs))
+    if (!e.EndSeen && Handed(t.paste) >= len + (HasCr(t.paste) ? 1 : 0) && e.Echoed >= len &&
+        quiet >= kPasteAnswerSettleMs && (e.CrSeen || !HasCr(t.paste) || now - e.LastEchoTick >= kPasteAnswerSettleMs))
         End(t);
     if (!e.EndSeen) return false;
     // A line that gets no answer is over after a quiet of the longest time
@@ -342,8 +345,10 @@ bool EchoLineDone(PasteState& paste, uint32_t lastRxTick, uint32_t now) {
     }
     e.LastByAnswer = byAnswer;
     ++e.LinesDone;
-    if (e.Answered && Refusal(e.Answer)) Remember(e.RefusedCount, e.Refused, e.LineNo);
-    else if (e.Differs) Remember(e.DifferentCount, e.Different, e.LineNo);
+    if (e.Answered && Refusal(e.Answer))
+        Remember(e.RefusedCount, e.Refused, e.LineNo);
+    else if (e.Differs)
+        Remember(e.DifferentCount, e.Different, e.LineNo);
     if (e.LineTo < t.paste.PasteLen) StartLine(t, e.LineTo + 1);
     return true;
 }
@@ -365,7 +370,8 @@ std::string PasteSummaryText(const PasteState& paste, uint32_t now) {
     }
     if (e.RefusedCount > 0)
         out += "; " + std::to_string(e.RefusedCount) + " refused by the board: " + LineList(e.Refused, e.RefusedCount);
-    if (e.TabsRemoved > 0) out += "; " + std::to_string(e.TabsRemoved) + (e.TabsRemoved == 1 ? " tab" : " tabs") + " removed";
+    if (e.TabsRemoved > 0)
+        out += "; " + std::to_string(e.TabsRemoved) + (e.TabsRemoved == 1 ? " tab" : " tabs") + " removed";
     return out;
 }
 

@@ -188,7 +188,8 @@ void PasteEchoStep(Terminal& t) {
     if (t.paste.PastePos == 0 || t.paste.Echo.Mode != PasteMode::Echo || t.link.CommState.load() != kOnline) return;
     SettlePiece(t);
     EchoPace(t);
-    if (t.paste.Echo.Mode == PasteMode::Echo && t.paste.Echo.LinesDone >= t.paste.Echo.TotalLines && !t.paste.Pace.InFlight)
+    if (t.paste.Echo.Mode == PasteMode::Echo && t.paste.Echo.LinesDone >= t.paste.Echo.TotalLines &&
+        !t.paste.Pace.InFlight)
         FinishPaste(t);
 }
 
@@ -241,7 +242,8 @@ std::string PasteProgressText(const Terminal& t, uint32_t now) {
     constexpr int kBar = 20;
     const int filled = static_cast<int>(int64_t{done} * kBar / total);
     std::string out = "paste " + std::to_string(done) + "/" + std::to_string(e.TotalLines) + " lines [" +
-                      std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBar - filled), '.') + "]";
+                      std::string(static_cast<size_t>(filled), '#') +
+                      std::string(static_cast<size_t>(kBar - filled), '.') + "]";
     // Time left at the board's own pace so far, once there is a pace to go by.
     const int64_t sent = p.PastePos - 1, left = p.PasteLen - sent;
     const uint32_t spent = e.StartTick ? now - e.StartTick : 0;
@@ -277,7 +279,8 @@ int32_t Timer3Timer(Terminal& t, int32_t interval) {
         }
         // A board that has not echoed within a moment of the first byte
         // does not echo: the plain pace goes on.
-        if (p.Echo.Mode == PasteMode::Probing && p.Echo.StartTick != 0 && t.Elapsed(p.Echo.StartTick) >= kPasteEchoProbeMs)
+        if (p.Echo.Mode == PasteMode::Probing && p.Echo.StartTick != 0 &&
+            t.Elapsed(p.Echo.StartTick) >= kPasteEchoProbeMs)
             p.Echo.Mode = PasteMode::NoEcho;
     }
     const bool over = p.PastePos > p.PasteLen && !t.paste.Pace.InFlight;

@@ -22,7 +22,9 @@ std::optional<int32_t> Number(std::string_view text, int32_t lo, int32_t hi) {
 
 }  // namespace
 
-std::optional<int32_t> ParsePasteWindow(std::string_view text) { return Number(text, kPasteWindowMin, kPasteWindowMax); }
+std::optional<int32_t> ParsePasteWindow(std::string_view text) {
+    return Number(text, kPasteWindowMin, kPasteWindowMax);
+}
 
 std::optional<PasteOptions> ParsePasteDelay(std::string_view text, PasteOptions base) {
     if (text == "off") {
@@ -32,7 +34,8 @@ std::optional<PasteOptions> ParsePasteDelay(std::string_view text, PasteOptions 
     }
     const size_t comma = text.find(',');
     const auto c = Number(text.substr(0, comma), 0, kPasteDelayMaxMs);
-    const auto l = comma == std::string_view::npos ? std::optional<int32_t>(0) : Number(text.substr(comma + 1), 0, kPasteDelayMaxMs);
+    const auto l = comma == std::string_view::npos ? std::optional<int32_t>(0)
+                                                   : Number(text.substr(comma + 1), 0, kPasteDelayMaxMs);
     if (!c || !l) return std::nullopt;
     base.CharDelayMs = *c;
     base.LineDelayMs = *l;

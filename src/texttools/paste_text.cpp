@@ -201,7 +201,8 @@ bool TextFileReader::Step(size_t maxBytes) {
             if (!more) return Finish();
             // The joined text is at most twice the bytes read (a lone LF
             // becomes CR LF); stop before it could pass the limit.
-            if (read_ > limit || joiner_.Size() > kMaxPasteBytes - 2 * kReadSliceBytes) return !Fail(TextFileFault::TooLarge);
+            if (read_ > limit || joiner_.Size() > kMaxPasteBytes - 2 * kReadSliceBytes)
+                return !Fail(TextFileFault::TooLarge);
         }
     } catch (const std::bad_alloc&) {
         return !Fail(TextFileFault::TooLarge);

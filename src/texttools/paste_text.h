@@ -73,10 +73,10 @@ enum class TextFileFault {
 struct TextFileLoad {
     std::optional<std::string> text;  // the joined lines; empty on a fault
     TextFileFault fault = TextFileFault::None;
-    int error = 0;       // errno for CannotOpen and CannotRead
-    unsigned mode = 0;   // st_mode for NotAFile
-    FileId id;           // the file read
-    int32_t tabs = 0;    // tabs the normalising read removed, for the summary
+    int error = 0;      // errno for CannotOpen and CannotRead
+    unsigned mode = 0;  // st_mode for NotAFile
+    FileId id;          // the file read
+    int32_t tabs = 0;   // tabs the normalising read removed, for the summary
 };
 
 // NormalisePaste over a text that grows at its end: each Run normalises,

@@ -46,7 +46,8 @@ std::string LineText(ViewRow row) {
 ViewLines SelectViewLines(const ScreenTextGrid& grid) {
     ViewLines lines;
     for (int r = 1; r <= kScreenRows; ++r)
-        lines[static_cast<size_t>(r - 1)] = LineText({{reinterpret_cast<const char*>(grid.Row(r)), kScreenCols}, nullptr});
+        lines[static_cast<size_t>(r - 1)] =
+            LineText({{reinterpret_cast<const char*>(grid.Row(r)), kScreenCols}, nullptr});
     return lines;
 }
 
@@ -70,7 +71,8 @@ std::string SelectedText(const ViewText& text, ViewCell a, ViewCell b, uint8_t c
         const std::string line = LineText(text.Row(r));
         const int from = r == a.row ? std::max(a.col, 1) : 1;
         const int to = r == b.row ? std::min<int>(b.col, static_cast<int>(line.size())) : static_cast<int>(line.size());
-        for (int c = from; c <= to; ++c) AppendUtf8(out, ByteToUnicode(static_cast<uint8_t>(line[static_cast<size_t>(c - 1)]), charset));
+        for (int c = from; c <= to; ++c)
+            AppendUtf8(out, ByteToUnicode(static_cast<uint8_t>(line[static_cast<size_t>(c - 1)]), charset));
         if (r < b.row) out += '\n';
     }
     return out;

@@ -32,8 +32,9 @@ TextSearch::TextSearch(const ViewText& text, std::string_view needle, ViewCell f
     next_ = forward ? start_ : start_ + 1;
     // A line is at most 80 cells, none of them a control: a longer needle,
     // or one with a control byte, stands nowhere.
-    const bool hopeless = needle.empty() || end <= first || needle.size() > static_cast<size_t>(kScreenCols) ||
-                          std::any_of(needle.begin(), needle.end(), [](char c) { return static_cast<uint8_t>(c) < 32; });
+    const bool hopeless =
+        needle.empty() || end <= first || needle.size() > static_cast<size_t>(kScreenCols) ||
+        std::any_of(needle.begin(), needle.end(), [](char c) { return static_cast<uint8_t>(c) < 32; });
     if (hopeless) {
         done_ = true;
         return;

@@ -43,10 +43,10 @@ private:
     const ViewText& text_;
     std::string needle_;  // folded as the rows are
     bool forward_;
-    int64_t start_;     // the row the search starts and ends on
-    int col_;           // the column on it
+    int64_t start_;  // the row the search starts and ends on
+    int col_;        // the column on it
     bool wrapped_ = false;
-    int64_t next_;      // forward: the next row to read; backward: one past it
+    int64_t next_;  // forward: the next row to read; backward: one past it
     int64_t rowsRead_ = 0;
     bool done_ = false;
     std::optional<ViewCell> found_;

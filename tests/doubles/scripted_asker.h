@@ -17,7 +17,7 @@ public:
     struct Answer {
         bool ok = true;
         std::string text = {};  // the query's new text
-        int port = -1;     // the dialog's choices; -1 keeps the preselection
+        int port = -1;          // the dialog's choices; -1 keeps the preselection
         int baud = -1;
         int framing = -1;
         int flow = -1;

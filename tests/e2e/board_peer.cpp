@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     for (;;) {
         const uint64_t untilWork = board.UsToNextWork(NowUs(zero));
         // Rounded up: a poll that wakes early only loops once more.
-        const int wait = untilWork == UINT64_MAX ? 1000 : static_cast<int>(std::min<uint64_t>(1000, (untilWork + 999) / 1000));
+        const int wait =
+            untilWork == UINT64_MAX ? 1000 : static_cast<int>(std::min<uint64_t>(1000, (untilWork + 999) / 1000));
         pollfd fds[2] = {{sigFd, POLLIN, 0}, {master, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
         if (::poll(fds, 2, wait) < 0 && errno != EINTR) return Fail("poll");
         if (fds[0].revents & POLLIN) {
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
                           board.Characters(), board.Lost(), static_cast<double>(board.BusyUs()) / 1000);
             char fastest[64];
             std::snprintf(fastest, sizeof fastest, "%.0f\n", static_cast<double>(board.FastestUs()) / 1000);
-            if (!WriteFileAtomically(dir + "/fastest", fastest) || !WriteFileAtomically(dir + "/result", head + board.Program()))
+            if (!WriteFileAtomically(dir + "/fastest", fastest) ||
+                !WriteFileAtomically(dir + "/result", head + board.Program()))
                 return Fail("writing the result");
         }
         if (!out.empty()) {

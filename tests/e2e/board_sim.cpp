@@ -108,8 +108,10 @@ void BoardSim::ToFifo(Timed t) {
     // Noise on the line: one byte of the mangled line arrives changed.
     if (static_cast<int>(arrivedLines_ + 1) == spec_.mangleLine && arrivedInLine_ == kMangledByte && t.b != kCr)
         t.b = t.b == 'X' ? 'Y' : 'X';
-    if (t.b == kCr) ++arrivedLines_, arrivedInLine_ = 0;
-    else ++arrivedInLine_;
+    if (t.b == kCr)
+        ++arrivedLines_, arrivedInLine_ = 0;
+    else
+        ++arrivedInLine_;
     if (fifo_.size() >= spec_.fifo) {
         ++lost_;
         return;

@@ -28,7 +28,9 @@ struct AccessibleMenuRig {
         h.PopupMenu1Popup = [] {};  // the entries stay as built
         menu = std::make_unique<PopupMenu>(std::move(h), &window);
     }
-    QAccessibleInterface* Window() const { return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&window)); }
+    QAccessibleInterface* Window() const {
+        return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&window));
+    }
     QAccessibleInterface* Entry(QAction* a) const { return QAccessible::queryAccessibleInterface(a); }
 
     WidgetApp app;

@@ -75,7 +75,8 @@ TEST(CachedLabel, PaintsWhatItsTextFontAndColourSay) {
     r.label.setFont(big);
     r.label.setFixedSize(120, 30);
     const QFontMetrics m(big);
-    EXPECT_GE(InkedSpan(r.Shot()), m.horizontalAdvance(QStringLiteral("8 8")) - m.horizontalAdvance(QLatin1Char('8')) / 2);
+    EXPECT_GE(InkedSpan(r.Shot()),
+              m.horizontalAdvance(QStringLiteral("8 8")) - m.horizontalAdvance(QLatin1Char('8')) / 2);
 
     // Opaque: the label fills its own face, with its colour once it has one.
     QPalette p = r.label.palette();
@@ -91,7 +92,8 @@ TEST(CachedLabel, PaintsWhatItsTextFontAndColourSay) {
 // the font's own measure for the status texts, and follow a new font.
 TEST(CachedLabel, MeasuresItsTextAsTheFontDoes) {
     LabelRig r;
-    for (const char* text : {"00000", "12.3s", "00  row=01  col=01  key=00", "FF  row=24  col=80  key=1B", "(80,24)", ""}) {
+    for (const char* text :
+         {"00000", "12.3s", "00  row=01  col=01  key=00", "FF  row=24  col=80  key=1B", "(80,24)", ""}) {
         r.label.setText(QString::fromLatin1(text));
         EXPECT_NEAR(r.label.TextWidth(), r.label.fontMetrics().horizontalAdvance(r.label.text()), 1) << text;
     }

@@ -16,7 +16,8 @@ std::string Joined(const std::vector<std::string>& args) {
 
 // The action a row expects, and an error's words; true when the row's
 // other fields are to be checked.
-bool RunsAsExpected(const CommandLine& cl, CommandLine::Action action, const std::string& error, const std::string& what) {
+bool RunsAsExpected(const CommandLine& cl, CommandLine::Action action, const std::string& error,
+                    const std::string& what) {
     EXPECT_EQ(cl.action, action) << what << cl.error;
     if (cl.action != action) return false;
     if (action == CommandLine::Action::Error) {
@@ -143,7 +144,8 @@ TEST(CommandLine, Zoom) {
         EXPECT_EQ(cl.action, CommandLine::Action::Run) << r.args[0];
         EXPECT_EQ(cl.zoom, r.zoom) << r.args[0];
     }
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--zoom", "7"}, {"--zoom", "x"}, {"--zoom=0"}, {"--zoom"}}) {
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--zoom", "7"}, {"--zoom", "x"}, {"--zoom=0"}, {"--zoom"}}) {
         const CommandLine cl = ParseCommandLine(bad);
         EXPECT_EQ(cl.action, CommandLine::Action::Error) << bad.back();
         EXPECT_EQ(cl.error.rfind("--zoom takes 1, 2, 3 or fit", 0), 0u) << cl.error;
@@ -158,9 +160,13 @@ TEST(CommandLine, PasteOverrides) {
     EXPECT_EQ(cl.action, CommandLine::Action::Run);
     EXPECT_EQ(cl.pasteWindow, 8);
     EXPECT_EQ(cl.pasteDelay, "5,250");
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--paste-window", "0"}, {"--paste-window", "256"},
-                                         {"--paste-window", "x"}, {"--paste-delay", "5,"}, {"--paste-delay", "-1"},
-                                         {"--paste-delay", "60001"}, {"--paste-delay"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--paste-window", "0"},
+                                         {"--paste-window", "256"},
+                                         {"--paste-window", "x"},
+                                         {"--paste-delay", "5,"},
+                                         {"--paste-delay", "-1"},
+                                         {"--paste-delay", "60001"},
+                                         {"--paste-delay"}}) {
         const CommandLine bad_cl = ParseCommandLine(bad);
         EXPECT_EQ(bad_cl.action, CommandLine::Action::Error) << bad.back();
         EXPECT_EQ(bad_cl.error.rfind(bad[0] + " takes ", 0), 0u) << bad_cl.error;
@@ -211,16 +217,41 @@ TEST(CommandLine, SaveListing) {
     } rows[] = {
         {{"--paste", "p.bas", "--save-listing", "l.bas", "ttyS0"}, A::Run, "l.bas", "", std::nullopt, false},
         {{"--save-listing=l.bas", "--list-command", "LIST 10-90", "--listing-ends", "crlf", "--overwrite", "@bench"},
-         A::Run, "l.bas", "LIST 10-90", true, true},
+         A::Run,
+         "l.bas",
+         "LIST 10-90",
+         true,
+         true},
         {{"--demo", "--save-listing", "l.bas", "--listing-ends=lf"}, A::Run, "l.bas", "", false, false},
         {{"--save-listing", "l.bas"}, A::Error, "", "", std::nullopt, false, "--save-listing needs a port"},
         {{"--save-listing"}, A::Error, "", "", std::nullopt, false, "--save-listing needs a file name"},
-        {{"--list-command", "LIST", "ttyS0"}, A::Error, "", "", std::nullopt, false, "--list-command goes with --save-listing"},
-        {{"--save-listing", "l", "--list-command", "LIST\rRUN", "ttyS0"}, A::Error, "", "", std::nullopt, false,
+        {{"--list-command", "LIST", "ttyS0"},
+         A::Error,
+         "",
+         "",
+         std::nullopt,
+         false,
+         "--list-command goes with --save-listing"},
+        {{"--save-listing", "l", "--list-command", "LIST\rRUN", "ttyS0"},
+         A::Error,
+         "",
+         "",
+         std::nullopt,
+         false,
          "the list command holds a control character"},
-        {{"--save-listing", "l", "--listing-ends", "cr", "ttyS0"}, A::Error, "", "", std::nullopt, false,
+        {{"--save-listing", "l", "--listing-ends", "cr", "ttyS0"},
+         A::Error,
+         "",
+         "",
+         std::nullopt,
+         false,
          "--listing-ends takes lf or crlf, not 'cr'"},
-        {{"--save-listing", "l", "--send", "xmodem:f", "ttyS0"}, A::Error, "", "", std::nullopt, false,
+        {{"--save-listing", "l", "--send", "xmodem:f", "ttyS0"},
+         A::Error,
+         "",
+         "",
+         std::nullopt,
+         false,
          "--save-listing and a transfer cannot both be given"},
     };
     for (const Row& r : rows) {

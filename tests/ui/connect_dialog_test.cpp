@@ -258,7 +258,9 @@ TEST(ConnectDialog, ProfilesAreListedChosenAndSaved) {
     ConnectWindows w;
     std::vector<std::pair<std::string, std::string>> saved;
     w.command.SetProfileActions(
-        [&] { return std::vector<ProfileEntry>{{"lab", w.p.pty.name + ":115200,7E1,rtscts"}}; },
+        [&] {
+            return std::vector<ProfileEntry>{{"lab", w.p.pty.name + ":115200,7E1,rtscts"}};
+        },
         [&](const std::string& name, const std::string& text) {
             saved.emplace_back(name, text);
             return std::string();

@@ -21,7 +21,8 @@ namespace {
 
 void Type(QWidget& w, const QString& text) {
     for (QChar c : text) {
-        const int key = c == QLatin1Char('\r') ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c.toUpper().unicode());
+        const int key =
+            c == QLatin1Char('\r') ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c.toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(&w, &press);
@@ -59,7 +60,8 @@ TEST(DemoWindow, DrawShowsWhatTheReplayDraws) {
     // The timers run as in the program; wait for the prompt, type, wait again.
     auto waitFor = [&](auto done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     };
     auto prompts = [&] {
@@ -77,7 +79,8 @@ TEST(DemoWindow, DrawShowsWhatTheReplayDraws) {
         const QImage shown = form.grab(image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
         if (shown.size() != expected.size()) return -1;
         // The cursor block covers its cell when it shows; leave that cell out.
-        const int cx = (std::min(form.Term().screen.CurCol, kScreenCols) - 1) * 8, cy = (form.Term().screen.CurRow - 1) * 12;
+        const int cx = (std::min(form.Term().screen.CurCol, kScreenCols) - 1) * 8,
+                  cy = (form.Term().screen.CurRow - 1) * 12;
         int n = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {

@@ -230,10 +230,19 @@ TEST(MainWindow, InputBringsTheStatusTickBack) {
     } rows[] = {
         {"key press", [&] { send(w.form, QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier)); }, true},
         {"key release", [&] { send(w.form, QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier)); }, true},
-        {"mouse move", [&] { send(w.form, QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier)); }, true},
-        {"wheel", [&] { send(w.form, QWheelEvent(at, at, {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false)); }, true},
+        {"mouse move",
+         [&] { send(w.form, QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier)); },
+         true},
+        {"wheel",
+         [&] {
+             send(w.form, QWheelEvent(at, at, {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+         },
+         true},
         {"click in another window",
-         [&] { send(other, QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier)); }, true},
+         [&] {
+             send(other, QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         },
+         true},
         {"the window's own update", [&] { send(w.form, QEvent(QEvent::UpdateRequest)); }, false},
     };
     for (const Row& row : rows) {

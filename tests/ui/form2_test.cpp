@@ -73,7 +73,7 @@ TEST(TForm2, ShowsWhatTheListHeldBeforeItWasMade) {
     Terminal t(Seams{.ticks = &ticks, .trace = &list});
     AddTraceSeparator(*t.io.trace);  // the list comes first, the window after it
     list.SetStatus("FG=7  BG=0  TM=01  BM=24");
-    list.TakeChanges();    // as if an earlier view had taken them
+    list.TakeChanges();  // as if an earlier view had taken them
     TForm2 form(list);
     form.show();
     EXPECT_EQ(form.RichEdit1.toPlainText(), QStringLiteral("________________________\n"));
@@ -94,7 +94,9 @@ TEST(TForm2, ShowsTheThousandBeforeTheNewestScrolledToTheEnd) {
 
     // Line by line from here: each flush drops one from the top.
     for (int i = 0; i < 3; ++i) {
-        r.Feed("\x10" "PLOT 9,9\r");
+        r.Feed(
+            "\x10"
+            "PLOT 9,9\r");
         QCoreApplication::processEvents();
     }
     ASSERT_EQ(r.Blocks(), 1001);
@@ -127,9 +129,9 @@ TEST(TForm2, CloseHidesAndKeepsTheList) {
 TEST(TForm2, ControlBytesShowAsGlyphsOnTheirOwnLine) {
     TraceRig r;
     r.Form2.show();
-    r.Feed("\x1b[1\x1b");   // rejected by the ESC that cut it short
-    r.Feed("\x1b[12\r");    // rejected by a CR
-    r.Feed("\x1b[1\xb3");   // rejected by a byte above 127
+    r.Feed("\x1b[1\x1b");  // rejected by the ESC that cut it short
+    r.Feed("\x1b[12\r");   // rejected by a CR
+    r.Feed("\x1b[1\xb3");  // rejected by a byte above 127
     QCoreApplication::processEvents();
     ASSERT_EQ(r.Blocks(), 3) << "a CR inside a body does not start a line";
     EXPECT_EQ(r.Block(0), QStringLiteral("000001  FAIL: <ESC>[1") + QChar(0x241B));

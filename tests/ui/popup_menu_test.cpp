@@ -164,7 +164,8 @@ TEST(PopupMenu, TransferEntriesNameTheMissingPackage) {
     for (QAction* a : {m.ItemSendFile, m.ItemReceiveFile}) {
         EXPECT_TRUE(a->isVisible());
         EXPECT_FALSE(a->isEnabled());
-        EXPECT_TRUE(a->text().endsWith(QStringLiteral("needs lrzsz (install the package lrzsz)"))) << a->text().toStdString();
+        EXPECT_TRUE(a->text().endsWith(QStringLiteral("needs lrzsz (install the package lrzsz)")))
+            << a->text().toStdString();
     }
     EXPECT_TRUE(m.ItemSendRaw->isEnabled());
     e.lrzsz = true;

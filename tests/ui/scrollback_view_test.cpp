@@ -151,13 +151,16 @@ TEST(ScrollbackView, NothingReachesThePortWhileItIsOpen) {
         w.Tap(to, Qt::Key_F1);
         w.Tap(to, Qt::Key_Return, QStringLiteral("\r"));
         w.Tap(to, Qt::Key_P, {}, Qt::AltModifier);
-        QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(to, &wheel);
-        QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(to, &click);
     }
     w.form.Term().input.MouseReport = true;
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(20, 30), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(&w.form, &click);
     EXPECT_TRUE(view->isVisible());
     // Escape, and the terminal has sent nothing before the next key.
@@ -183,7 +186,8 @@ TEST(ScrollbackView, FollowsArrivingLinesOnlyFromTheEnd) {
     w.Tap(view->Page(), Qt::Key_Home);
     EXPECT_EQ(view->TopRow(), 0);
     // The wheel moves three rows a notch, toward the end for a turn down.
-    QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view->Page(), &wheel);
     EXPECT_EQ(view->TopRow(), 3);
     w.Tap(view->Page(), Qt::Key_End);
@@ -200,7 +204,8 @@ TEST(ScrollbackView, ShiftWheelAndShiftPageUpOpenItWhereTheyAsk) {
     w.Receive(Numbered(1, 60));
     ScrollbackView* view = w.View();
     auto wheel = [&w](int delta, Qt::KeyboardModifiers mods) {
-        QWheelEvent e(QPointF(20, 40), QPointF(20, 40), {}, QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(20, 40), QPointF(20, 40), {}, QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                      false);
         QCoreApplication::sendEvent(&w.form, &e);
     };
     wheel(120, Qt::NoModifier);

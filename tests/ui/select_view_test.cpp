@@ -57,7 +57,8 @@ TEST(SelectView, SelectingSetsThePrimarySelectionNotTheClipboard) {
 
 TEST(SelectView, ScrollbackAtTheEndIsTheTextLayerPixelForPixel) {
     View v;
-    v.tt.Feed("\x1b[1;33;44mbold yellow on blue\x1b[0m \x1b[7mreverse\x1b[0m\r\n\x1b[2mdim\x1b[4m under\x1b[0m\xc9\xcd\xbb");
+    v.tt.Feed(
+        "\x1b[1;33;44mbold yellow on blue\x1b[0m \x1b[7mreverse\x1b[0m\r\n\x1b[2mdim\x1b[4m under\x1b[0m\xc9\xcd\xbb");
     const ScrollbackText text(v.tt.t);
     v.view.ShowText(&text);
     v.view.SetTopRow(text.ScreenRow());

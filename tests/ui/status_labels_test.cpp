@@ -58,10 +58,11 @@ TEST(StatusLabels, StartAsTheWindowOpens) {
         const char* text;
         bool shown;
     };
-    for (const Row& row : {Row{"Label1", 0, 182, "00  row=01  col=01  key=00", true}, Row{"Label2", 196, 35, "00000", false},
-                           Row{"Label3", 245, 35, "00000", true}, Row{"Label4", 294, 35, "00%", true},
-                           Row{"Label5", 336, 70, "online", false}, Row{"Label6", 413, 70, "logging", false},
-                           Row{"Label7", 490, 70, "[000000]", false}, Row{"Label8", 574, 49, "(00,00)", true}}) {
+    for (const Row& row :
+         {Row{"Label1", 0, 182, "00  row=01  col=01  key=00", true}, Row{"Label2", 196, 35, "00000", false},
+          Row{"Label3", 245, 35, "00000", true}, Row{"Label4", 294, 35, "00%", true},
+          Row{"Label5", 336, 70, "online", false}, Row{"Label6", 413, 70, "logging", false},
+          Row{"Label7", 490, 70, "[000000]", false}, Row{"Label8", 574, 49, "(00,00)", true}}) {
         QLabel* l = r.Named(row.name);
         ASSERT_NE(l, nullptr) << row.name;
         EXPECT_EQ(l->text(), QString::fromLatin1(row.text)) << row.name;

@@ -53,23 +53,28 @@ TEST(TransferWindow, FollowsASendToItsResult) {
     ASSERT_TRUE(r.far.Ready());
     const fs::path file = r.dirs.Ours() / "prog.bin";
     WriteFile(file, RandomBytes(64 * 1024, 4));
-    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek() << r.form.Term().link.CommErrorText.PeekDetail();
+    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek()
+                             << r.form.Term().link.CommErrorText.PeekDetail();
     std::string why;
-    ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
+    ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why))
+        << why;
     TransferWindow* w = r.form.TransferProgressWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ZMODEM send"));
     ASSERT_TRUE(r.RunUntilDone()) << r.form.Transfer()->ResultText();
     EXPECT_TRUE(r.form.Transfer()->Succeeded()) << r.form.Transfer()->ResultText();
-    EXPECT_TRUE(w->ResultLabel()->text().startsWith(QStringLiteral("sent 65,536 bytes in "))) << w->ResultLabel()->text().toStdString();
+    EXPECT_TRUE(w->ResultLabel()->text().startsWith(QStringLiteral("sent 65,536 bytes in ")))
+        << w->ResultLabel()->text().toStdString();
     EXPECT_EQ(w->CancelButton()->text(), QStringLiteral("Close"));
     EXPECT_EQ(w->FileLabel()->text(), QStringLiteral("prog.bin"));
     r.form.Timer1Timer();
-    EXPECT_TRUE(r.form.windowTitle().startsWith(QStringLiteral("ZMODEM send: sent 65,536 bytes"))) << r.form.windowTitle().toStdString();
+    EXPECT_TRUE(r.form.windowTitle().startsWith(QStringLiteral("ZMODEM send: sent 65,536 bytes")))
+        << r.form.windowTitle().toStdString();
     bool traced = false;
     const TraceLineList& trace = r.form.TraceList();
-    for (size_t i = 0; i < trace.Count(); ++i) traced = traced || trace.Line(i).find("ZMODEM send: sent 65,536") != std::string::npos;
+    for (size_t i = 0; i < trace.Count(); ++i)
+        traced = traced || trace.Line(i).find("ZMODEM send: sent 65,536") != std::string::npos;
     EXPECT_TRUE(traced);
     ASSERT_TRUE(r.far.WaitEnd());
     EXPECT_EQ(ReadFile(r.dirs.Far() / "prog.bin"), ReadFile(file));
@@ -82,9 +87,11 @@ TEST(TransferWindow, CancelEndsTheHelperAndKeepsThePort) {
     ASSERT_TRUE(r.far.Ready());
     const fs::path file = r.dirs.Ours() / "big.bin";
     WriteFile(file, std::string(1 << 20, 'v'));
-    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek() << r.form.Term().link.CommErrorText.PeekDetail();
+    ASSERT_TRUE(r.Connect()) << r.form.Term().link.CommErrorText.Peek()
+                             << r.form.Term().link.CommErrorText.PeekDetail();
     std::string why;
-    ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why)) << why;
+    ASSERT_TRUE(r.form.StartTransfer({TransferDirection::Send, TransferProtocol::Zmodem, {file.string()}, false}, &why))
+        << why;
     const pid_t helper = r.form.Transfer()->HelperPid();
     // Keys typed meanwhile are held: none reaches the far end.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));

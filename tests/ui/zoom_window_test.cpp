@@ -44,7 +44,8 @@ struct Window {
         return nullptr;
     }
     void Click(QPointF at) {
-        QMouseEvent e(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &e);
     }
 };

@@ -78,12 +78,12 @@ std::string BoxChart() {
     using namespace cp437;
     const std::string gap = "   ";
     const std::string single[] = {
-        BoxRow(kTL, kH, kT, kTR), BoxText(kV, "A", "B", "C"), BoxRow(kL, kH, kX, kR),
+        BoxRow(kTL, kH, kT, kTR),   BoxText(kV, "A", "B", "C"), BoxRow(kL, kH, kX, kR),
         BoxText(kV, "1", "2", "3"), BoxRow(kBL, kH, kB, kBR),
     };
     const std::string dbl[] = {
-        BoxRow(kDTL, kDH, kDT, kDTR), BoxText(kDV, "D", "E", "F"), BoxRow(kDL, kDH, kDX, kDR),
-        BoxText(kDV, "4", "5", "6"), BoxRow(kDBL, kDH, kDB, kDBR),
+        BoxRow(kDTL, kDH, kDT, kDTR), BoxText(kDV, "D", "E", "F"),  BoxRow(kDL, kDH, kDX, kDR),
+        BoxText(kDV, "4", "5", "6"),  BoxRow(kDBL, kDH, kDB, kDBR),
     };
     const char shades[] = {kLight, kMedium, kDark, kFull, kDark};
     std::string s = "BOXES: code page 437 line characters (bytes 0xB0 to 0xDF)\r\n";

@@ -216,7 +216,10 @@ void BoardSession::FinishSize(bool answered) {
 void BoardSession::CursorReport(std::string_view) {
     // Three questions: here, and (saved and restored around it) two corners.
     out_ += "CURSOR: the board asks where the cursor is (ESC[6n); first here ->\x1b[6n";
-    out_ += "\x1b""7\x1b[24;80H\x1b[6n\x1b[1;1H\x1b[6n\x1b""8\r\n";
+    out_ +=
+        "\x1b"
+        "7\x1b[24;80H\x1b[6n\x1b[1;1H\x1b[6n\x1b"
+        "8\r\n";
     cursorScanner_ = CursorReportScanner();
     cursorAnswers_ = 0;
     requestTick_ = ticks_.GetTickCount();
@@ -294,8 +297,7 @@ bool BoardSession::TimedOut() const {
 void BoardSession::Tick() {
     switch (mode_) {
         case Mode::Offline:
-        case Mode::Prompt:
-            return;
+        case Mode::Prompt: return;
         case Mode::AwaitSize:
             if (TimedOut()) FinishSize(false);
             return;
@@ -314,17 +316,14 @@ void BoardSession::Tick() {
 int BoardSession::MsToNextWork() {
     switch (mode_) {
         case Mode::Offline:
-        case Mode::Prompt:
-            return -1;
+        case Mode::Prompt: return -1;
         case Mode::AwaitSize:
         case Mode::AwaitCursor: {
             const uint32_t waited = ticks_.GetTickCount() - requestTick_;
             return waited >= kReplyTimeoutMs ? 0 : static_cast<int>(kReplyTimeoutMs - waited);
         }
-        case Mode::Flood:
-            return out_.size() < kFloodLowWater ? 0 : -1;
-        case Mode::Slow:
-            return slow_.MsToNextWork();
+        case Mode::Flood: return out_.size() < kFloodLowWater ? 0 : -1;
+        case Mode::Slow: return slow_.MsToNextWork();
     }
     return -1;
 }

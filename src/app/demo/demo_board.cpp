@@ -120,14 +120,18 @@ void DemoBoard::Run() {
         bool lost = HungUp(fds[1].revents) && !(fds[1].revents & POLLIN);
         if (fds[1].revents & POLLIN) {
             const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n > 0) session.Receive(std::string_view(buf, static_cast<size_t>(n)));
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) lost = true;
+            if (n > 0)
+                session.Receive(std::string_view(buf, static_cast<size_t>(n)));
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                lost = true;
         }
         session.Tick();
         if (!lost && !out.empty()) {
             const ssize_t n = ::write(master_, out.data(), out.size());
-            if (n > 0) out.erase(0, static_cast<size_t>(n));
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) lost = true;
+            if (n > 0)
+                out.erase(0, static_cast<size_t>(n));
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                lost = true;
         }
         if (lost) {
             // The terminal closed the line: what it left unread goes too,

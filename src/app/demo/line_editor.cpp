@@ -25,8 +25,7 @@ void LineEditor::Clear() {
 // Escape followed by Enter still ends the line.
 bool LineEditor::SwallowEscape(uint8_t b) {
     switch (escape_) {
-        case Escape::None:
-            return false;
+        case Escape::None: return false;
         case Escape::Started:
             if (b == '[') {
                 escape_ = Escape::Csi;
@@ -36,9 +35,7 @@ bool LineEditor::SwallowEscape(uint8_t b) {
             // ESC O and one more byte: the keypad and F1..F4 of many keyboards.
             escape_ = b == 'O' ? Escape::Ss3 : Escape::None;
             return b >= 0x20 && b < kDel;
-        case Escape::Ss3:
-            escape_ = Escape::None;
-            return b >= 0x20 && b < kDel;
+        case Escape::Ss3: escape_ = Escape::None; return b >= 0x20 && b < kDel;
         case Escape::Csi:
             if (b >= 0x30 && b <= 0x3F && ++sequenceLength_ <= kMaxSequence) return true;
             escape_ = Escape::None;
@@ -57,24 +54,15 @@ void LineEditor::RubOut(std::string& echo) {
 LineEditor::Result LineEditor::Feed(uint8_t b, std::string& echo) {
     if (SwallowEscape(b)) return Result::Editing;
     switch (b) {
-        case kEsc:
-            escape_ = Escape::Started;
-            return Result::Editing;
-        case kCr:
-            echo += "\r\n";
-            return Result::Line;
-        case kCtrlC:
-            echo += "^C\r\n";
-            return Result::Cancelled;
+        case kEsc: escape_ = Escape::Started; return Result::Editing;
+        case kCr: echo += "\r\n"; return Result::Line;
+        case kCtrlC: echo += "^C\r\n"; return Result::Cancelled;
         case kBackspace:
-        case kDel:
-            RubOut(echo);
-            return Result::Editing;
+        case kDel: RubOut(echo); return Result::Editing;
         case kCtrlU:
             while (!text_.empty()) RubOut(echo);
             return Result::Editing;
-        default:
-            break;
+        default: break;
     }
     if (!Printable(b)) return Result::Editing;
     if (text_.size() < kMaxLength) {

@@ -33,8 +33,7 @@ bool CursorReportScanner::Feed(uint8_t b) {
         return false;
     }
     switch (step_) {
-        case Step::Idle:
-            return false;
+        case Step::Idle: return false;
         case Step::Escape:
             step_ = b == '[' ? Step::Row : Step::Idle;
             row_ = column_ = digits_ = 0;

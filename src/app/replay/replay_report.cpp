@@ -62,8 +62,8 @@ std::string FormatText(const ReplayResult& r) {
     std::snprintf(buf, sizeof buf,
                   "cursor: %d %d\nregion: %d %d\nattributes: fg=%d bg=%d bold=%d underline=%d dim=%d reverse=%d\n"
                   "graphics: shown=%d pen=%u,%u,%u width=%d position=%d,%d lit=%" PRIu64 "\n",
-                  r.col, r.row, r.top, r.bottom, r.fg, r.bg, (r.style & 1) ? 1 : 0, (r.style & 2) ? 1 : 0, r.dim ? 1 : 0,
-                  r.reverse ? 1 : 0, r.gfxShown ? 1 : 0, Channel(r.penColor, 16), Channel(r.penColor, 8),
+                  r.col, r.row, r.top, r.bottom, r.fg, r.bg, (r.style & 1) ? 1 : 0, (r.style & 2) ? 1 : 0,
+                  r.dim ? 1 : 0, r.reverse ? 1 : 0, r.gfxShown ? 1 : 0, Channel(r.penColor, 16), Channel(r.penColor, 8),
                   Channel(r.penColor, 0), r.penWidth, r.penX, r.penY, r.gfxLitPixels);
     out += buf;
     out += Heading("replies", r.replies.size(), r.replyBytes, "bytes");
@@ -85,8 +85,8 @@ std::string FormatJson(const ReplayResult& r) {
                   "],\"cursor\":[%d,%d],\"region\":[%d,%d],\"fg\":%d,\"bg\":%d,\"bold\":%d,\"underline\":%d,\"dim\":%d,"
                   "\"reverse\":%d,\"graphics\":{\"shown\":%d,\"pen\":[%u,%u,%u],\"width\":%d,\"position\":[%d,%d],"
                   "\"lit\":%" PRIu64 "},",
-                  r.col, r.row, r.top, r.bottom, r.fg, r.bg, (r.style & 1) ? 1 : 0, (r.style & 2) ? 1 : 0, r.dim ? 1 : 0,
-                  r.reverse ? 1 : 0, r.gfxShown ? 1 : 0, Channel(r.penColor, 16), Channel(r.penColor, 8),
+                  r.col, r.row, r.top, r.bottom, r.fg, r.bg, (r.style & 1) ? 1 : 0, (r.style & 2) ? 1 : 0,
+                  r.dim ? 1 : 0, r.reverse ? 1 : 0, r.gfxShown ? 1 : 0, Channel(r.penColor, 16), Channel(r.penColor, 8),
                   Channel(r.penColor, 0), r.penWidth, r.penX, r.penY, r.gfxLitPixels);
     out += buf;
     out += "\"replies\":" + JsonString(r.replies) + ",\"replies_bytes\":" + std::to_string(r.replyBytes);

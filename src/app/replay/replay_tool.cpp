@@ -65,10 +65,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& o) {
             o.report = Report::Json;
         } else if (a == "--report" && hasValue) {
             const std::string v = argv[++i];
-            if (v == "text") o.report = Report::Text;
-            else if (v == "json") o.report = Report::Json;
-            else if (v == "none") o.report = Report::None;
-            else return false;
+            if (v == "text")
+                o.report = Report::Text;
+            else if (v == "json")
+                o.report = Report::Json;
+            else if (v == "none")
+                o.report = Report::None;
+            else
+                return false;
         } else if (a == "--png" && hasValue) {
             o.png = argv[++i];
         } else if (a == "--font-size" && hasValue) {
@@ -170,9 +174,8 @@ int RunReplayTool(int argc, const char* const* argv, std::FILE* out, std::FILE* 
 
     // Only the work the output asks for: the text report shows the trace but
     // not the log; a picture alone needs neither.
-    Replayer replayer(ReplayOptions{.fontSize = o.fontSize,
-                                    .trace = o.report != Report::None,
-                                    .log = o.report == Report::Json});
+    Replayer replayer(
+        ReplayOptions{.fontSize = o.fontSize, .trace = o.report != Report::None, .log = o.report == Report::Json});
     if (!ReplayInput(o, replayer, stdinFd, err)) return 1;
 
     if (o.report != Report::None) {

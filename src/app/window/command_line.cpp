@@ -29,7 +29,7 @@ bool PickWord(const std::string& word, const std::pair<const char*, Choice> (&wo
 
 // What the line options decide only once the whole line is read.
 struct LineOptions {
-    std::string flow;  // the word given to --flow
+    std::string flow;        // the word given to --flow
     bool flowGiven = false;  // --flow, to be folded into the port's text
     LineFlow flowChoice = LineFlow::None;
     std::string last;  // the last of --flow, --dtr, --rts given
@@ -83,25 +83,30 @@ Read ReadLogPasteListingOption(Args& args, CommandLine& cl) {
     if (int r = args.Value("--paste", cl.paste)) return r < 0 ? Fail(cl, "--paste needs a file name") : Read::Taken;
     if (int r = args.Value("--paste-window", word)) {
         cl.pasteWindow = r > 0 ? ParsePasteWindow(word) : std::nullopt;
-        if (!cl.pasteWindow) return Fail(cl, "--paste-window takes a number of bytes from 1 to 255, not '" + word + "'", false);
+        if (!cl.pasteWindow)
+            return Fail(cl, "--paste-window takes a number of bytes from 1 to 255, not '" + word + "'", false);
         return Read::Taken;
     }
     if (int r = args.Value("--paste-delay", cl.pasteDelay)) {
         if (r < 0 || !ParsePasteDelay(cl.pasteDelay, {}))
-            return Fail(cl, "--paste-delay takes CHAR_MS[,LINE_MS] (0 to 60000 each) or off, not '" + cl.pasteDelay + "'", false);
+            return Fail(cl,
+                        "--paste-delay takes CHAR_MS[,LINE_MS] (0 to 60000 each) or off, not '" + cl.pasteDelay + "'",
+                        false);
         return Read::Taken;
     }
     if (int r = args.Value("--save-listing", cl.saveListing))
         return r < 0 ? Fail(cl, "--save-listing needs a file name") : Read::Taken;
     if (int r = args.Value("--list-command", cl.listCommand)) {
         if (r < 0) return Fail(cl, "--list-command needs the board's command");
-        if (const std::string problem = ListCommandProblem(cl.listCommand); !problem.empty()) return Fail(cl, problem, false);
+        if (const std::string problem = ListCommandProblem(cl.listCommand); !problem.empty())
+            return Fail(cl, problem, false);
         return Read::Taken;
     }
     if (int r = args.Value("--listing-ends", word)) {
         static constexpr std::pair<const char*, bool> kWords[] = {{"lf", false}, {"crlf", true}};
         bool crLf = false;
-        if (r < 0 || !PickWord(word, kWords, crLf)) return Fail(cl, "--listing-ends takes lf or crlf, not '" + word + "'", false);
+        if (r < 0 || !PickWord(word, kWords, crLf))
+            return Fail(cl, "--listing-ends takes lf or crlf, not '" + word + "'", false);
         cl.listingCrLf = crLf;
         return Read::Taken;
     }
@@ -114,7 +119,8 @@ Read ReadScreenOption(Args& args, CommandLine& cl) {
     std::string word;
     if (int r = args.Value("--zoom", word)) {
         const std::optional<int> z = r > 0 ? ParseZoom(word) : std::nullopt;
-        if (!z) return Fail(cl, "--zoom takes 1, 2, 3 or fit" + (r > 0 ? " (not '" + word + "')" : std::string()), false);
+        if (!z)
+            return Fail(cl, "--zoom takes 1, 2, 3 or fit" + (r > 0 ? " (not '" + word + "')" : std::string()), false);
         cl.zoom = z;
         return Read::Taken;
     }
@@ -206,13 +212,15 @@ Read ReadLineOption(Args& args, CommandLine& cl, LineOptions& line) {
     if (int r = args.Value("--dtr", word)) {
         static constexpr std::pair<const char*, DtrChoice> kWords[] = {
             {"on", DtrChoice::On}, {"off", DtrChoice::Off}, {"pulse", DtrChoice::Pulse}};
-        if (r < 0 || !PickWord(word, kWords, cl.dtr)) return Fail(cl, "--dtr takes on, off or pulse, not '" + word + "'", false);
+        if (r < 0 || !PickWord(word, kWords, cl.dtr))
+            return Fail(cl, "--dtr takes on, off or pulse, not '" + word + "'", false);
         line.last = "--dtr";
         return Read::Taken;
     }
     if (int r = args.Value("--rts", word)) {
         static constexpr std::pair<const char*, RtsChoice> kWords[] = {{"on", RtsChoice::On}, {"off", RtsChoice::Off}};
-        if (r < 0 || !PickWord(word, kWords, cl.rts)) return Fail(cl, "--rts takes on or off, not '" + word + "'", false);
+        if (r < 0 || !PickWord(word, kWords, cl.rts))
+            return Fail(cl, "--rts takes on or off, not '" + word + "'", false);
         line.last = "--rts";
         return Read::Taken;
     }
@@ -267,7 +275,8 @@ Read ReadPlainArgument(const std::string& a, bool& optionsEnded, CommandLine& cl
 bool FinishTransfer(CommandLine& cl) {
     if (cl.send.empty() && !cl.receive) return true;
     if (!cl.send.empty() && cl.receive) return Fail(cl, "--send and --receive cannot both be given", false), false;
-    if (cl.connect.empty()) return Fail(cl, std::string(cl.receive ? "--receive" : "--send") + " needs a port", false), false;
+    if (cl.connect.empty())
+        return Fail(cl, std::string(cl.receive ? "--receive" : "--send") + " needs a port", false), false;
     if (cl.demo || !cl.paste.empty())
         return Fail(cl, "a transfer on the command line runs alone (no --demo, no --paste)", false), false;
     if (cl.receive && cl.receive->protocol == TransferProtocol::Raw)
@@ -287,8 +296,10 @@ bool FinishListing(CommandLine& cl) {
         if (cl.listingCrLf) return Fail(cl, "--listing-ends goes with --save-listing", false), false;
         return true;
     }
-    if (!cl.send.empty() || cl.receive) return Fail(cl, "--save-listing and a transfer cannot both be given", false), false;
-    if (cl.connect.empty() && !cl.demo && cl.profile.empty()) return Fail(cl, "--save-listing needs a port", false), false;
+    if (!cl.send.empty() || cl.receive)
+        return Fail(cl, "--save-listing and a transfer cannot both be given", false), false;
+    if (cl.connect.empty() && !cl.demo && cl.profile.empty())
+        return Fail(cl, "--save-listing needs a port", false), false;
     return true;
 }
 
@@ -299,8 +310,10 @@ bool FinishPort(CommandLine& cl, LineOptions& line) {
     if (cl.connect.empty() && !cl.demo) {
         // A profile brings its own port, and its flow control is part of it.
         if (line.flowGiven && !cl.profile.empty())
-            return Fail(cl, "--flow needs a port to apply to (the profile's port keeps its own flow control)", false), false;
-        if (!line.last.empty() && cl.profile.empty()) return Fail(cl, line.last + " needs a port to apply to", false), false;
+            return Fail(cl, "--flow needs a port to apply to (the profile's port keeps its own flow control)", false),
+                   false;
+        if (!line.last.empty() && cl.profile.empty())
+            return Fail(cl, line.last + " needs a port to apply to", false), false;
     }
     if (!cl.connect.empty()) {
         const std::optional<ConnectionText> c = SplitConnectionText(cl.connect);
@@ -309,7 +322,10 @@ bool FinishPort(CommandLine& cl, LineOptions& line) {
         if (line.flowGiven && c && !c->suffix.empty()) {
             const std::optional<LineChoice> own = ParseLineSuffix(c->suffix);
             if (own && own->flow != LineFlow::None && own->flow != line.flowChoice)
-                return Fail(cl, "--flow " + line.flow + " and the port's own '" + std::string(FlowWord(own->flow)) + "' disagree", false),
+                return Fail(cl,
+                            "--flow " + line.flow + " and the port's own '" + std::string(FlowWord(own->flow)) +
+                                "' disagree",
+                            false),
                        false;
             if (own && own->flow == line.flowChoice) line.flowGiven = false;  // said twice, the same
         }
@@ -319,7 +335,8 @@ bool FinishPort(CommandLine& cl, LineOptions& line) {
         if (!cl.connect.empty()) {
             // After the text's own trailing comma, if it has one: a second would be an empty item.
             if (SplitConnectionText(cl.connect)) {
-                while (!cl.connect.empty() && (cl.connect.back() == ' ' || cl.connect.back() == '\t')) cl.connect.pop_back();
+                while (!cl.connect.empty() && (cl.connect.back() == ' ' || cl.connect.back() == '\t'))
+                    cl.connect.pop_back();
                 if (cl.connect.back() == ',') cl.connect.pop_back();
                 cl.connect += cl.flowSuffix;
             } else {

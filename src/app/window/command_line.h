@@ -29,19 +29,19 @@ struct CommandLine {
     // "@NAME": run with the profile NAME (its port when none is given);
     // empty: the main settings.
     std::string profile;
-    std::string flowSuffix;  // ",rtscts" etc. from --flow, for the demo board's line too
-    bool trace = false;   // open the trace window at start-up
-    bool hexView = false;  // --hex-view: open the hex view at start-up
-    bool demo = false;    // connect to the built-in demo board
-    std::string log;      // start the output log into this file
-    std::string paste;    // paste this file once connected
+    std::string flowSuffix;              // ",rtscts" etc. from --flow, for the demo board's line too
+    bool trace = false;                  // open the trace window at start-up
+    bool hexView = false;                // --hex-view: open the hex view at start-up
+    bool demo = false;                   // connect to the built-in demo board
+    std::string log;                     // start the output log into this file
+    std::string paste;                   // paste this file once connected
     std::optional<int32_t> pasteWindow;  // --paste-window for this run; empty: as the settings say
-    std::string pasteDelay;  // --paste-delay CHAR_MS[,LINE_MS] (or off) for this run; empty: as the settings say
+    std::string pasteDelay;     // --paste-delay CHAR_MS[,LINE_MS] (or off) for this run; empty: as the settings say
     int reconnectSeconds = -1;  // -1: as the settings say; 0: off
-    int connectTimeoutSeconds = -1;  // a network port's connect bound; -1: as the settings say
+    int connectTimeoutSeconds = -1;   // a network port's connect bound; -1: as the settings say
     DtrChoice dtr = DtrChoice::Keep;  // --dtr, applied right after the port opens
     RtsChoice rts = RtsChoice::Keep;  // --rts
-    std::optional<int> zoom;  // 1..3 or kZoomFit for this run; empty: as the settings say
+    std::optional<int> zoom;          // 1..3 or kZoomFit for this run; empty: as the settings say
     // --send (given once per file of a batch) and --receive: a file transfer
     // on the port without the window; the exit status tells how it went.
     std::vector<TransferTarget> send;
@@ -50,15 +50,15 @@ struct CommandLine {
     // --save-listing: once connected (and any --paste is over) the board's
     // listing into this file, then exit; the exit status tells how it went.
     std::string saveListing;
-    std::string listCommand;   // --list-command for this run; empty: as the settings say
+    std::string listCommand;          // --list-command for this run; empty: as the settings say
     std::optional<bool> listingCrLf;  // --listing-ends crlf (true) or lf; empty: as the settings say
     // For this run, over the settings; empty or false: as the settings say.
-    bool logTimestamps = false;               // --log-timestamps: every logged line stamped
-    bool localEcho = false;                   // --local-echo
-    std::optional<EnterSends> mapOut;         // --map-out: what Enter sends
-    std::optional<InLineEndMap> mapIn;        // --map-in: the received line ends' map
-    std::string error;    // what was wrong, for Action::Error
-    bool errorWithUsage = true;  // false: the error line says all there is to say
+    bool logTimestamps = false;         // --log-timestamps: every logged line stamped
+    bool localEcho = false;             // --local-echo
+    std::optional<EnterSends> mapOut;   // --map-out: what Enter sends
+    std::optional<InLineEndMap> mapIn;  // --map-in: the received line ends' map
+    std::string error;                  // what was wrong, for Action::Error
+    bool errorWithUsage = true;         // false: the error line says all there is to say
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

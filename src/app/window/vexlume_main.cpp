@@ -150,19 +150,14 @@ void PrintListingOutcome(const vex::ListingOutcome& o) {
 // command line; nothing when the window is to run.
 std::optional<int> AnswerWithoutWindow(const vex::CommandLine& cl) {
     switch (cl.action) {
-        case vex::CommandLine::Action::Help:
-            std::fputs(vex::UsageText().c_str(), stdout);
-            return 0;
-        case vex::CommandLine::Action::Version:
-            std::fputs(vex::VersionText().c_str(), stdout);
-            return 0;
-        case vex::CommandLine::Action::ListProfiles:
-            return ListProfiles();
+        case vex::CommandLine::Action::Help: std::fputs(vex::UsageText().c_str(), stdout); return 0;
+        case vex::CommandLine::Action::Version: std::fputs(vex::VersionText().c_str(), stdout); return 0;
+        case vex::CommandLine::Action::ListProfiles: return ListProfiles();
         case vex::CommandLine::Action::Error:
-            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(), cl.errorWithUsage ? vex::UsageText().c_str() : "");
+            std::fprintf(stderr, "vexlume: %s\n%s", cl.error.c_str(),
+                         cl.errorWithUsage ? vex::UsageText().c_str() : "");
             return 2;
-        case vex::CommandLine::Action::Run:
-            break;
+        case vex::CommandLine::Action::Run: break;
     }
     return std::nullopt;
 }
@@ -174,7 +169,8 @@ bool FindProfileConnection(const vex::CommandLine& cl, std::string* connection) 
     connection->clear();
     if (cl.profile.empty()) return true;
     const std::vector<vex::ProfileEntry> profiles = vex::ListProfiles(vex::FileSettingsStore::DefaultPath());
-    auto it = std::find_if(profiles.begin(), profiles.end(), [&](const vex::ProfileEntry& e) { return e.name == cl.profile; });
+    auto it = std::find_if(profiles.begin(), profiles.end(),
+                           [&](const vex::ProfileEntry& e) { return e.name == cl.profile; });
     if (it == profiles.end()) {
         std::fprintf(stderr, "vexlume: %s\n", vex::UnknownProfileText(cl.profile, vex::ProfileNames(profiles)).c_str());
         return false;
@@ -252,10 +248,11 @@ bool StartListingSave(vex::TForm1& Form1, const vex::CommandLine& cl, int& statu
     if (cl.saveListing.empty()) return true;
     const vex::ListingSettings saved = vex::ListingSettingsFrom(*Form1.Term().io.settings);
     const bool crLf = cl.listingCrLf.value_or(saved.crLf);
-    const vex::ListingOutcome o = Form1.SaveListingTo({.path = cl.saveListing,
-                                                       .command = cl.listCommand.empty() ? saved.command : cl.listCommand,
-                                                       .lineEnd = crLf ? vex::ListingLineEnd::CrLf : vex::ListingLineEnd::Lf,
-                                                       .overwrite = cl.overwrite});
+    const vex::ListingOutcome o =
+        Form1.SaveListingTo({.path = cl.saveListing,
+                             .command = cl.listCommand.empty() ? saved.command : cl.listCommand,
+                             .lineEnd = crLf ? vex::ListingLineEnd::CrLf : vex::ListingLineEnd::Lf,
+                             .overwrite = cl.overwrite});
     if (o.over) {
         PrintListingOutcome(o);
         return false;
@@ -282,7 +279,8 @@ bool StartPasteAndLog(vex::TForm1& Form1, const vex::CommandLine& cl, bool listi
     // The paste's overrides for this run, over the settings.
     if (cl.pasteWindow) Form1.Term().pasteOptions.Window = *cl.pasteWindow;
     if (!cl.pasteDelay.empty())
-        if (const auto o = vex::ParsePasteDelay(cl.pasteDelay, Form1.Term().pasteOptions)) Form1.Term().pasteOptions = *o;
+        if (const auto o = vex::ParsePasteDelay(cl.pasteDelay, Form1.Term().pasteOptions))
+            Form1.Term().pasteOptions = *o;
     // A paste from the command line with a log says how it went on standard
     // error too, for the script that ran it.
     if (!cl.paste.empty() && !cl.log.empty()) Form1.SummariesToStderr();
@@ -292,7 +290,8 @@ bool StartPasteAndLog(vex::TForm1& Form1, const vex::CommandLine& cl, bool listi
 }
 
 // --demo, a port named, or the profile's connection.
-void ConnectAtStart(vex::TForm1& Form1, vex::DemoBoard& demoBoard, const vex::CommandLine& cl, const std::string& profileConnection) {
+void ConnectAtStart(vex::TForm1& Form1, vex::DemoBoard& demoBoard, const vex::CommandLine& cl,
+                    const std::string& profileConnection) {
     if (cl.demo) {
         std::string slave;
         if (demoBoard.Start(slave))

@@ -20,8 +20,7 @@ constexpr uint8_t kLf = 0x0A;
 // with their bytes; and a key typed into a listing being captured would end
 // up in the file. A macro holds the keys through its pauses too.
 bool KeysHeld(const Terminal& t) {
-    return t.paste.PastePos != 0 || t.link.TransferHold || t.listing.Phase != ListingPhase::Idle ||
-           MacroRunning(t);
+    return t.paste.PastePos != 0 || t.link.TransferHold || t.listing.Phase != ListingPhase::Idle || MacroRunning(t);
 }
 
 bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnline && !KeysHeld(t); }
@@ -32,7 +31,8 @@ bool PortTakesKeys(const Terminal& t) { return t.link.CommState.load() == kOnlin
 // True when the bytes were taken.
 bool SendKey(Terminal& t, const ShortString& s) {
     if (WritePort(t, s)) return true;
-    if (t.link.CommState.load() == kOnline && !t.link.TxQueue.Fits(s.len)) t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
+    if (t.link.CommState.load() == kOnline && !t.link.TxQueue.Fits(s.len))
+        t.io.beeper->Beep(kKeyRefusedHz, kKeyRefusedMs);
     return false;
 }
 
@@ -72,16 +72,13 @@ void FormKeyPress(Terminal& t, uint8_t key) {
     t.input.LastKey = key;
     if (KeysHeld(t)) return;
     switch (t.link.CommState.load()) {
-        case kOffline:
-            OutputChar(t, key);
-            break;
+        case kOffline: OutputChar(t, key); break;
         case kOnline: {
             const ShortString s = TypedBytes(t, key);
             if (SendKey(t, s) && t.discipline.LocalEcho) EchoLocally(t, s);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -38,30 +38,15 @@ void SendMacroKey(Terminal& t, int n) {
 
 void RunKeyCommand(Terminal& t, KeyCommand command) {
     switch (command) {
-        case KeyCommand::None:
-            break;
-        case KeyCommand::TraceSeparator:
-            AddTraceSeparator(*t.io.trace);
-            break;
-        case KeyCommand::ClearRing:
-            t.rx.Clear();
-            break;
-        case KeyCommand::Break:
-            RequestBreak(t.link);
-            break;
-        case KeyCommand::ClearGfx:
-            GfxClearLayer(t.gfx);
-            break;
-        case KeyCommand::ClearText:
-            ClearTextLayer(t);
-            break;
+        case KeyCommand::None: break;
+        case KeyCommand::TraceSeparator: AddTraceSeparator(*t.io.trace); break;
+        case KeyCommand::ClearRing: t.rx.Clear(); break;
+        case KeyCommand::Break: RequestBreak(t.link); break;
+        case KeyCommand::ClearGfx: GfxClearLayer(t.gfx); break;
+        case KeyCommand::ClearText: ClearTextLayer(t); break;
         case KeyCommand::PasteClipboard:
-        case KeyCommand::DesktopPaste:
-            PasteFromClipboard(t.paste, t.pasteOptions, *t.io.clipboard);
-            break;
-        case KeyCommand::Reset:
-            FullReset(t);
-            break;
+        case KeyCommand::DesktopPaste: PasteFromClipboard(t.paste, t.pasteOptions, *t.io.clipboard); break;
+        case KeyCommand::Reset: FullReset(t); break;
         case KeyCommand::CancelPaste:
             CancelPaste(t.paste);
             CancelListing(t.listing);  // the one cancel key for whatever runs
@@ -69,8 +54,7 @@ void RunKeyCommand(Terminal& t, KeyCommand command) {
             break;
         case KeyCommand::Scrollback:
         case KeyCommand::ScrollbackPage:
-        case KeyCommand::HexView:
-            break;  // a view of the window's own; the terminal has nothing to do
+        case KeyCommand::HexView: break;  // a view of the window's own; the terminal has nothing to do
         default:
             if (const int n = MacroOf(command)) SendMacroKey(t, n);
             break;

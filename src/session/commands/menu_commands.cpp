@@ -144,15 +144,9 @@ void ChooseDimOption(ScreenState& screen, SettingsStore& settings, int mode) {
 
 void Item7Click(Terminal& t, ClearCommand what) {
     switch (what) {
-        case ClearCommand::GfxLayer:
-            GfxClearLayer(t.gfx);
-            break;
-        case ClearCommand::TextLayer:
-            ClearArea(t.screen, t.text, 1, 1, kScreenCols, kScreenRows);
-            break;
-        case ClearCommand::RingBuffer:
-            t.rx.Clear();
-            break;
+        case ClearCommand::GfxLayer: GfxClearLayer(t.gfx); break;
+        case ClearCommand::TextLayer: ClearArea(t.screen, t.text, 1, 1, kScreenCols, kScreenRows); break;
+        case ClearCommand::RingBuffer: t.rx.Clear(); break;
     }
 }
 

@@ -23,32 +23,32 @@ class Terminal;
 // What PopupMenu1Popup decides, in its order. A check left empty keeps the
 // entry's last check mark.
 struct MenuEntries {
-    bool connect = true;         // Item1A
-    bool disconnect = false;     // item1B
+    bool connect = true;      // Item1A
+    bool disconnect = false;  // item1B
     bool disconnectEnabled = true;
-    bool logStart = true;        // Item2A
-    bool logStop = false;        // Item2B
-    bool paste = true;           // Item3A
-    bool cancelPaste = false;    // Item3B
+    bool logStart = true;      // Item2A
+    bool logStop = false;      // Item2B
+    bool paste = true;         // Item3A
+    bool cancelPaste = false;  // Item3B
     // "save listing…" while online and nothing else runs; "CANCEL listing" while one is saved.
-    bool saveListing = false;    // Item15A
-    bool cancelListing = false;  // Item15B
-    std::optional<int> fontCheck;  // 0..2: Item4A..C; -1: none of them
-    bool manualFont = false;     // Item4D
+    bool saveListing = false;        // Item15A
+    bool cancelListing = false;      // Item15B
+    std::optional<int> fontCheck;    // 0..2: Item4A..C; -1: none of them
+    bool manualFont = false;         // Item4D
     std::optional<int> colourCheck;  // 0..6: Item5A..G
     std::optional<int> dimCheck;     // 0..2: Item6A..C
     // The line entries, shown only while online: the DTR and RTS checks,
     // the board reset, and the modem lines as a line of text.
-    bool lineEntries = false;    // Item13A..D
-    bool dtrCheck = true;        // Item13A
-    bool rtsCheck = true;        // Item13B
+    bool lineEntries = false;  // Item13A..D
+    bool dtrCheck = true;      // Item13A
+    bool rtsCheck = true;      // Item13B
     // DTR, RTS and the reset, enabled only on a line with modem lines: a
     // pseudo-terminal or a network port has none to drive.
-    bool lineControl = false;    // Item13A..C
-    std::string modemLines;      // Item13D
+    bool lineControl = false;  // Item13A..C
+    std::string modemLines;    // Item13D
     // The file transfers, offered while online and none runs; lrzsz: its
     // programs are there (else the two lrzsz entries name the package).
-    bool fileTransfer = false;   // ItemSendFile, ItemReceiveFile, ItemSendRaw
+    bool fileTransfer = false;  // ItemSendFile, ItemReceiveFile, ItemSendRaw
     bool lrzsz = true;
     bool logTimestamps = false;  // ItemLogStamps: "log with timestamps"
     bool localEcho = false;      // ItemLocalEcho: "local echo"

@@ -17,7 +17,8 @@ namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -97,8 +98,7 @@ std::string SuffixProblem(std::string_view suffix, LineChoice& choice) {
         }
         LineChoice parsed;
         if (ParseFraming(item, parsed)) {
-            if (!framing.empty())
-                return "two framings, " + Quote(framing) + " and " + Quote(item) + "; " + kItemAdvice;
+            if (!framing.empty()) return "two framings, " + Quote(framing) + " and " + Quote(item) + "; " + kItemAdvice;
             framing = item;
             choice.dataBits = parsed.dataBits;
             choice.parity = parsed.parity;
@@ -189,8 +189,8 @@ PortOffer OfferPorts(std::string_view text, std::vector<SerialPortEntry> ports) 
         offer.baud = static_cast<int>(it - kBaudRates.begin());
     // A stored suffix that cannot be parsed is ignored: 8N1, no flow control.
     if (const std::optional<LineChoice> line = ParseLineSuffix(split ? split->suffix : std::string())) {
-        const std::string framing = std::to_string(line->dataBits) +
-                                    static_cast<char>(line->parity - 'a' + 'A') + std::to_string(line->stopBits);
+        const std::string framing = std::to_string(line->dataBits) + static_cast<char>(line->parity - 'a' + 'A') +
+                                    std::to_string(line->stopBits);
         if (auto it = std::find(kFramings.begin(), kFramings.end(), framing); it != kFramings.end())
             offer.framing = static_cast<int>(it - kFramings.begin());
         offer.flow = static_cast<int>(line->flow);
@@ -274,8 +274,8 @@ std::string ChosenConnectionText(const PortOffer& offer) {
     if (!in(offer.port, offer.ports.size()) || !in(offer.baud, kBaudRates.size()) ||
         !in(offer.framing, kFramings.size()) || !in(offer.flow, kFlowWords.size()))
         return {};
-    std::string text =
-        offer.ports[static_cast<size_t>(offer.port)].name + ":" + std::string(kBaudRates[static_cast<size_t>(offer.baud)]);
+    std::string text = offer.ports[static_cast<size_t>(offer.port)].name + ":" +
+                       std::string(kBaudRates[static_cast<size_t>(offer.baud)]);
     // 8N1 without flow control is the plain text it always was.
     if (offer.framing != 0) text += "," + std::string(kFramings[static_cast<size_t>(offer.framing)]);
     if (offer.flow != 0) text += "," + std::string(kFlowWords[static_cast<size_t>(offer.flow)]);

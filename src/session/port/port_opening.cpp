@@ -32,14 +32,14 @@ void PortOpening::Start(const std::string& port, const LineSettings& settings) {
     auto job = std::make_shared<Job>();
     current_ = job;
     jobs_.emplace_back(job, std::thread([this, job, port, settings] {
-        OpenedPort opened = OpenOnDevice(device_, port, settings);
-        std::lock_guard<std::mutex> guard(job->mutex);
-        job->done = true;
-        if (job->abandoned && opened.Ok())
-            device_.Close(opened.handle);
-        else
-            job->result = std::move(opened);
-    }));
+                           OpenedPort opened = OpenOnDevice(device_, port, settings);
+                           std::lock_guard<std::mutex> guard(job->mutex);
+                           job->done = true;
+                           if (job->abandoned && opened.Ok())
+                               device_.Close(opened.handle);
+                           else
+                               job->result = std::move(opened);
+                       }));
 }
 
 std::optional<OpenedPort> PortOpening::Take() {

@@ -15,7 +15,8 @@ bool Timer4Timer(LinkState& link) {
     return false;
 }
 
-PortWatch::PortWatch(Terminal& t, std::string byIdDir) : t_(t), reconnect_(t, std::move(byIdDir)), check_(t.link, *t.io.device) {}
+PortWatch::PortWatch(Terminal& t, std::string byIdDir)
+    : t_(t), reconnect_(t, std::move(byIdDir)), check_(t.link, *t.io.device) {}
 
 bool PortWatch::DeviceChanged() {
     reconnect_.DeviceChanged();
@@ -28,10 +29,13 @@ void TellLateHolders(Terminal& t) {
     if (holders.empty()) return;
     const std::string port = VisiblePath(DevicePath(t.link.PortName()));
     const std::string who = VisiblePath(holders, 200);
-    t.io.trace->AddPlainLine("NOTE: " + port + " was opened as well by " + who + "; the board's bytes are split between them");
-    t.io.messages->ShowDetailed("Another program opened " + port + " as well.",
-                                who + " has it open too, past every lock: each of you receives only part of what the board "
-                                      "sends. Close it to have them all again.");
+    t.io.trace->AddPlainLine("NOTE: " + port + " was opened as well by " + who +
+                             "; the board's bytes are split between them");
+    t.io.messages->ShowDetailed(
+        "Another program opened " + port + " as well.",
+        who +
+            " has it open too, past every lock: each of you receives only part of what the board "
+            "sends. Close it to have them all again.");
 }
 
 void PortWatch::Tick() {

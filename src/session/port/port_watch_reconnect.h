@@ -110,18 +110,18 @@ private:
     std::string shownName_;  // the name in the status text
 
     ReconnectState state_ = ReconnectState::Idle;
-    uint32_t since_ = 0;   // when state_ was entered
+    uint32_t since_ = 0;  // when state_ was entered
     uint32_t lostAt_ = 0;
     uint32_t lastLook_ = 0;
     uint32_t lastTry_ = 0;
     bool tried_ = false;
-    bool goneSinceTry_ = false;     // the path was missing at a look since the last try
-    bool activitySinceTry_ = false; // a device notice since the loss or the last try
-    bool nudged_ = false;           // a notification since the last look
+    bool goneSinceTry_ = false;      // the path was missing at a look since the last try
+    bool activitySinceTry_ = false;  // a device notice since the loss or the last try
+    bool nudged_ = false;            // a notification since the last look
 
-    PortOpening opening_;           // a network port's open under way
-    bool userOpen_ = false;         // it is the user's connect, not a retry
-    std::string openingPort_;       // what it opens
+    PortOpening opening_;      // a network port's open under way
+    bool userOpen_ = false;    // it is the user's connect, not a retry
+    std::string openingPort_;  // what it opens
     LineSettings openingSettings_;
 };
 

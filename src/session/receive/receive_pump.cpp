@@ -104,8 +104,10 @@ inline bool GoesStraightOn(const Terminal& t, uint8_t b) {
     // compiler, knowing the byte's range there, can drop the tests for
     // control bytes.
     const bool straight = b >= 0x20 ? GoesStraightOn(t, b) : GoesStraightOn(t, b);
-    if (straight) OutputChar(t, b);
-    else ThroughTheInterpreters(t, b, acks);
+    if (straight)
+        OutputChar(t, b);
+    else
+        ThroughTheInterpreters(t, b, acks);
 }
 
 // A received byte through the line-end map first; out of line, as the map

@@ -12,7 +12,6 @@ namespace vex {
 
 class Terminal;
 
-
 void Timer2Timer(Terminal& t);
 // The same with a budget of its own, for a slice run between two ticks:
 // at most budgetMs, and no more than about maxBytes from the ring (checked

@@ -74,11 +74,11 @@ private:
     bool painted_ = false;  // no paint yet: the first one is due at once
     uint32_t bytesAt_ = 0;  // when a slice last took bytes
     bool tookAny_ = false;
-    bool pause_ = false;  // the last slice with bytes came after a frame's silence
-    bool fewBefore_ = false;  // the last slice that took bytes took only a few
-    bool streaming_ = false;  // the last slice with bytes was a steady stream's piece
+    bool pause_ = false;                                      // the last slice with bytes came after a frame's silence
+    bool fewBefore_ = false;                                  // the last slice that took bytes took only a few
+    bool streaming_ = false;                                  // the last slice with bytes was a steady stream's piece
     uint32_t frameMs_ = static_cast<uint32_t>(kBusyFrameMs);  // the frame of the output that goes on
-    uint32_t quietMs_ = kQuietMs;                            // the quiet that ends it
+    uint32_t quietMs_ = kQuietMs;                             // the quiet that ends it
 };
 
 }  // namespace vex

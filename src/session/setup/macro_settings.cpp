@@ -6,7 +6,8 @@ namespace vex {
 
 MacroTexts ReadMacroTexts(SettingsStore& store) {
     MacroTexts texts;
-    for (int n = 1; n <= kMacroCount; ++n) texts[static_cast<size_t>(n - 1)] = store.ReadString(MacroSettingName(n)).value_or("");
+    for (int n = 1; n <= kMacroCount; ++n)
+        texts[static_cast<size_t>(n - 1)] = store.ReadString(MacroSettingName(n)).value_or("");
     return texts;
 }
 

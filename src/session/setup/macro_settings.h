@@ -19,9 +19,9 @@ MacroTexts ReadMacroTexts(SettingsStore& store);
 
 // Why the editor's texts are not saved: the first macro with a bad text.
 struct MacroRefusal {
-    int macro = 0;          // 1..12
-    size_t position = 0;    // 1-based, in its text
-    std::string text;       // "Alt+3: at position 5: \q is not an escape (...)"
+    int macro = 0;        // 1..12
+    size_t position = 0;  // 1-based, in its text
+    std::string text;     // "Alt+3: at position 5: \q is not an escape (...)"
 };
 
 // Every text checked first; only when all are good are the ones that

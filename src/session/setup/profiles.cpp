@@ -11,7 +11,8 @@ namespace vex {
 namespace {
 
 bool ProfileNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
 }
 
 constexpr char kDtrAtOpen[] = "DtrAtOpen";
@@ -23,7 +24,8 @@ bool IsProfileName(std::string_view name) { return ProfileNameProblem(name).empt
 
 std::string ProfileNameProblem(std::string_view name) {
     if (name.empty()) return "is empty";
-    if (name.size() > kMaxProfileNameLength) return "is longer than " + std::to_string(kMaxProfileNameLength) + " characters";
+    if (name.size() > kMaxProfileNameLength)
+        return "is longer than " + std::to_string(kMaxProfileNameLength) + " characters";
     if (!std::all_of(name.begin(), name.end(), ProfileNameChar))
         return "may hold only letters, digits, '.', '_' and '-'";
     return {};
@@ -51,7 +53,9 @@ SettingsStore& ProfileSettings::WriterOf(const std::string& name) {
     return v && v->followsSession ? *profile_ : *main_;
 }
 
-bool ProfileSettings::WriteInteger(const std::string& name, int32_t value) { return WriterOf(name).WriteInteger(name, value); }
+bool ProfileSettings::WriteInteger(const std::string& name, int32_t value) {
+    return WriterOf(name).WriteInteger(name, value);
+}
 
 bool ProfileSettings::WriteString(const std::string& name, const std::string& value) {
     return WriterOf(name).WriteString(name, value);
@@ -95,7 +99,8 @@ std::string ProfileSubkey(const std::string& name) { return std::string(kProfile
 std::vector<ProfileEntry> ListProfiles(const std::string& settingsPath) {
     std::string text;
     if (!FileSettingsStore(settingsPath, nullptr).ReadAll(text)) return {};
-    const std::map<std::string, FileSettingsStore::Values> sections = FileSettingsStore::ParseSubkeys(text, kProfilesKey);
+    const std::map<std::string, FileSettingsStore::Values> sections =
+        FileSettingsStore::ParseSubkeys(text, kProfilesKey);
     std::vector<ProfileEntry> out;
     for (std::string& name : FileSettingsStore::SubkeyNames(text, kProfilesKey)) {
         if (!IsProfileName(name)) continue;

@@ -46,19 +46,36 @@ struct ProfileValue {
 // The values "save the current connection as a profile" writes, and those
 // a change while a profile is open writes into it. README lists the same.
 inline constexpr ProfileValue kProfileValues[] = {
-    {"CommPort", false},   // the connection text: port or address, baud, framing, flow
-    {"DtrAtOpen", true},   // "on", "off" or "pulse": DTR right after the port opens
-    {"RtsAtOpen", true},   // "on" or "off"
-    {"FontSize", true},    {"FontInfo", true},  // the font
+    {"CommPort", false},  // the connection text: port or address, baud, framing, flow
+    {"DtrAtOpen", true},  // "on", "off" or "pulse": DTR right after the port opens
+    {"RtsAtOpen", true},  // "on" or "off"
+    {"FontSize", true},
+    {"FontInfo", true},  // the font
     {"Zoom", true},
-    {"DefaultFG", true},   {"DimOption", true},  // the text colour and the dim mode
-    {"LocalEcho", true},   {"EnterSends", true}, {"MapIn", true},  // local echo and the line-end maps
-    {"ReconnectSeconds", true}, {"ConnectTimeoutSeconds", true},     // the port's loss and a network port's connect
-    {"PasteWindow", true}, {"PasteCharDelay", true}, {"PasteLineDelay", true},  // the paste's echo window, fixed delays
-    {"ListCommand", true}, {"ListingCrLf", true},  // the board's list command and the saved listing's line ends
-    {"Macro1", true},      {"Macro2", true},     {"Macro3", true},  {"Macro4", true},
-    {"Macro5", true},      {"Macro6", true},     {"Macro7", true},  {"Macro8", true},
-    {"Macro9", true},      {"Macro10", true},    {"Macro11", true}, {"Macro12", true},
+    {"DefaultFG", true},
+    {"DimOption", true},  // the text colour and the dim mode
+    {"LocalEcho", true},
+    {"EnterSends", true},
+    {"MapIn", true},  // local echo and the line-end maps
+    {"ReconnectSeconds", true},
+    {"ConnectTimeoutSeconds", true},  // the port's loss and a network port's connect
+    {"PasteWindow", true},
+    {"PasteCharDelay", true},
+    {"PasteLineDelay", true},  // the paste's echo window, fixed delays
+    {"ListCommand", true},
+    {"ListingCrLf", true},  // the board's list command and the saved listing's line ends
+    {"Macro1", true},
+    {"Macro2", true},
+    {"Macro3", true},
+    {"Macro4", true},
+    {"Macro5", true},
+    {"Macro6", true},
+    {"Macro7", true},
+    {"Macro8", true},
+    {"Macro9", true},
+    {"Macro10", true},
+    {"Macro11", true},
+    {"Macro12", true},
 };
 const ProfileValue* FindProfileValue(std::string_view name);
 

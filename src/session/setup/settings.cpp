@@ -48,9 +48,10 @@ bool ReadManualFont(SettingsStore& store, SavedFont& font) {
 
 CellChoice CellChoiceFor(const SavedFont& font) {
     if (!font.manual) return CellChoice{.font = MakeTerminalFont(font.pointSize)};
-    return CellChoice{.font = std::make_shared<QtCellFont>(QString::fromStdString(font.name), font.pointSize, font.charset),
-                      .autoSize = false,
-                      .manualWidth = font.width};
+    return CellChoice{
+        .font = std::make_shared<QtCellFont>(QString::fromStdString(font.name), font.pointSize, font.charset),
+        .autoSize = false,
+        .manualWidth = font.width};
 }
 
 CellChoice StartupCells(const SavedFont& font, int roomWidth, int roomHeight, std::string* why) {
@@ -63,9 +64,9 @@ CellChoice StartupCells(const SavedFont& font, int roomWidth, int roomHeight, st
     if (fits) return choice;
     if (why) {
         *why = "the saved font \"" + font.name + "\" at " + std::to_string(font.pointSize) + " pt with " +
-               std::to_string(cellWidth) + " x " + std::to_string(cellHeight) + " cells needs a " + std::to_string(width) +
-               " x " + std::to_string(height) + " screen, larger than the display's " + std::to_string(roomWidth) + " x " +
-               std::to_string(roomHeight) + "; the default font is used";
+               std::to_string(cellWidth) + " x " + std::to_string(cellHeight) + " cells needs a " +
+               std::to_string(width) + " x " + std::to_string(height) + " screen, larger than the display's " +
+               std::to_string(roomWidth) + " x " + std::to_string(roomHeight) + "; the default font is used";
     }
     return CellChoiceFor(SavedFont{});
 }
@@ -111,7 +112,8 @@ std::vector<std::string> SplitCommaText(const std::string& text) {
 }
 
 std::string FormatFontInfo(const std::string& name, int charset, int pointSize, int width) {
-    return "\"" + name + "\", " + std::to_string(charset) + ", " + std::to_string(pointSize) + ", " + std::to_string(width);
+    return "\"" + name + "\", " + std::to_string(charset) + ", " + std::to_string(pointSize) + ", " +
+           std::to_string(width);
 }
 
 SavedFont ReadStartupSettings(SettingsStore& store, ScreenState& s) {
@@ -270,9 +272,12 @@ std::optional<InLineEndMap> ParseMapIn(std::string_view words) {
     for (size_t at = 0; at <= words.size();) {
         const size_t end = std::min(words.find(',', at), words.size());
         const std::string_view word = words.substr(at, end - at);
-        if (word == "lf") in.LoneLfReturns = true;
-        else if (word == "cr") in.LoneCrFeeds = true;
-        else return std::nullopt;
+        if (word == "lf")
+            in.LoneLfReturns = true;
+        else if (word == "cr")
+            in.LoneCrFeeds = true;
+        else
+            return std::nullopt;
         at = end + 1;
     }
     return in;

@@ -44,7 +44,8 @@ int LargestFittingZoom(int roomWidth, int roomHeight, int layerWidth, int layerH
 FittedZoom FitZoomChoice(int choice, int largest, int screenWidth, int screenHeight) {
     if (choice == kZoomFit || choice <= largest) return {choice, {}};
     return {largest, "zoom " + std::to_string(choice) + "x does not fit the screen's " + std::to_string(screenWidth) +
-                         " x " + std::to_string(screenHeight) + " available with the window's frame; showing " + std::to_string(largest) + "x"};
+                         " x " + std::to_string(screenHeight) + " available with the window's frame; showing " +
+                         std::to_string(largest) + "x"};
 }
 
 int ScrollbackZoom(int roomWidth, int layerWidth, int barWidth, int zoom) {

@@ -53,8 +53,8 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
     auto& L = v.Label;
     char text[64];
 
-    std::snprintf(text, sizeof text, "%.2X  row=%.2d  col=%.2d  key=%.2X", unsigned{t.screen.LastChar}, t.screen.CurRow, t.screen.CurCol,
-                  unsigned{t.input.LastKey});
+    std::snprintf(text, sizeof text, "%.2X  row=%.2d  col=%.2d  key=%.2X", unsigned{t.screen.LastChar}, t.screen.CurRow,
+                  t.screen.CurCol, unsigned{t.input.LastKey});
     L[0].Caption = text;
     L[0].Visible = true;
 
@@ -99,8 +99,8 @@ void FillLabels(Terminal& t, uint32_t now, StatusView& v) {
 // A CurCol of 81 (the pending wrap) shows the cursor on column 80.
 void PlaceCursor(const Terminal& t, StatusView& v) {
     const int w = t.cell.Width, h = t.cell.Height;
-    v.CursorCell = LayerRect{(std::clamp(t.screen.CurCol, 1, kScreenCols) - 1) * w, (std::clamp(t.screen.CurRow, 1, kScreenRows) - 1) * h,
-                         w, h};
+    v.CursorCell = LayerRect{(std::clamp(t.screen.CurCol, 1, kScreenCols) - 1) * w,
+                             (std::clamp(t.screen.CurRow, 1, kScreenRows) - 1) * h, w, h};
 }
 
 }  // namespace

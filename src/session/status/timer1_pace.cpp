@@ -32,9 +32,8 @@ uint32_t UntilElapsedLabelChanges(uint32_t now, uint32_t tick) {
 uint32_t Timer1DelayMs(const Terminal& t, uint32_t now) {
     const LinkState& s = t.link;
     const uint32_t fast = kTimer1IntervalMs;
-    if (s.BreakTimer != -1 || s.Line.DtrPulsing || t.paste.PastePos != 0 ||
-        t.listing.Phase != ListingPhase::Idle || !t.rx.Empty() || !s.CommErrorText.Empty() ||
-        t.display.ShownState != s.CommState.load() || TxWaiting(t) > 0)
+    if (s.BreakTimer != -1 || s.Line.DtrPulsing || t.paste.PastePos != 0 || t.listing.Phase != ListingPhase::Idle ||
+        !t.rx.Empty() || !s.CommErrorText.Empty() || t.display.ShownState != s.CommState.load() || TxWaiting(t) > 0)
         return fast;
     // While a "time since" label counts tenths, the window wakes only on the
     // tenths of the newer of the two times: the older label and the blink are

@@ -163,8 +163,7 @@ bool FileTransfer::StartRaw(std::string* why) {
 }
 
 uint32_t FileTransfer::Room() {
-    if (phase_ == Phase::Running && !cancelled_ && helper_.InFd() >= 0)
-        return toHelper_.kCapacity - toHelper_.Size();
+    if (phase_ == Phase::Running && !cancelled_ && helper_.InFd() >= 0) return toHelper_.kCapacity - toHelper_.Size();
     return 65536;  // after the helper: swallowed
 }
 
@@ -311,7 +310,9 @@ void FileTransfer::CheckHelperEnd() {
     progress_.Finish();
     const int code = helper_.ExitCode();
     helper_.Stop();
-    if (silent_) return Finish(false, "transfer failed: nothing came or went for " + std::to_string(kTransferSilenceMs / 1000) + " s");
+    if (silent_)
+        return Finish(false,
+                      "transfer failed: nothing came or went for " + std::to_string(kTransferSilenceMs / 1000) + " s");
     if (cancelled_) return Finish(false, "transfer cancelled");
     const HelperReport& r = progress_.Report();
     if (code != 0) {
@@ -375,7 +376,8 @@ void FileTransfer::Finish(bool ok, std::string text) {
         staging_.clear();
     }
     const bool send = request_.direction == TransferDirection::Send;
-    t_.io.trace->AddPlainLine(std::string(ProtocolName(request_.protocol)) + (send ? " send: " : " receive: ") + result_);
+    t_.io.trace->AddPlainLine(std::string(ProtocolName(request_.protocol)) + (send ? " send: " : " receive: ") +
+                              result_);
     tailStart_ = t_.Now();
     phase_ = Phase::Tail;
     // A raw send diverts nothing, so it has no tail to swallow.
@@ -435,8 +437,10 @@ TransferProgress FileTransfer::Progress() const {
         if (p.done == 0) p.done = send ? (p.total ? std::min(wireOut_, p.total) : wireOut_) : wireIn_;
     }
     if (p.bytesPerSecond == 0 && p.elapsedMs > 0) p.bytesPerSecond = p.done * 1000 / p.elapsedMs;
-    if (p.total > p.done && p.bytesPerSecond > 0) p.secondsLeft = static_cast<int64_t>((p.total - p.done) / p.bytesPerSecond);
-    else if (p.total > 0 && p.done >= p.total) p.secondsLeft = 0;
+    if (p.total > p.done && p.bytesPerSecond > 0)
+        p.secondsLeft = static_cast<int64_t>((p.total - p.done) / p.bytesPerSecond);
+    else if (p.total > 0 && p.done >= p.total)
+        p.secondsLeft = 0;
     return p;
 }
 

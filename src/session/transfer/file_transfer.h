@@ -37,9 +37,9 @@ struct TransferRequest {
 
 // What the progress window shows.
 struct TransferProgress {
-    std::string file;      // the file now on the line (its name only)
-    uint64_t done = 0;     // its bytes so far
-    uint64_t total = 0;    // its size, 0 when not known
+    std::string file;    // the file now on the line (its name only)
+    uint64_t done = 0;   // its bytes so far
+    uint64_t total = 0;  // its size, 0 when not known
     uint64_t bytesPerSecond = 0;
     int64_t secondsLeft = -1;  // -1 when not known
     uint32_t elapsedMs = 0;
@@ -116,9 +116,9 @@ private:
     LrzszProgress progress_;
     // Port bytes the helper's input pipe had no room for yet.
     ByteQueue<65536> toHelper_;
-    std::string staging_;     // a receive's staging folder
-    std::string folder_;      // where received files go
-    std::string xmodemName_;  // an XMODEM receive's file name
+    std::string staging_;          // a receive's staging folder
+    std::string folder_;           // where received files go
+    std::string xmodemName_;       // an XMODEM receive's file name
     std::vector<uint64_t> sizes_;  // of the files sent
     int rawFd_ = -1;
     uint64_t rawRead_ = 0;
@@ -129,7 +129,7 @@ private:
     uint32_t tailStart_ = 0;
     uint32_t lastInTick_ = 0;  // when the port last gave bytes, for the tail's quiet
     bool cancelled_ = false;
-    bool silent_ = false;       // cancelled by the silence bound, not the user
+    bool silent_ = false;        // cancelled by the silence bound, not the user
     uint32_t lastMoveTick_ = 0;  // when bytes last came or went
     // CANs in a row from the far end: five or more are its cancel.
     int cansInARow_ = 0;

@@ -12,9 +12,9 @@
 namespace vex {
 
 struct HelperReport {
-    std::string file;    // "Sending: NAME" / "Receiving: NAME"; empty before
-    uint64_t done = 0;   // bytes of that file so far
-    uint64_t total = 0;  // its size when the helper knows it, else 0
+    std::string file;             // "Sending: NAME" / "Receiving: NAME"; empty before
+    uint64_t done = 0;            // bytes of that file so far
+    uint64_t total = 0;           // its size when the helper knows it, else 0
     uint64_t bytesPerSecond = 0;  // its own "BPS:", 0 before
     bool complete = false;        // "Transfer complete" was printed
     int files = 0;                // "Sending:"/"Receiving:" lines seen

@@ -86,8 +86,10 @@ Placement PlaceReceivedFiles(const std::string& staging, const std::string& fold
                 moved = true;
             }
         }
-        if (moved) result.placed.push_back({target, static_cast<uint64_t>(st.st_size)});
-        else result.notes.push_back("could not place " + target + ": " + std::strerror(errno));
+        if (moved)
+            result.placed.push_back({target, static_cast<uint64_t>(st.st_size)});
+        else
+            result.notes.push_back("could not place " + target + ": " + std::strerror(errno));
     }
     if (stagingFd >= 0) close(stagingFd);
     if (folderFd >= 0) close(folderFd);

@@ -21,7 +21,7 @@ std::string CleanReceivedName(std::string_view name);
 std::string MakeStagingFolder(const std::string& folder, std::string* why);
 
 struct PlacedFile {
-    std::string name;   // as it now stands in the folder
+    std::string name;  // as it now stands in the folder
     uint64_t bytes = 0;
 };
 struct Placement {

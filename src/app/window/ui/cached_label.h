@@ -37,8 +37,8 @@ private:
     // and the painted positions both come from it.
     qreal Advance(QChar c);
 
-    std::array<Glyph, 256> glyphs_;  // by Latin-1 code, prepared on first use
-    Glyph other_;                    // a character beyond Latin-1, laid out each time
+    std::array<Glyph, 256> glyphs_;      // by Latin-1 code, prepared on first use
+    Glyph other_;                        // a character beyond Latin-1, laid out each time
     std::array<qreal, 256> advances_{};  // by Latin-1 code, in the widget's font; 0 until measured
 };
 

@@ -7,7 +7,8 @@
 namespace vex {
 
 QString FirstWindowHint::Text() {
-    return QStringLiteral("Right-click for the menu \u00B7 CONNECT to open a serial port \u00B7 vexlume --demo to try the demo board");
+    return QStringLiteral(
+        "Right-click for the menu \u00B7 CONNECT to open a serial port \u00B7 vexlume --demo to try the demo board");
 }
 
 FirstWindowHint::FirstWindowHint(QWidget* parent) : QWidget(parent) {

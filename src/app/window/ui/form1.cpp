@@ -69,8 +69,9 @@ void TForm1::FormCreate() {
     pasteTap_ = std::make_unique<PasteEchoTap>(t.tap, t.paste, *t.io.ticks);
     asker_ = std::make_unique<QtConnectAsker>(this);
     connect_ = std::make_unique<ConnectCommand>(t, *asker_);
-    connect_->SetProfileActions([] { return ListProfiles(FileSettingsStore::DefaultPath()); },
-                                [this](const std::string& name, const std::string& text) { return menu_->SaveProfile(name, text); });
+    connect_->SetProfileActions(
+        [] { return ListProfiles(FileSettingsStore::DefaultPath()); },
+        [this](const std::string& name, const std::string& text) { return menu_->SaveProfile(name, text); });
     status_ = std::make_unique<StatusLabels>(this);
     PopupMenu1 = std::make_unique<PopupMenu>(Handlers(), this);
     MakeLayerViews();
@@ -82,13 +83,15 @@ void TForm1::FormCreate() {
     watch_ = std::make_unique<PortWatch>(t);
     watch_->Reconnect().SetWindow(ReconnectWindowFromSettings(*t.io.settings));
     seams_.device->Network().SetConnectBound(ConnectBoundFromSettings(*t.io.settings));
-    connect_->SetPortActions([this](const std::string& port, const LineSettings& line) { return watch_->Connect(port, line); },
-                             [this] { watch_->Disconnect(); });
-    loop_ = std::make_unique<ReceiveLoop>(t, *watch_,
-                                          ReceiveLoopHooks{.paint = [this](bool withStatus) { PaintReceived(withStatus); },
-                                                           .showStatus = [this] { ShowStatus(); },
-                                                           .tick = [this] { Tick(); },
-                                                           .pumpTick = [this] { hint_->Follow(*term_); }});
+    connect_->SetPortActions(
+        [this](const std::string& port, const LineSettings& line) { return watch_->Connect(port, line); },
+        [this] { watch_->Disconnect(); });
+    loop_ =
+        std::make_unique<ReceiveLoop>(t, *watch_,
+                                      ReceiveLoopHooks{.paint = [this](bool withStatus) { PaintReceived(withStatus); },
+                                                       .showStatus = [this] { ShowStatus(); },
+                                                       .tick = [this] { Tick(); },
+                                                       .pumpTick = [this] { hint_->Follow(*term_); }});
     transfers_ = std::make_unique<TransferRunner>(t, *loop_, this, [this] { ShowStatus(); });
     menu_ = std::make_unique<MenuActions>(t, *loop_, this, [this] { CellsChanged(); });
     loop_->Start();
@@ -226,14 +229,17 @@ void TForm1::ShowStatus() {
     // A reconnect in waiting or just done says so in the caption, and so
     // does a board that holds the line with its flow control.
     std::string watchText = watch_->StatusText();
-    if (LineHeld(*term_, term_->Now())) watchText = watchText.empty() ? kLineHeldText : watchText + "   " + kLineHeldText;
+    if (LineHeld(*term_, term_->Now()))
+        watchText = watchText.empty() ? kLineHeldText : watchText + "   " + kLineHeldText;
     // A paste's progress bar, or the summary of the one that just ended.
-    if (!statusView_.PasteNote.empty()) watchText = watchText.empty() ? statusView_.PasteNote : statusView_.PasteNote + "   " + watchText;
+    if (!statusView_.PasteNote.empty())
+        watchText = watchText.empty() ? statusView_.PasteNote : statusView_.PasteNote + "   " + watchText;
     // A transfer says how it goes, and its result for a while after.
     if (const std::string note = transfers_->CaptionNote(term_->Now()); !note.empty())
         watchText = watchText.empty() ? note : watchText + "   " + note;
     if (ListingRuns(*term_)) {
-        const std::string saving = "saving the listing: " + std::to_string(term_->listing.LineEnds) + " lines (Alt+Z cancels)";
+        const std::string saving =
+            "saving the listing: " + std::to_string(term_->listing.LineEnds) + " lines (Alt+Z cancels)";
         watchText = watchText.empty() ? saving : watchText + "   " + saving;
     }
     if (watchText.empty()) {
@@ -273,7 +279,8 @@ void TForm1::paintEvent(QPaintEvent* e) {
     ForEachBand(e->rect(), [&](const QRect& band) {
         const QRect status = band.intersected(QRect(0, 0, width(), ZoomLayout::kScreenTop));
         if (!status.isEmpty()) p.fillRect(status, palette().button());
-        const QRect below = band.intersected(QRect(0, ZoomLayout::kScreenTop, width(), height() - ZoomLayout::kScreenTop));
+        const QRect below =
+            band.intersected(QRect(0, ZoomLayout::kScreenTop, width(), height() - ZoomLayout::kScreenTop));
         if (!below.isEmpty()) p.fillRect(below, surround);
     });
 }
@@ -327,7 +334,8 @@ void TForm1::Item1Click() {
     // be set is said, and the port stays open.
     if (wasOffline && term_->link.CommState.load() == kOnline) {
         SettingsStore& s = *term_->io.settings;
-        if (const std::string unset = ApplyLineChoices(DtrAtOpenFromSettings(s), RtsAtOpenFromSettings(s)); !unset.empty())
+        if (const std::string unset = ApplyLineChoices(DtrAtOpenFromSettings(s), RtsAtOpenFromSettings(s));
+            !unset.empty())
             term_->io.messages->Show(unset);
     }
     hint_->Follow(*term_);
@@ -378,7 +386,9 @@ void TForm1::CloseScrollback() {
 }
 
 // Zoom shows the layer larger; the pixel under the mouse is the same.
-QPointF TForm1::LayerPoint(const QPointF& windowPos) const { return (windowPos - QPointF(Image1->pos())) / zoom_->Scale(); }
+QPointF TForm1::LayerPoint(const QPointF& windowPos) const {
+    return (windowPos - QPointF(Image1->pos())) / zoom_->Scale();
+}
 
 bool TForm1::OnCursor(const QPointF& windowPos) const {
     return Cursor->isVisible() && Cursor->geometry().contains(windowPos.toPoint());
@@ -390,7 +400,9 @@ void TForm1::mousePressEvent(QMouseEvent* e) {
     const QPointF p = LayerPoint(e->position());
     FormMouseDown(*term_, e->button() == Qt::LeftButton, p.x(), p.y(), OnCursor(e->position()));
     // The X habit: the middle button pastes the primary selection.
-    if (e->button() == Qt::MiddleButton && PasteFromSelection(term_->paste, term_->pasteOptions, term_->link, *term_->io.clipboard)) loop_->WakePaste();
+    if (e->button() == Qt::MiddleButton &&
+        PasteFromSelection(term_->paste, term_->pasteOptions, term_->link, *term_->io.clipboard))
+        loop_->WakePaste();
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* e) {

@@ -93,7 +93,9 @@ public:
     // A file transfer with its choices made (by the menu's dialogs, or a
     // test): false, with why, when it cannot start; the progress window
     // shows it, and its result goes to the trace and the caption.
-    bool StartTransfer(const TransferRequest& request, std::string* why = nullptr) { return transfers_->Start(request, why); }
+    bool StartTransfer(const TransferRequest& request, std::string* why = nullptr) {
+        return transfers_->Start(request, why);
+    }
     // The transfer running or last run; null before the first.
     const FileTransfer* Transfer() const { return transfers_->Transfer(); }
     TransferWindow* TransferProgressWindow() { return transfers_->Window(); }
@@ -145,8 +147,8 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
-    void FormCreate();   // builds the window, the terminal and its timers
-    void FormClose();    // closes the port and the log as the window goes
+    void FormCreate();  // builds the window, the terminal and its timers
+    void FormClose();   // closes the port and the log as the window goes
     // FormCreate's steps: the saved settings over the terminal, the menu's
     // handlers, the layer views and the text views over them.
     void ReadSettings();
@@ -160,7 +162,7 @@ private:
     void SettleKeys();
     // What the window does after the keyboard acted.
     void AfterKeys(const KeyOutcome& outcome);
-    void Item1Click();  // "CONNECT" / "DISCONNECT"
+    void Item1Click();                   // "CONNECT" / "DISCONNECT"
     void Item7Click(ClearCommand what);  // "clear": graphics, text or the ring
     void Item8Click();                   // "select and copy"
     void CloseSelectView();
@@ -205,7 +207,7 @@ private:
     CursorBlock* Cursor = nullptr;
     SelectView* Memo1 = nullptr;
     ScrollbackView* Scrollback = nullptr;
-    int shiftWheelRest_ = 0;  // a Shift wheel's turn short of a notch
+    int shiftWheelRest_ = 0;            // a Shift wheel's turn short of a notch
     std::unique_ptr<ZoomLayout> zoom_;  // the zoom, the window's size and the views' places
     // What to do first, over the screen until the first connection, byte or key.
     FirstWindowHint* hint_ = nullptr;

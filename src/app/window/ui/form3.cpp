@@ -146,13 +146,14 @@ void TForm3::SaveAsProfile() {
     const std::string text = CurrentText();
     if (text.empty()) return;
     bool ok = false;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("SAVE PROFILE"),
-                                                 QStringLiteral("profile name for %1").arg(QString::fromStdString(text)),
-                                                 QLineEdit::Normal, ComboBox5->currentIndex() > 0 ? ComboBox5->currentText() : QString(), &ok);
+    const QString answer = QInputDialog::getText(
+        this, QStringLiteral("SAVE PROFILE"), QStringLiteral("profile name for %1").arg(QString::fromStdString(text)),
+        QLineEdit::Normal, ComboBox5->currentIndex() > 0 ? ComboBox5->currentText() : QString(), &ok);
     if (!ok) return;
     const std::string name = answer.toStdString();
     if (const std::string problem = ProfileNameProblem(name); !problem.empty()) {
-        QMessageBox::warning(this, QStringLiteral("SAVE PROFILE"), QStringLiteral("A profile name %1.").arg(QString::fromStdString(problem)));
+        QMessageBox::warning(this, QStringLiteral("SAVE PROFILE"),
+                             QStringLiteral("A profile name %1.").arg(QString::fromStdString(problem)));
         return;
     }
     SaveProfileNamed(name, text);

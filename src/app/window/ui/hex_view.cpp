@@ -78,7 +78,8 @@ void HexRowsView::Mark(std::optional<HexDump::Match> match, uint32_t length) {
     if (match) {
         const int64_t row = static_cast<int64_t>(match->row - dump_.First());
         QScrollBar* bar = verticalScrollBar();
-        if (row < bar->value() || row >= bar->value() + RowsInSight()) bar->setValue(static_cast<int>(std::max<int64_t>(0, row - 2)));
+        if (row < bar->value() || row >= bar->value() + RowsInSight())
+            bar->setValue(static_cast<int>(std::max<int64_t>(0, row - 2)));
     }
     viewport()->update();
 }
@@ -116,7 +117,8 @@ void HexRowsView::paintEvent(QPaintEvent*) {
             for (uint32_t c = markCol; c < markCol + here; ++c) {
                 p.fillRect(QRectF(x0 + (HexDump::kHexColumn + 3 * c) * charWidth_, y, 2 * charWidth_, rowHeight_),
                            kMatchColour);
-                p.fillRect(QRectF(x0 + (HexDump::kTextColumn + c) * charWidth_, y, charWidth_, rowHeight_), kMatchColour);
+                p.fillRect(QRectF(x0 + (HexDump::kTextColumn + c) * charWidth_, y, charWidth_, rowHeight_),
+                           kMatchColour);
             }
             markLeft -= here;
             markCol = 0;
@@ -179,9 +181,8 @@ QHBoxLayout* HexView::MakeFindBar() {
     connect(find_, &QLineEdit::textChanged, this, [this] { last_.reset(); });
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { last_.reset(); });
     // rows_ is made after the bar, before any click can come.
-    connect(wallClock_, &QCheckBox::toggled, this, [this](bool on) {
-        rows_->SetStamp(on ? HexDump::Stamp::WallClock : HexDump::Stamp::SinceConnect);
-    });
+    connect(wallClock_, &QCheckBox::toggled, this,
+            [this](bool on) { rows_->SetStamp(on ? HexDump::Stamp::WallClock : HexDump::Stamp::SinceConnect); });
     connect(copy, &QPushButton::clicked, this, [this] { CopyAll(); });
     connect(clear, &QPushButton::clicked, this, [this] {
         dump_.Clear();

@@ -94,7 +94,7 @@ private:
     QLabel* count_ = nullptr;   // how many rows are held
     std::optional<HexDump::Match> last_;
     bool placed_ = false;
-    QTimer flushTimer_;          // the next repaint, at most one a frame
+    QTimer flushTimer_;  // the next repaint, at most one a frame
     QElapsedTimer sinceFlush_;
 };
 

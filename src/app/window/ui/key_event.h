@@ -14,7 +14,8 @@ inline KeyEvent ToKeyEvent(const QKeyEvent& e) {
     k.key = e.key();
     k.modifiers = e.modifiers();
     const QString text = e.text();
-    k.text = KeyTextBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    k.text = KeyTextBytes(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
     k.autoRepeat = e.isAutoRepeat();
     k.release = e.type() == QEvent::KeyRelease;
     k.nativeScanCode = e.nativeScanCode();

@@ -18,7 +18,9 @@ QRect LayerRect(const QRect& viewRect, int zoom) {
     return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
 }
 
-QRect Scaled(const QRect& r, int zoom) { return QRect(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom); }
+QRect Scaled(const QRect& r, int zoom) {
+    return QRect(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom);
+}
 
 void NoMouse(QWidget* w) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);

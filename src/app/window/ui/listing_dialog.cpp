@@ -16,7 +16,8 @@
 
 namespace vex {
 
-ListingDialog::ListingDialog(const ListingSettings& settings, const QString& path, const QString& folder, QWidget* parent)
+ListingDialog::ListingDialog(const ListingSettings& settings, const QString& path, const QString& folder,
+                             QWidget* parent)
     : QDialog(parent), folder_(folder) {
     setWindowTitle(QStringLiteral("save listing"));
     setObjectName(QStringLiteral("ListingDialog"));
@@ -64,9 +65,9 @@ QString ListingDialog::Path() const { return path_->text(); }
 void ListingDialog::Browse() {
     const QString start = path_->text().isEmpty() ? folder_ : path_->text();
     // The replace question comes once, from OK.
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), start,
-                                                        QStringLiteral("Basic Files (*.bas *.BAS);;Text Files (*.txt *.TXT);;All Files (*)"),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QString(), start, QStringLiteral("Basic Files (*.bas *.BAS);;Text Files (*.txt *.TXT);;All Files (*)"),
+        nullptr, QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty()) path_->setText(chosen);
 }
 

@@ -19,7 +19,8 @@ class ListingDialog : public QDialog {
     Q_OBJECT
 public:
     // folder: where the file dialog behind "…" starts.
-    ListingDialog(const ListingSettings& settings, const QString& path, const QString& folder, QWidget* parent = nullptr);
+    ListingDialog(const ListingSettings& settings, const QString& path, const QString& folder,
+                  QWidget* parent = nullptr);
 
     ListingSettings Settings() const;
     QString Path() const;

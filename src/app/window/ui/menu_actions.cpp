@@ -146,7 +146,8 @@ void MenuActions::Item3Click(PasteChoice choice) {
                                                     QDir::currentPath().toStdString(), QDir::homePath().toStdString());
         QString filter = QString::fromStdString(settings.ReadString("PasteFilter").value_or(""));
         if (!kFileFilters.split(QStringLiteral(";;")).contains(filter)) filter.clear();
-        const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString::fromStdString(folder), kFileFilters, &filter);
+        const QString path =
+            QFileDialog::getOpenFileName(parent_, QString(), QString::fromStdString(folder), kFileFilters, &filter);
         if (path.isEmpty()) return;
         settings.WriteString("PasteFolder", QFileInfo(path).absolutePath().toStdString());
         if (!filter.isEmpty()) settings.WriteString("PasteFilter", filter.toStdString());
@@ -160,7 +161,9 @@ void MenuActions::Item3Click(PasteChoice choice) {
             QLineEdit::Normal, QString::number(t.pasteOptions.Window), &ok);
         if (!ok) return;
         const auto w = ParsePasteWindow(text.trimmed().toStdString());
-        if (!w) return t_.io.messages->Show("The echo window is a number of bytes from 1 to 255, not '" + text.toStdString() + "'.");
+        if (!w)
+            return t_.io.messages->Show("The echo window is a number of bytes from 1 to 255, not '" +
+                                        text.toStdString() + "'.");
         t.pasteOptions.Window = *w;
         SavePasteOptions(*t.io.settings, t.pasteOptions);
     } else if (choice == PasteChoice::Delay) {
@@ -172,7 +175,9 @@ void MenuActions::Item3Click(PasteChoice choice) {
             QLineEdit::Normal, QString::fromStdString(PasteDelayText(t.pasteOptions)), &ok);
         if (!ok) return;
         const auto o = ParsePasteDelay(text.trimmed().toStdString(), t.pasteOptions);
-        if (!o) return t_.io.messages->Show("The fixed delay is CHAR_MS,LINE_MS (0 to 60000 each) or off, not '" + text.toStdString() + "'.");
+        if (!o)
+            return t_.io.messages->Show("The fixed delay is CHAR_MS,LINE_MS (0 to 60000 each) or off, not '" +
+                                        text.toStdString() + "'.");
         t.pasteOptions = *o;
         SavePasteOptions(*t.io.settings, t.pasteOptions);
     } else {
@@ -195,7 +200,8 @@ void MenuActions::Item15Click(bool start) {
         return;
     }
     const ListingSettings saved = ListingSettingsFrom(*t.io.settings);
-    const QString folder = listingPath_.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(listingPath_).absolutePath();
+    const QString folder =
+        listingPath_.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(listingPath_).absolutePath();
     ListingDialog dialog(saved, listingPath_, folder, parent_);
     if (dialog.exec() != QDialog::Accepted) return;
     const ListingSettings chosen = dialog.Settings();
@@ -228,8 +234,9 @@ void MenuActions::Item4Click(int entry) {
                   t.cell.Font ? t.cell.Font->PointSize() : 9);
     const QFont chosen = QFontDialog::getFont(&ok, initial, parent_);
     if (!ok) return;
-    const QString answer = QInputDialog::getText(parent_, QStringLiteral("CELL WIDTH"), QStringLiteral("enter cell width (0, 8..32)"),
-                                                 QLineEdit::Normal, QString::number(t.cell.Width), &ok);
+    const QString answer =
+        QInputDialog::getText(parent_, QStringLiteral("CELL WIDTH"), QStringLiteral("enter cell width (0, 8..32)"),
+                              QLineEdit::Normal, QString::number(t.cell.Width), &ok);
     if (!ok) return;
     const bool taken = ChooseManualFont(t, kCharsetAnsi, answer.toStdString(), [&chosen](uint8_t charset) {
         return std::static_pointer_cast<CellFont>(std::make_shared<QtCellFont>(chosen, charset));

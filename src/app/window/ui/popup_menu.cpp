@@ -171,8 +171,10 @@ void PopupMenu::Apply(const MenuEntries& e, int zoomChoice) {
     Item4D->setVisible(e.manualFont);
     if (e.colourCheck && *e.colourCheck >= 0 && *e.colourCheck < 7) Item5[*e.colourCheck]->setChecked(true);
     if (e.dimCheck && *e.dimCheck >= 0 && *e.dimCheck < 3) Item6[*e.dimCheck]->setChecked(true);
-    if (zoomChoice == kZoomFit) Item12[3]->setChecked(true);
-    else if (zoomChoice >= 1 && zoomChoice <= 3) Item12[zoomChoice - 1]->setChecked(true);
+    if (zoomChoice == kZoomFit)
+        Item12[3]->setChecked(true);
+    else if (zoomChoice >= 1 && zoomChoice <= 3)
+        Item12[zoomChoice - 1]->setChecked(true);
     for (QAction* a : {Item13A, Item13B, Item13C, Item13D}) a->setVisible(e.lineEntries);
     for (QAction* a : {Item13A, Item13B, Item13C}) a->setEnabled(e.lineControl);
     Item13A->setChecked(e.dtrCheck);

@@ -23,26 +23,26 @@ enum class TransferChoice { Send, Receive, SendRaw };
 
 // What each entry runs; the window fills every one.
 struct MenuHandlers {
-    std::function<void()> Item1Click;             // "CONNECT" / "DISCONNECT"
-    std::function<void()> Item2Click;             // "LOG to file" / "STOP logging"
-    std::function<void(PasteChoice)> Item3Click;  // the paste submenu and its cancel
-    std::function<void(int)> Item4Click;          // "font size": 0..2 the fixed sizes, 3 "manual"
-    std::function<void(int)> Item5Click;          // "font colour": 0..6, Red to WHITE
-    std::function<void(int)> Item6Click;          // "dimmable text": 0..2
-    std::function<void(ClearCommand)> Item7Click; // "clear"
-    std::function<void()> Item8Click;             // "select and copy"
-    std::function<void()> Item9Click;             // "command window"
-    std::function<void()> Item11Click;            // "scrollback"
-    std::function<void(int)> Item12Click;         // "zoom": 1..3, or kZoomFit
-    std::function<void(LineEntry)> Item13Click;   // the line's handshakes
-    std::function<void()> Item14Click;            // "key macros…": the macro editor
+    std::function<void()> Item1Click;                   // "CONNECT" / "DISCONNECT"
+    std::function<void()> Item2Click;                   // "LOG to file" / "STOP logging"
+    std::function<void(PasteChoice)> Item3Click;        // the paste submenu and its cancel
+    std::function<void(int)> Item4Click;                // "font size": 0..2 the fixed sizes, 3 "manual"
+    std::function<void(int)> Item5Click;                // "font colour": 0..6, Red to WHITE
+    std::function<void(int)> Item6Click;                // "dimmable text": 0..2
+    std::function<void(ClearCommand)> Item7Click;       // "clear"
+    std::function<void()> Item8Click;                   // "select and copy"
+    std::function<void()> Item9Click;                   // "command window"
+    std::function<void()> Item11Click;                  // "scrollback"
+    std::function<void(int)> Item12Click;               // "zoom": 1..3, or kZoomFit
+    std::function<void(LineEntry)> Item13Click;         // the line's handshakes
+    std::function<void()> Item14Click;                  // "key macros…": the macro editor
     std::function<void(TransferChoice)> TransferClick;  // the file transfers
-    std::function<void(bool)> Item15Click;        // "save listing…" (true) / "CANCEL listing"
-    std::function<void(bool)> ItemLogStampsClick;        // "log with timestamps", checked or not
-    std::function<void()> ItemHexViewClick;            // "hex view"
-    std::function<void(bool)> ItemLocalEchoClick;        // "local echo", checked or not
+    std::function<void(bool)> Item15Click;              // "save listing…" (true) / "CANCEL listing"
+    std::function<void(bool)> ItemLogStampsClick;       // "log with timestamps", checked or not
+    std::function<void()> ItemHexViewClick;             // "hex view"
+    std::function<void(bool)> ItemLocalEchoClick;       // "local echo", checked or not
     std::function<void(int)> ItemLineEndsClick;         // "line ends": 0..2 Enter sends, 3 and 4 the in-maps
-    std::function<void()> PopupMenu1Popup;        // just before the menu opens
+    std::function<void()> PopupMenu1Popup;              // just before the menu opens
 };
 
 class PopupMenu {
@@ -79,10 +79,10 @@ public:
     // "send file (XMODEM / YMODEM / ZMODEM)…", "receive file…", "send file as it is…".
     QAction *ItemSendFile = nullptr, *ItemReceiveFile = nullptr, *ItemSendRaw = nullptr;
     QAction *Item15A = nullptr, *Item15B = nullptr;  // "save listing…", "CANCEL listing"
-    QAction* ItemLogStamps = nullptr;   // "log with timestamps"
-    QAction* ItemHexView = nullptr;   // "hex view"
-    QAction* ItemLocalEcho = nullptr;   // "local echo"
-    QAction* ItemLineEnds[5] = {};     // "line ends": Enter sends CR, LF, CR LF; the two in-maps
+    QAction* ItemLogStamps = nullptr;                // "log with timestamps"
+    QAction* ItemHexView = nullptr;                  // "hex view"
+    QAction* ItemLocalEcho = nullptr;                // "local echo"
+    QAction* ItemLineEnds[5] = {};                   // "line ends": Enter sends CR, LF, CR LF; the two in-maps
 
 private:
     // The entries in menu order: the line's (connect, log, paste,

@@ -10,9 +10,7 @@ namespace vex {
 QtConnectAsker::QtConnectAsker(QWidget* parent, std::function<bool()> shiftDown)
     : parent_(parent), shiftDown_(std::move(shiftDown)) {}
 
-bool QtConnectAsker::ShiftHeldNow() {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-}
+bool QtConnectAsker::ShiftHeldNow() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
 
 bool QtConnectAsker::QueryText(std::string& text) {
     QInputDialog query(parent_);

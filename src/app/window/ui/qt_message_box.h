@@ -41,7 +41,8 @@ private:
     void Put(const std::string& text, const std::string& detail, bool portError) {
         portError_ = portError;
         if (!box_) {
-            box_ = new QMessageBox(QMessageBox::Information, QStringLiteral("Vexlume"), QString(), QMessageBox::Ok, parent_);
+            box_ = new QMessageBox(QMessageBox::Information, QStringLiteral("Vexlume"), QString(), QMessageBox::Ok,
+                                   parent_);
             box_->setAttribute(Qt::WA_DeleteOnClose);
             // A path may hold anything: never read as markup.
             box_->setTextFormat(Qt::PlainText);

@@ -32,8 +32,10 @@ ReceiveLoop::ReceiveLoop(Terminal& t, PortWatch& watch, ReceiveLoopHooks hooks)
     paintTimer_.setTimerType(Qt::PreciseTimer);
     connect(&paintTimer_, &QTimer::timeout, this, [this] {
         const uint32_t again = schedule_.PaintTimerDelay(t_.Now(), static_cast<uint32_t>(paintTimer_.interval()));
-        if (again == 0) PaintReceived();
-        else paintTimer_.start(static_cast<int>(again));
+        if (again == 0)
+            PaintReceived();
+        else
+            paintTimer_.start(static_cast<int>(again));
     });
     moreTimer_.setSingleShot(true);
     moreTimer_.setInterval(0);
@@ -72,19 +74,18 @@ bool ReceiveLoop::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            StatusChanged();
-            break;
-        default:
-            break;
+        case QEvent::ContextMenu: StatusChanged(); break;
+        default: break;
     }
     return QObject::eventFilter(watched, e);
 }
 
 void ReceiveLoop::StatusChanged() {
     // Inside a tick the interval it sets at its end is the 15 ms one.
-    if (inTick_) wokenInTick_ = true;
-    else if (!stopped_ && Timer1.interval() != kTimer1IntervalMs) Timer1.start(kTimer1IntervalMs);
+    if (inTick_)
+        wokenInTick_ = true;
+    else if (!stopped_ && Timer1.interval() != kTimer1IntervalMs)
+        Timer1.start(kTimer1IntervalMs);
 }
 
 void ReceiveLoop::WMDeviceChange() {
@@ -123,9 +124,8 @@ void ReceiveLoop::TakeBytes() {
     const uint32_t delay = schedule_.PaintDelay(t_.Now(), out);
     if (delay == 0)
         PaintReceived();
-    else if (delay != ReceiveSchedule::kNoPaint &&
-             (schedule_.WaitsForQuiet() || !paintTimer_.isActive() ||
-              paintTimer_.remainingTime() > static_cast<int>(delay)))
+    else if (delay != ReceiveSchedule::kNoPaint && (schedule_.WaitsForQuiet() || !paintTimer_.isActive() ||
+                                                    paintTimer_.remainingTime() > static_cast<int>(delay)))
         paintTimer_.start(static_cast<int>(delay));
     if (!out.dry) {
         // Bytes wait: the next slice follows once the event loop has served
@@ -160,8 +160,10 @@ void ReceiveLoop::Timer1Timer() {
     // While output goes on, the status row and the cursor are shown with the
     // layers' next paint (due within a frame), in the same flush to the
     // display instead of one of their own every tick.
-    if (paintTimer_.isActive()) statusDue_ = true;
-    else hooks_.showStatus();
+    if (paintTimer_.isActive())
+        statusDue_ = true;
+    else
+        hooks_.showStatus();
     WatchPort();
     // Bytes this tick's polling took are shown now, not at the pump's tick.
     if (!t_.rx.Empty()) TakeBytes();
@@ -194,7 +196,8 @@ void ReceiveLoop::TellPasteSummary() {
 
 void ReceiveLoop::Timer3Timer() {
     // A macro's next piece starts on the tick its last one's paste ended.
-    const int next = static_cast<int>(MacroTimer(t_.macro, t_.paste, t_.pasteOptions, *t_.io.ticks, vex::Timer3Timer(t_, Timer3.interval())));
+    const int next = static_cast<int>(
+        MacroTimer(t_.macro, t_.paste, t_.pasteOptions, *t_.io.ticks, vex::Timer3Timer(t_, Timer3.interval())));
     TellPasteSummary();
     if (next != Timer3.interval()) Timer3.setInterval(next);
     // Idle, the pacing timer sleeps until the next paste or macro.

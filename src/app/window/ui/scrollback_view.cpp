@@ -209,8 +209,7 @@ void ScrollbackView::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Find)) return OpenFind();
     switch (e->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return;  // the find bar's own (next, or previous with Shift); never the window's
+        case Qt::Key_Enter: return;  // the find bar's own (next, or previous with Shift); never the window's
         case Qt::Key_F3:
             if (findBar_->isVisible()) FindFromBar(!shift);
             return;
@@ -221,8 +220,7 @@ void ScrollbackView::keyPressEvent(QKeyEvent* e) {
         // In the find bar they move its cursor and never come here.
         case Qt::Key_Home: return ScrollTo(text_.FirstRow());
         case Qt::Key_End: return ScrollTo(LastTop());
-        default:
-            break;
+        default: break;
     }
     // Escape and the rest are the window's, which sends nothing meanwhile.
     e->ignore();

@@ -142,7 +142,9 @@ void SelectView::paintEvent(QPaintEvent*) {
         mark.fill(0);
         ForEachMatch(shown, needle_, [&](int col) {
             const bool isCurrent = current_ && current_->row == row && current_->col == col;
-            for (size_t i = 0; i < needle_.size(); ++i) mark[static_cast<size_t>(col) + i] = isCurrent ? 2 : std::max<uint8_t>(mark[static_cast<size_t>(col) + i], 1);
+            for (size_t i = 0; i < needle_.size(); ++i)
+                mark[static_cast<size_t>(col) + i] =
+                    isCurrent ? 2 : std::max<uint8_t>(mark[static_cast<size_t>(col) + i], 1);
         });
         for (int col = 1; col <= kScreenCols; ++col) {
             const bool inText = col <= static_cast<int>(line.chars.size());
@@ -160,8 +162,8 @@ void SelectView::paintEvent(QPaintEvent*) {
                 fg = kSelectedFg;
                 bg = kSelectedBg;
             }
-            PaintCellPixels(bits + stride * (h * (r - 1)) + w * (col - 1), stride, fill ? nullptr : font, w, h, autoSize, ch,
-                            style, fg, bg);
+            PaintCellPixels(bits + stride * (h * (r - 1)) + w * (col - 1), stride, fill ? nullptr : font, w, h,
+                            autoSize, ch, style, fg, bg);
         }
     }
     QPainter p(this);

@@ -21,7 +21,8 @@ namespace {
 std::string TransferCaption(const FileTransfer& x) {
     const TransferRequest& r = x.Request();
     const TransferProgress p = x.Progress();
-    std::string s = std::string(ProtocolName(r.protocol)) + (r.direction == TransferDirection::Send ? " send" : " receive");
+    std::string s =
+        std::string(ProtocolName(r.protocol)) + (r.direction == TransferDirection::Send ? " send" : " receive");
     if (!p.file.empty()) s += ": " + p.file;
     if (p.total) s += " " + std::to_string(std::min<uint64_t>(100, p.done * 100 / p.total)) + "%";
     return s;
@@ -76,20 +77,21 @@ void TransferRunner::Choose(TransferChoice choice) {
     } else if (choice == TransferChoice::Send) {
         const QStringList paths = QFileDialog::getOpenFileNames(parent_, QStringLiteral("send file"), folder);
         if (paths.isEmpty()) return;
-        const QString protocol =
-            QInputDialog::getItem(parent_, QStringLiteral("send file"), QStringLiteral("protocol:"), kSendProtocols, 0, false, &ok);
+        const QString protocol = QInputDialog::getItem(parent_, QStringLiteral("send file"),
+                                                       QStringLiteral("protocol:"), kSendProtocols, 0, false, &ok);
         if (!ok) return;
         folder_ = QFileInfo(paths.first()).absolutePath();
         request = {TransferDirection::Send, ProtocolFromName(protocol), {}, false};
         for (const QString& p : paths) request.paths.push_back(p.toStdString());
     } else {
-        const QString protocol = QInputDialog::getItem(parent_, QStringLiteral("receive file"), QStringLiteral("protocol:"),
-                                                       kSendProtocols, 0, false, &ok);
+        const QString protocol = QInputDialog::getItem(parent_, QStringLiteral("receive file"),
+                                                       QStringLiteral("protocol:"), kSendProtocols, 0, false, &ok);
         if (!ok) return;
         request = {TransferDirection::Receive, ProtocolFromName(protocol), {}, false};
         if (TakesBatch(request.protocol)) {
             // The far end names the files; they land in this folder.
-            const QString dir = QFileDialog::getExistingDirectory(parent_, QStringLiteral("receive into folder"), folder);
+            const QString dir =
+                QFileDialog::getExistingDirectory(parent_, QStringLiteral("receive into folder"), folder);
             if (dir.isEmpty()) return;
             folder_ = dir;
             request.paths = {dir.toStdString()};
@@ -122,7 +124,7 @@ bool TransferRunner::Start(const TransferRequest& request, std::string* why) {
         };
     }
     window_->Begin(std::string(ProtocolName(request.protocol)) +
-                           (request.direction == TransferDirection::Send ? " send" : " receive"));
+                   (request.direction == TransferDirection::Send ? " send" : " receive"));
     window_->show();
     window_->raise();
     status_ = TransferCaption(*transfer_);
@@ -158,8 +160,8 @@ void TransferRunner::Pump() {
     window_->ShowProgress(transfer_->Progress());
     window_->Finish(transfer_->ResultText(), transfer_->Succeeded());
     const TransferRequest& r = transfer_->Request();
-    status_ = std::string(ProtocolName(r.protocol)) + (r.direction == TransferDirection::Send ? " send: " : " receive: ") +
-                      transfer_->ResultText();
+    status_ = std::string(ProtocolName(r.protocol)) +
+              (r.direction == TransferDirection::Send ? " send: " : " receive: ") + transfer_->ResultText();
     statusUntil_ = t.Now() + kTransferResultMs;
     // A paste held by the transfer goes on; the caption shows the result.
     loop_.WakePaste();

@@ -52,7 +52,8 @@ void ZoomLayout::PlaceLayers() {
     views_.text->SetZoom(scale_);
     views_.gfx->SetZoom(scale_);
     views_.select->SetZoom(scale_);
-    for (QWidget* w : {static_cast<QWidget*>(views_.text), static_cast<QWidget*>(views_.gfx), static_cast<QWidget*>(views_.select)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(views_.text), static_cast<QWidget*>(views_.gfx), static_cast<QWidget*>(views_.select)})
         w->move(left, kScreenTop);
     PlaceScrollback();
     views_.hint->setGeometry(left, kScreenTop, scaled.width(), scaled.height());
@@ -149,7 +150,8 @@ void ZoomLayout::Resized() {
         // zoom left): back to the last that fitted.
         if (NormalState() && window_.isVisible() && !FitsScreen(window_.size()))
             QTimer::singleShot(0, &window_, [this] {
-                if (choice_ == kZoomFit && NormalState() && !FitsScreen(window_.size())) window_.resize(LastFittedSize());
+                if (choice_ == kZoomFit && NormalState() && !FitsScreen(window_.size()))
+                    window_.resize(LastFittedSize());
             });
     }
 }

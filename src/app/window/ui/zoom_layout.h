@@ -97,10 +97,10 @@ private:
     std::function<void(bool refresh)> placed_;
     int choice_ = 1;  // 1..3, or kZoomFit
     int scale_ = 1;
-    QSize lastFitted_;              // the last normal size that fitted the screen: where leaving "fit" returns
-    bool scrollbackOpen_ = false;   // the window makes room for the scrollback's bar
-    int startAsked_ = 1;            // the zoom the command line or the settings asked for
-    bool startChecked_ = true;      // it was weighed with the window manager's frame known
+    QSize lastFitted_;             // the last normal size that fitted the screen: where leaving "fit" returns
+    bool scrollbackOpen_ = false;  // the window makes room for the scrollback's bar
+    int startAsked_ = 1;           // the zoom the command line or the settings asked for
+    bool startChecked_ = true;     // it was weighed with the window manager's frame known
 };
 
 }  // namespace vex

@@ -13,6 +13,8 @@ packages=(
   # runtimes and libFuzzer come with libclang-rt); GCC's ThreadSanitizer
   # runtime is libtsan2, its others libasan8 and libubsan1.
   clang libclang-rt-14-dev libasan8 libtsan2 libubsan1
+  # The layout of the C++ files is checked with the formatter of this clang.
+  clang-format-14
   xvfb xauth socat xdotool imagemagick openbox
   picocom tio minicom
   # File transfers run lrzsz's sx/sb/sz and rx/rb/rz; its tests use them as

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Everything CI checks (.ci/run calls this). Installs what is missing, then:
+#   0. checks that every C++ file is as .clang-format lays it out
+#      (clang-format 14, Debian 12's: another version may lay it out
+#      differently);
 #   1. builds build/ as usual, warnings as errors;
 #   2. builds the programs in build-release/ as a package or a user's Release
 #      build makes them (-O3, LTO), warnings as errors, so a warning that only
@@ -41,6 +44,9 @@ ctest_args=(--output-on-failure --timeout 300 -j "$JOBS")
 step() { echo "== $1 (at ${SECONDS} s)"; }
 
 bash scripts/setup.sh
+
+step "format (clang-format-14)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
 
 step "build"
 VEXLUME_WERROR=ON bash scripts/build.sh

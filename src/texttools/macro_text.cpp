@@ -42,6 +42,15 @@ int ByteFor(int32_t c) {
     return -1;
 }
 
+// How a refusal names an unknown escape: "\q", or "this" where the
+// backslash is followed by a control character or a broken byte.
+std::string UnknownEscapeName(std::string_view text, size_t at) {
+    size_t end = at;
+    const int32_t shown = NextChar(text, end);
+    if (shown < 0x20) return "this";
+    return "\\" + std::string(text.substr(at, end - at));
+}
+
 MacroParse Refuse(size_t position, std::string what) {
     MacroParse p;
     p.problem = MacroProblem{position, std::move(what)};
@@ -95,13 +104,9 @@ MacroParse ParseMacroText(std::string_view text) {
                     position += 2;
                     break;
                 }
-                default: {
-                    size_t end = i - 1;
-                    const int32_t shown = NextChar(text, end);
-                    std::string name = shown >= 0x20 ? std::string(text.substr(i - 1, end - (i - 1))) : "";
-                    return Refuse(position, (name.empty() ? std::string("this") : "\\" + name) +
+                default:
+                    return Refuse(position, UnknownEscapeName(text, i - 1) +
                                                 " is not an escape (use \\r, \\n, \\xNN, \\\\ or \\p)");
-                }
             }
             ++position;  // the escape's letter
         }
